@@ -1,0 +1,31 @@
+# Every target does its own set-up first, so a fresh machine needs nothing else.
+JOBS ?= $(shell nproc)
+
+.PHONY: setup test unit fuzz bench run clean
+
+setup:
+	bash scripts/setup
+
+# Builds and runs the tests under the sanitizers, then runs every fuzz target briefly.
+test: unit fuzz
+
+unit: setup
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
+	ctest --preset test -j $(JOBS)
+
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash scripts/fuzz
+
+bench: setup
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	for b in build/bench/bench-bin/*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+run: setup
+	@echo "The game program is not built yet: there is nothing to run."
+
+clean:
+	rm -rf build

@@ -1,0 +1,18 @@
+// The Windows interfaces the system calls, as our own stand-in layer provides them.
+#pragma once
+#include "win32/windef.h"
+#if __has_include("win32/fileapi.h")
+#include "win32/fileapi.h"
+#endif
+#if __has_include("win32/libloader.h")
+#include "win32/libloader.h"
+#endif
+#if __has_include("win32/winuser.h")
+#include "win32/winuser.h"
+#endif
+#if __has_include("win32/mmsystem.h")
+#include "win32/mmsystem.h"
+#endif
+#if __has_include("win32/sysinfo.h")
+#include "win32/sysinfo.h"
+#endif
