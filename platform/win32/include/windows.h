@@ -16,3 +16,15 @@
 #if __has_include("win32/sysinfo.h")
 #include "win32/sysinfo.h"
 #endif
+#if __has_include("win32/findfile.h")
+#include "win32/findfile.h"
+#endif
+#if __has_include("win32/shellapi.h")
+#include "win32/shellapi.h"
+#endif
+#if __has_include("win32/wininet.h")
+#include "win32/wininet.h"
+#endif
+#if __has_include("win32/synchapi.h")
+#include "win32/synchapi.h"
+#endif
