@@ -45,7 +45,7 @@ using HMODULE = HINSTANCE;
 #define FALSE 0
 #endif
 
-inline constexpr HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 inline constexpr DWORD MAX_PATH = 260;
 
 #define WINAPI

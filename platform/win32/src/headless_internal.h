@@ -1,0 +1,31 @@
+// State shared by the headless User32 and WinMM sources.
+#pragma once
+#include <string>
+#include "win32/winuser.h"
+
+namespace headless::detail {
+
+struct WindowRecord {
+  HWND handle = nullptr;
+  std::string className;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  std::string title;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect{};  // window rectangle in screen coordinates
+  bool visible = false;
+  bool iconic = false;
+};
+
+// Lookups return null for a handle that names no live window. A record may go
+// away during any send, so callers look it up again after sending.
+WindowRecord* FindWindowRecord(HWND window);
+
+void ResetWindows();
+void ResetMessages();
+void ResetWinmm();
+// Drops the posted messages of a window that is being destroyed.
+void DropMessagesFor(HWND window);
+
+}  // namespace headless::detail

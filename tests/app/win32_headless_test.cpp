@@ -1,0 +1,202 @@
+// The headless User32/WinMM layer: re-entrant sends, queue order, the test clock
+// and scripted joysticks.
+#include <gtest/gtest.h>
+#include <vector>
+#include "win32/headless.h"
+#include "windows.h"
+
+namespace {
+
+struct Heard {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+};
+
+std::vector<Heard> heard;
+bool keepOnClose = false;
+
+LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  heard.push_back({w, m, wp});
+  if (m == WM_CLOSE && keepOnClose) return 0;
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+class Win32Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    heard.clear();
+    keepOnClose = false;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "TestClass";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+  }
+  void TearDown() override { headless::Reset(); }
+
+  HWND Create(DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU) {
+    return CreateWindowExA(0, "TestClass", "t", style, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  }
+  std::vector<WPARAM> Activations() const {
+    std::vector<WPARAM> out;
+    for (auto& h : heard)
+      if (h.message == WM_ACTIVATE) out.push_back(h.wParam);
+    return out;
+  }
+};
+
+TEST_F(Win32Headless, VisibleWindowIsActivatedWhileBeingCreated) {
+  HWND w = Create();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_EQ(Activations(), std::vector<WPARAM>{MAKEWPARAM(WA_ACTIVE, 0)});
+  EXPECT_FALSE(RegisterClassA(nullptr));
+
+  HWND hidden = Create(WS_CAPTION);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  EXPECT_EQ(GetActiveWindow(), w);
+}
+
+TEST_F(Win32Headless, SystemCommandsMinimiseRestoreAndClose) {
+  HWND w = Create();
+  heard.clear();
+  // The low four bits of a system command belong to the system.
+  SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE | 2, 0);
+  EXPECT_TRUE(IsIconic(w));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  RECT client{1, 1, 1, 1};
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 0);
+  SendMessageA(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_EQ(Activations(), (std::vector<WPARAM>{MAKEWPARAM(WA_INACTIVE, 1), MAKEWPARAM(WA_ACTIVE, 0)}));
+
+  keepOnClose = true;
+  SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(heard.back().message, WM_CLOSE);
+  EXPECT_TRUE(IsWindow(w));
+  keepOnClose = false;
+  SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(UnregisterClassA("testclass", nullptr) == FALSE);  // names ignore case
+}
+
+TEST_F(Win32Headless, DestroyingTheActiveWindowDeactivatesItFirst) {
+  HWND w = Create();
+  PostMessageA(w, WM_USER, 1, 0);
+  heard.clear();
+  EXPECT_FALSE(UnregisterClassA("TestClass", nullptr));  // still in use
+  EXPECT_TRUE(DestroyWindow(w));
+  EXPECT_EQ(Activations(), std::vector<WPARAM>{MAKEWPARAM(WA_INACTIVE, 0)});
+  EXPECT_EQ(heard.back().message, WM_DESTROY);
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // its posted messages went with it
+  EXPECT_FALSE(PostMessageA(w, WM_USER, 0, 0));
+}
+
+TEST_F(Win32Headless, QueueKeepsOrderAndQuitComesLast) {
+  HWND w = Create();
+  PostQuitMessage(3);
+  PostMessageA(w, WM_KEYDOWN, 'A', 0);
+  PostMessageA(w, WM_USER, 7, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_KEYDOWN);
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_TRUE(TranslateMessage(&m));
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(m.message, WM_CHAR);
+  EXPECT_EQ(m.wParam, WPARAM('a'));
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(m.message, WM_USER);
+  EXPECT_EQ(DispatchMessageA(&m), 0);
+  EXPECT_EQ(heard.back().message, WM_USER);
+  EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 3u);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(Win32Headless, WaitingCallsTheIdleHookAndEndsWhenNothingCanArrive) {
+  HWND w = Create();
+  int calls = 0;
+  headless::SetIdleHook([&] {
+    if (++calls == 1) PostMessageA(w, WM_USER, 0, 0);
+  });
+  MSG m;
+  EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(m.message, WM_USER);
+  EXPECT_EQ(headless::StarvedWaits(), 0);
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(headless::StarvedWaits(), 1);
+  EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+}
+
+TEST_F(Win32Headless, SettingChangesAreBroadcastOnlyWhenAsked) {
+  HWND w = Create();
+  heard.clear();
+  STICKYKEYS sk{sizeof(STICKYKEYS), 0};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSTICKYKEYS, sizeof sk, &sk, 0));
+  EXPECT_TRUE(sk.dwFlags & SKF_HOTKEYACTIVE);
+  sk.dwFlags &= ~SKF_HOTKEYACTIVE;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETSTICKYKEYS, sizeof sk, &sk, 0));
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(headless::StickyKeysFlags() & SKF_HOTKEYACTIVE, 0u);
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_SENDCHANGE));
+  EXPECT_FALSE(headless::ScreenSaverActive());
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].window, w);
+  EXPECT_EQ(heard[0].message, WM_SETTINGCHANGE);
+  STICKYKEYS bad{4, 0};
+  EXPECT_FALSE(SystemParametersInfoA(SPI_GETSTICKYKEYS, 4, &bad, 0));
+}
+
+TEST(Win32Clock, TestClockWrapsAndSleepAdvancesIt) {
+  headless::Reset();
+  headless::UseTestClock(0xFFFFFFF0u);
+  EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
+  Sleep(30);
+  EXPECT_EQ(timeGetTime(), 14u);
+  headless::AdvanceClock(6);
+  EXPECT_EQ(timeGetTime(), 20u);
+  EXPECT_EQ(headless::Sleeps(), std::vector<DWORD>{30});
+  EXPECT_EQ(timeBeginPeriod(1), TIMERR_NOERROR);
+  EXPECT_EQ(headless::TimerPeriodDepth(), 1);
+  EXPECT_EQ(timeEndPeriod(1), TIMERR_NOERROR);
+  EXPECT_EQ(timeEndPeriod(1), TIMERR_NOCANDO);
+  headless::Reset();
+}
+
+TEST(Win32Joystick, ScriptedDevicesAnswerAsWinmmDoes) {
+  headless::Reset();
+  headless::SetJoystickCount(2);
+  auto& j = headless::Joystick(0);
+  j.caps.wNumButtons = 4;
+  j.state.dwXpos = 123;
+  j.state.dwPOV = JOY_POVCENTERED;
+  headless::Joystick(1).plugged = false;
+
+  EXPECT_EQ(joyGetNumDevs(), 2u);
+  JOYINFO pos{};
+  EXPECT_EQ(joyGetPos(0, &pos), JOYERR_NOERROR);
+  EXPECT_EQ(joyGetPos(1, &pos), JOYERR_UNPLUGGED);
+  EXPECT_EQ(joyGetPos(2, &pos), JOYERR_PARMS);
+  JOYCAPSA caps{};
+  EXPECT_EQ(joyGetDevCapsA(0, &caps, 12), MMSYSERR_INVALPARAM);
+  EXPECT_EQ(joyGetDevCapsA(0, &caps, sizeof caps), JOYERR_NOERROR);
+  EXPECT_EQ(caps.wNumButtons, 4u);
+  JOYINFOEX ex{};
+  ex.dwSize = sizeof ex;
+  ex.dwFlags = JOY_RETURNALL | JOY_USEDEADZONE;
+  EXPECT_EQ(joyGetPosEx(0, &ex), JOYERR_NOERROR);
+  EXPECT_EQ(ex.dwXpos, 123u);
+  EXPECT_EQ(ex.dwFlags, JOY_RETURNALL | JOY_USEDEADZONE);
+  EXPECT_EQ(joyGetPosEx(0xFFFFFFFFu, &ex), JOYERR_PARMS);
+  j.posExResult = JOYERR_UNPLUGGED;
+  EXPECT_EQ(joyGetPosEx(0, &ex), JOYERR_UNPLUGGED);
+  headless::Reset();
+}
+
+}  // namespace
