@@ -1,0 +1,273 @@
+#include "win32/fileapi.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+#include "crt/codepage.h"
+
+namespace win32 {
+
+namespace {
+
+struct FileObject final : KernelObject {
+  explicit FileObject(int f) : fd(f) {}
+  ~FileObject() override { ::close(fd); }
+  int fd;
+};
+
+FileObject* AsFile(HANDLE h) { return dynamic_cast<FileObject*>(FromHandle(h)); }
+
+DWORD ErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_ACCESS_DENIED;
+  }
+}
+
+BOOL Fail(int e) {
+  SetLastError(ErrorFromErrno(e));
+  return FALSE;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (crt::CodePageToLower(static_cast<unsigned char>(a[i])) != crt::CodePageToLower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The entry of `folder` whose name matches `component` (both in the code page)
+// without regard to case; empty when there is none.
+std::string FindEntry(const std::string& folder, std::string_view component) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+  if (!dir) return {};
+  while (dirent* entry = ::readdir(dir.get())) {
+    std::string_view name(entry->d_name);
+    if (SameIgnoringCase(crt::Utf8ToCodePage(name), component)) return std::string(name);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ResolveWindowsPath(std::string_view windowsPath) {
+  std::string out;
+  std::size_t i = 0;
+  if (!windowsPath.empty() && (windowsPath[0] == '\\' || windowsPath[0] == '/')) {
+    out = "/";
+    i = 1;
+  }
+  bool resolving = true;
+  while (i <= windowsPath.size()) {
+    std::size_t end = windowsPath.find_first_of("\\/", i);
+    if (end == std::string_view::npos) end = windowsPath.size();
+    std::string_view component = windowsPath.substr(i, end - i);
+    i = end + 1;
+    if (component.empty()) continue;  // doubled or trailing separators
+    std::string host = crt::CodePageToUtf8(component);
+    std::string folder = out;
+    if (!out.empty() && out.back() != '/') out += '/';
+    if (resolving && component != "." && component != ".." && !Exists(out + host)) {
+      std::string match = FindEntry(folder, component);
+      if (match.empty()) resolving = false;
+      else host = match;
+    }
+    out += host;
+  }
+  return out;
+}
+
+int FileDescriptor(HANDLE file) {
+  FileObject* f = AsFile(file);
+  return f ? f->fd : -1;
+}
+
+}  // namespace win32
+
+using win32::Fail;
+
+HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD disposition, DWORD,
+                          HANDLE) {
+  if (name == nullptr || name[0] == 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  int flags = O_CLOEXEC;
+  bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
+  flags |= read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
+  switch (disposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+  }
+  std::string path = win32::ResolveWindowsPath(name);
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) {
+    Fail(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<win32::KernelObject*>(new win32::FileObject(fd));
+}
+
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void*) {
+  if (read) *read = 0;
+  int fd = win32::FileDescriptor(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD done = 0;
+  while (done < toRead) {
+    ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, toRead - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(errno);
+    if (n == 0) break;
+    done += static_cast<DWORD>(n);
+  }
+  if (read) *read = done;
+  return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void*) {
+  if (written) *written = 0;
+  int fd = win32::FileDescriptor(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD done = 0;
+  while (done < toWrite) {
+    ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, toWrite - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (written) *written = done;
+      return Fail(n < 0 ? errno : EIO);
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (written) *written = done;
+  return TRUE;
+}
+
+DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
+  int fd = win32::FileDescriptor(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  // Without the high word the distance is a signed 32-bit value.
+  off_t offset = distanceHigh ? static_cast<off_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                                                   static_cast<DWORD>(distance))
+                              : distance;
+  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+  if (whence < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  off_t base = whence == SEEK_SET ? 0 : ::lseek(fd, 0, whence);
+  if (base < 0 || (offset < 0 && -offset > base)) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return INVALID_SET_FILE_POINTER;
+  }
+  off_t at = ::lseek(fd, base + offset, SEEK_SET);
+  if (at < 0) {
+    Fail(errno);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<std::uint64_t>(at) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(at);
+}
+
+DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+  int fd = win32::FileDescriptor(file);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(size);
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE file) {
+  int fd = win32::FileDescriptor(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return ::fsync(fd) == 0 ? TRUE : Fail(errno);
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR name) {
+  if (name == nullptr || name[0] == 0) return Fail(ENOENT);
+  std::string path = win32::ResolveWindowsPath(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(EACCES);
+  return ::unlink(path.c_str()) == 0 ? TRUE : Fail(errno);
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR name) {
+  if (name == nullptr || name[0] == 0) {
+    Fail(ENOENT);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  struct stat st;
+  std::string path = win32::ResolveWindowsPath(name);
+  if (::stat(path.c_str(), &st) != 0) {
+    Fail(errno);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR name, SECURITY_ATTRIBUTES*) {
+  if (name == nullptr || name[0] == 0) return Fail(ENOENT);
+  std::string path = win32::ResolveWindowsPath(name);
+  if (::mkdir(path.c_str(), 0755) == 0) return TRUE;
+  if (errno == EEXIST) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  return Fail(errno);
+}
+
+BOOL WINAPI RemoveDirectoryA(LPCSTR name) {
+  if (name == nullptr || name[0] == 0) return Fail(ENOENT);
+  std::string path = win32::ResolveWindowsPath(name);
+  return ::rmdir(path.c_str()) == 0 ? TRUE : Fail(errno);
+}
