@@ -25,6 +25,9 @@
 #if __has_include("win32/wininet.h")
 #include "win32/wininet.h"
 #endif
+#if __has_include("win32/processthreadsapi.h")
+#include "win32/processthreadsapi.h"
+#endif
 #if __has_include("win32/synchapi.h")
 #include "win32/synchapi.h"
 #endif

@@ -1,0 +1,19 @@
+// Loading our own shared libraries by their Windows module names.
+//
+// LoadLibraryA looks only in the folder of the running program (the directory
+// of /proc/self/exe), never on a search path. A name maps to a file there:
+//   - a name with a folder part ('/' or '\\') is refused;
+//   - a trailing ".dll" (any case) is replaced by ".so", any other name gets
+//     ".so" appended ("squish.dll" -> "squish.so", "Prismel8" -> "Prismel8.so");
+//   - the file is matched without regard to case.
+// CMake targets that stand for such a module set PREFIX "" and SUFFIX ".so" and
+// are placed next to the programs that load them.
+#pragma once
+#include "win32/windef.h"
+
+using FARPROC = LONG_PTR (*)();
+
+HMODULE LoadLibraryA(LPCSTR name);
+// Only lookups by name are supported; an ordinal (a "name" below 0x10000) gives null.
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL FreeLibrary(HMODULE module);
