@@ -1,0 +1,193 @@
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+#include <string>
+#include <unordered_set>
+
+#include <windows.h>
+
+#include "crt/string.h"
+#include "kengine/core/Log.h"
+#include "kengine/fs/Pak.h"
+
+namespace KEngine {
+
+namespace {
+
+struct PakState {
+  std::vector<KPakMember> members;               // sorted by name, byte order
+  std::vector<std::shared_ptr<KDiskStream>> archives;
+  // Member indices sorted by name ignoring case, ties in table order: the first
+  // entry of an equal range is the member a linear search would find first.
+  std::vector<std::uint32_t> lookup;
+};
+
+PakState& State() {
+  static PakState state;
+  return state;
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void BuildLookup(PakState& s) {
+  s.lookup.resize(s.members.size());
+  std::iota(s.lookup.begin(), s.lookup.end(), 0u);
+  std::sort(s.lookup.begin(), s.lookup.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = crt::_stricmp(s.members[a].name.c_str(), s.members[b].name.c_str());
+    return c != 0 ? c < 0 : a < b;
+  });
+}
+
+// Lists what a search pattern finds, in the order of the search.
+template <class Visit>
+void SearchFolder(const KString& pattern, Visit visit) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do visit(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
+KString MakePath(const KString& folder, const KString& name, const KString& extension) {
+  std::string path;
+  if (folder.IsEmpty()) {
+    path = ".\\";
+  } else {
+    path = folder.View();
+    if (path.back() != '\\') path += '\\';
+  }
+  if (name.IsEmpty()) return KString(std::string_view(path));
+  path += name.View();
+  if (!extension.IsEmpty()) {
+    if (extension.View().front() != '.') path += '.';
+    path += extension.View();
+  }
+  return KString(std::string_view(path));
+}
+
+int ReadPakDirectory(const KString& folderPath, KStream& archive, std::uint32_t archiveIndex) {
+  std::uint8_t header[12];
+  if (archive.Read(header, sizeof header) != sizeof header) return -1;
+  const std::uint32_t count = Le32(header);
+  const std::uint32_t directory = Le32(header + 4);
+  const std::int64_t archiveSize = archive.Size();
+  if (archiveSize != Le32(header + 8) || archive.Seek(directory) != directory) return -1;
+
+  PakState& s = State();
+  int added = 0;
+  std::string name;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint8_t entry[16];
+    if (archive.Read(entry, sizeof entry) != sizeof entry) break;
+    const std::uint32_t size = Le32(entry);
+    const std::uint32_t offset = Le32(entry + 4);
+    const std::uint32_t checksum = Le32(entry + 8);
+    const std::uint16_t nameLength = static_cast<std::uint16_t>(entry[14] | entry[15] << 8);
+    if (nameLength == 0) break;
+    name.resize(nameLength);
+    if (archive.Read(name.data(), nameLength) != nameLength) break;
+    // Data outside the archive can never be read back: refuse the member.
+    if (offset > archiveSize || size > archiveSize - offset) continue;
+    if (PakCrc32(archive, offset, size) != checksum) continue;
+    s.members.push_back({MakePath(folderPath, KString(std::string_view(name)), KString()), archiveIndex, offset, size});
+    ++added;
+  }
+  return added;
+}
+
+void LoadPakFiles(const KString& folder) {
+  PakState& s = State();
+  const KString folderPath = MakePath(folder, KString(), KString());
+  const KString pattern = MakePath(folder, "*", "pak");
+  Log("\n---- Initializing file system ----\n\n");
+  std::vector<std::string> found;
+  SearchFolder(pattern, [&](const char* name) { found.emplace_back(name); });
+  if (found.empty()) {
+    Log("LoadPakFiles: No data files were found.\n\n");
+    return;
+  }
+  std::uint32_t accepted = 0;
+  for (const std::string& name : found) {
+    const KString path = KString::Concat(folderPath, name.c_str());
+    Log("  %s", path.c_str());
+    std::shared_ptr<KDiskStream> stream = OpenDiskFile(path, kOpenRead);
+    if (!stream) {
+      Log(" - can not open\n");
+      continue;
+    }
+    const int n = ReadPakDirectory(folderPath, *stream, static_cast<std::uint32_t>(s.archives.size()));
+    if (n < 1) {
+      Log(" - corrupted\n");
+      continue;
+    }
+    s.archives.push_back(std::move(stream));
+    ++accepted;
+    Log(" - %i files\n", n);
+  }
+  Log("LoadPakFiles: \n%u data files loaded.\n\n", accepted);
+  // Stable: of two members with one name, the one from the earlier archive stays first.
+  std::stable_sort(s.members.begin(), s.members.end(),
+                   [](const KPakMember& a, const KPakMember& b) { return KString::Compare(a.name, b.name) < 0; });
+  BuildLookup(s);
+}
+
+const KPakMember* FindPakMember(const KString& path) {
+  PakState& s = State();
+  if (s.lookup.size() != s.members.size()) BuildLookup(s);
+  const char* key = path.c_str();
+  auto it = std::lower_bound(s.lookup.begin(), s.lookup.end(), key, [&](std::uint32_t index, const char* k) {
+    return crt::_stricmp(s.members[index].name.c_str(), k) < 0;
+  });
+  if (it == s.lookup.end() || crt::_stricmp(s.members[*it].name.c_str(), key) != 0) return nullptr;
+  return &s.members[*it];
+}
+
+std::unique_ptr<KPakStream> OpenPakMember(const KString& path) {
+  const KPakMember* m = FindPakMember(path);
+  if (!m) return nullptr;
+  return std::make_unique<KPakStream>(State().archives[m->archive], m->offset, m->size);
+}
+
+void ListFiles(const KString& folder, std::vector<KString>& listing, const KString& extension) {
+  listing.clear();
+  std::string_view ext = extension.View();
+  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+  const KString extensionText{ext};
+
+  std::unordered_set<std::string> listed;
+  SearchFolder(MakePath(folder, "*", extensionText), [&](const char* name) {
+    listing.push_back(MakePath(folder, name, KString()));
+    listed.insert(Folded(listing.back().View()));
+  });
+
+  const std::string folderPath = Folded(MakePath(folder, KString(), KString()).View());
+  for (const KPakMember& m : State().members) {
+    const KString directory = KString::GetDirectory(m.name.c_str());
+    if (Folded(MakePath(directory, KString(), KString()).View()) != folderPath) continue;
+    if (!ext.empty() && Folded(KString::GetFileExtension(m.name.c_str()).View()) != Folded(ext)) continue;
+    if (listed.insert(Folded(m.name.View())).second) listing.push_back(m.name);
+  }
+}
+
+void UnloadPakFiles() {
+  PakState& s = State();
+  s.members.clear();
+  s.members.shrink_to_fit();
+  s.lookup.clear();
+  s.archives.clear();
+}
+
+const std::vector<KPakMember>& PakMembers() { return State().members; }
+
+}  // namespace KEngine

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "fixtures/fs/PakWriter.h"
+#include "fixtures/fs/ScratchFolder.h"
+
+namespace {
+
+std::vector<std::string> Find(const char* pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA(pattern, &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do names.emplace_back(data.cFileName);
+  while (FindNextFileA(h, &data));
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(FindClose(h));
+  return names;
+}
+
+TEST(FindFile, WildcardsMatchWithoutRegardToCaseInNameOrder) {
+  fixtures::ScratchFolder scratch;
+  for (const char* name : {"b.pak", "A.PAK", "c.pak.bak", "_x.pak", "d.pa", "readme"})
+    fixtures::WriteFileBytes(std::string("Data/") + name, "12345");
+  std::filesystem::create_directories("Data/Sub.pak");
+
+  // Capitals order: "_" sorts after the letters.
+  EXPECT_EQ(Find("data\\*.pak"), (std::vector<std::string>{"A.PAK", "b.pak", "Sub.pak", "_x.pak"}));
+  EXPECT_EQ(Find("Data\\?.pa*"), (std::vector<std::string>{"A.PAK", "b.pak", "d.pa"}));
+  EXPECT_EQ(Find("Data\\README"), (std::vector<std::string>{"readme"}));
+  EXPECT_EQ(Find("Data\\*.*").size(), 9u);  // "." and ".." too, as Windows lists them
+
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA("Data\\b.pak", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  FindClose(h);
+}
+
+TEST(FindFile, FailuresReportTheirReason) {
+  fixtures::ScratchFolder scratch;
+  fixtures::WriteFileBytes("Data/a.txt", "");
+  WIN32_FIND_DATAA data;
+  EXPECT_EQ(FindFirstFileA("Data\\*.pak", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindFirstFileA("Nowhere\\*.pak", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(FindNextFileA(INVALID_HANDLE_VALUE, &data));
+  EXPECT_FALSE(FindClose(nullptr));
+}
+
+}  // namespace
