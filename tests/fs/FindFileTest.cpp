@@ -30,7 +30,7 @@ TEST(FindFile, WildcardsMatchWithoutRegardToCaseInNameOrder) {
 
   // Capitals order: "_" sorts after the letters.
   EXPECT_EQ(Find("data\\*.pak"), (std::vector<std::string>{"A.PAK", "b.pak", "Sub.pak", "_x.pak"}));
-  EXPECT_EQ(Find("Data\\?.pa*"), (std::vector<std::string>{"A.PAK", "b.pak", "d.pa"}));
+  EXPECT_EQ(Find("Data\\?.pa*"), (std::vector<std::string>{"A.PAK", "b.pak", "c.pak.bak", "d.pa"}));
   EXPECT_EQ(Find("Data\\README"), (std::vector<std::string>{"readme"}));
   EXPECT_EQ(Find("Data\\*.*").size(), 9u);  // "." and ".." too, as Windows lists them
 

@@ -75,7 +75,7 @@ TEST(MemoryFile, TextRoundTrip) {
   char buf[32];
   EXPECT_EQ(file.ReadText(buf, 3), 3);
   EXPECT_STREQ(buf, "a\nb");
-  EXPECT_EQ(file.ReadText(buf, 31), 8);
+  EXPECT_EQ(file.ReadText(buf, 31), 7);
   EXPECT_STREQ(buf, " {\nc\rd\r");  // CR LF becomes LF, a lone CR stays
   EXPECT_EQ(file.ReadText(buf, 31), 0);
   EXPECT_STREQ(buf, "");
