@@ -138,7 +138,7 @@ std::size_t FormatWideArgs(std::span<char16_t> out, const char16_t* format, std:
   if (format == nullptr) return sink.Finish();
   std::size_t next = 0;
   auto take = [&]() -> const WideArg& {
-    static const WideArg none;
+    static const WideArg none{};
     return next < args.size() ? args[next++] : none;
   };
   for (const char16_t* p = format; *p;) {
