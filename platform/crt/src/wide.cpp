@@ -73,9 +73,13 @@ void PutPadded(Sink& sink, const Spec& spec, std::u16string_view text) {
 }
 
 void PutNumber(Sink& sink, const Spec& spec, char conversion, const WideArg& arg) {
-  std::string fmt = "%" + spec.flags;
+  std::string fmt = "%";
+  fmt += spec.flags;
   if (spec.width >= 0) fmt += std::to_string(spec.width);
-  if (spec.precision >= 0) fmt += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) {
+    fmt += '.';
+    fmt += std::to_string(spec.precision);
+  }
   char buffer[512];
   int n = 0;
   switch (conversion) {
@@ -84,7 +88,8 @@ void PutNumber(Sink& sink, const Spec& spec, char conversion, const WideArg& arg
       std::int64_t v = arg.AsInt();
       if (spec.lengthBits == 16) v = static_cast<std::int16_t>(v);
       else if (spec.lengthBits == 32) v = static_cast<std::int32_t>(v);
-      n = std::snprintf(buffer, sizeof buffer, (fmt + "lld").c_str(), static_cast<long long>(v));
+      fmt += "lld";
+      n = std::snprintf(buffer, sizeof buffer, fmt.c_str(), static_cast<long long>(v));
       break;
     }
     case 'u':
@@ -94,11 +99,14 @@ void PutNumber(Sink& sink, const Spec& spec, char conversion, const WideArg& arg
       auto v = static_cast<std::uint64_t>(arg.AsInt());
       if (spec.lengthBits == 16) v = static_cast<std::uint16_t>(v);
       else if (spec.lengthBits == 32) v = static_cast<std::uint32_t>(v);
-      n = std::snprintf(buffer, sizeof buffer, (fmt + "ll" + conversion).c_str(), static_cast<unsigned long long>(v));
+      fmt += "ll";
+      fmt += conversion;
+      n = std::snprintf(buffer, sizeof buffer, fmt.c_str(), static_cast<unsigned long long>(v));
       break;
     }
     default:  // e E f F g G a A
-      n = std::snprintf(buffer, sizeof buffer, (fmt + conversion).c_str(), arg.AsFloat());
+      fmt += conversion;
+      n = std::snprintf(buffer, sizeof buffer, fmt.c_str(), arg.AsFloat());
       break;
   }
   if (n < 0) return;

@@ -69,12 +69,9 @@ std::string FindEntry(const std::string& folder, std::string_view component) {
 }  // namespace
 
 std::string ResolveWindowsPath(std::string_view windowsPath) {
-  std::string out;
-  std::size_t i = 0;
-  if (!windowsPath.empty() && (windowsPath[0] == '\\' || windowsPath[0] == '/')) {
-    out = "/";
-    i = 1;
-  }
+  const bool absolute = !windowsPath.empty() && (windowsPath[0] == '\\' || windowsPath[0] == '/');
+  std::string out(absolute ? 1 : 0, '/');
+  std::size_t i = absolute ? 1 : 0;
   bool resolving = true;
   while (i <= windowsPath.size()) {
     std::size_t end = windowsPath.find_first_of("\\/", i);
@@ -85,7 +82,9 @@ std::string ResolveWindowsPath(std::string_view windowsPath) {
     std::string host = crt::CodePageToUtf8(component);
     std::string folder = out;
     if (!out.empty() && out.back() != '/') out += '/';
-    if (resolving && component != "." && component != ".." && !Exists(out + host)) {
+    std::string candidate = out;
+    candidate += host;
+    if (resolving && component != "." && component != ".." && !Exists(candidate)) {
       std::string match = FindEntry(folder, component);
       if (match.empty()) resolving = false;
       else host = match;

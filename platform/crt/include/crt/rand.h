@@ -3,7 +3,8 @@
 
 namespace crt {
 
-inline constexpr int RAND_MAX = 0x7FFF;
+// The generator's RAND_MAX (the host macro of that name is larger).
+inline constexpr int kRandMax = 0x7FFF;
 
 // x = x * 214013 + 2531011; the result is (x >> 16) & 0x7FFF.
 int rand();

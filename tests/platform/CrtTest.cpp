@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <climits>
+#include <string>
+
+#include "crt/codepage.h"
+#include "crt/rand.h"
+#include "crt/string.h"
+
+namespace {
+
+TEST(CrtRand, FollowsThe15BitGenerator) {
+  crt::srand(1);
+  // x1 = 214013 + 2531011 = 2745024, 2745024 >> 16 = 41; then by hand likewise.
+  EXPECT_EQ(crt::rand(), 41);
+  EXPECT_EQ(crt::rand(), 18467);
+  EXPECT_EQ(crt::rand(), 6334);
+  crt::srand(0);
+  EXPECT_EQ(crt::rand(), 38);  // 2531011 >> 16
+  for (int i = 0; i < 1000; ++i) {
+    int r = crt::rand();
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, crt::kRandMax);
+  }
+}
+
+TEST(CrtString, StricmpFoldsAsciiOnly) {
+  EXPECT_EQ(crt::_stricmp("Data\\Levels", "data\\LEVELS"), 0);
+  EXPECT_LT(crt::_stricmp("abc", "ABD"), 0);
+  EXPECT_GT(crt::_stricmp("abc", "AB"), 0);
+  EXPECT_NE(crt::_stricmp("\xC0", "\xE0"), 0);  // Cyrillic is not folded
+  EXPECT_GT(crt::_stricmp("\xE0", "z"), 0);      // bytes compare unsigned
+  EXPECT_EQ(crt::_strnicmp("PREFIXed", "prefixES", 6), 0);
+}
+
+TEST(CrtString, Itoa) {
+  const struct {
+    int value, radix;
+    const char* text;
+  } cases[] = {{0, 10, "0"},          {-5, 10, "-5"},           {INT_MIN, 10, "-2147483648"},
+               {-1, 16, "ffffffff"},  {255, 2, "11111111"},     {35, 36, "z"},
+               {1234, 10, "1234"},    {-2, 8, "37777777776"}};
+  for (auto c : cases) {
+    char buffer[40];
+    EXPECT_STREQ(crt::_itoa(c.value, buffer, c.radix), c.text) << c.value << " radix " << c.radix;
+  }
+}
+
+// glibc's own CP1251 converter is the oracle for the table.
+TEST(CrtCodePage, MatchesTheSystemConverterBothWays) {
+  iconv_t cd = iconv_open("UTF-16LE", "CP1251");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int b = 1; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    unsigned char out[4] = {};
+    char* ip = &in;
+    char* op = reinterpret_cast<char*>(out);
+    size_t il = 1, ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) {
+      EXPECT_EQ(b, 0x98);  // the one unassigned byte
+      EXPECT_EQ(crt::CodePageToWide(0x98), u'\u0098');
+      continue;
+    }
+    char16_t expected = static_cast<char16_t>(out[0] | (out[1] << 8));
+    EXPECT_EQ(crt::CodePageToWide(static_cast<unsigned char>(b)), expected) << std::hex << b;
+    EXPECT_EQ(static_cast<unsigned char>(crt::WideToCodePage(expected)), b) << std::hex << b;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(crt::WideToCodePage(u'\u4E2D'), '?');
+}
+
+TEST(CrtCodePage, Utf8RoundTripAndBadSequences) {
+  const std::string cp = "Profile \xCF\xF0\xEE\xF4\xE8\xEB\xFC \xA8\xB8";
+  const std::string utf8 = crt::CodePageToUtf8(cp);
+  EXPECT_EQ(utf8, "Profile \xD0\x9F\xD1\x80\xD0\xBE\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C \xD0\x81\xD1\x91");
+  EXPECT_EQ(crt::Utf8ToCodePage(utf8), cp);
+  // Truncated, overlong, stray continuation and non-BMP input become '?'.
+  EXPECT_EQ(crt::Utf8ToCodePage("a\xD0"), "a?");
+  EXPECT_EQ(crt::Utf8ToCodePage("\xC0\xAF"), "??");
+  EXPECT_EQ(crt::Utf8ToCodePage("\x80z"), "?z");
+  EXPECT_EQ(crt::Utf8ToCodePage("\xF0\x9F\x98\x80"), "?");
+  EXPECT_EQ(crt::WideToCodePage(crt::CodePageToWide(cp)), cp);
+}
+
+TEST(CrtCodePage, LowerCaseFoldsLatinAndCyrillic) {
+  const struct {
+    unsigned char upper, lower;
+  } pairs[] = {{'A', 'a'}, {'Z', 'z'}, {0xC0, 0xE0}, {0xDF, 0xFF}, {0xA8, 0xB8}, {0xB2, 0xB3}, {0x80, 0x90}};
+  for (auto p : pairs) {
+    EXPECT_EQ(crt::CodePageToLower(p.upper), p.lower) << int(p.upper);
+    EXPECT_EQ(crt::CodePageToLower(p.lower), p.lower) << int(p.lower);
+  }
+  EXPECT_EQ(crt::CodePageToLower('1'), '1');
+}
+
+}  // namespace
