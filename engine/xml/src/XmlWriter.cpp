@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr const char* kEol = "\r\n";  // saved documents use Windows line ends
+
 using Utility::XmlNodeImpl;
 
 void Indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
@@ -49,13 +51,13 @@ void WriteStartTag(std::string& out, const XmlNodeImpl& node, int depth) {
     }
     return;
   }
-  out += '\n';
+  out += kEol;
   for (const auto& a : attrs) {
     Indent(out, depth + 1);
     out += a.name;
     out += " = ";
     AppendValue(out, a);
-    out += '\n';
+    out += kEol;
   }
   Indent(out, depth);
 }
@@ -79,14 +81,16 @@ void WriteTree(std::string& out, const XmlNodeImpl& root) {
   bool hasPrevious = false;
   for (;;) {
     const int depth = static_cast<int>(stack.size());
-    if (node->HasChildren() && hasPrevious) out += '\n';
+    if (node->HasChildren() && hasPrevious) out += kEol;
     WriteStartTag(out, *node, depth);
     if (!node->HasChildren()) {
-      out += "/>\n";
+      out += "/>";
+      out += kEol;
     } else {
-      out += ">\n";
+      out += '>';
+      out += kEol;
       const bool gap = AnyChildHasChildren(*node);
-      if (gap) out += '\n';
+      if (gap) out += kEol;
       stack.push_back({node, node->FirstChild(), gap});
     }
     // Close every element whose children are all written, then go on with the next child.
@@ -101,12 +105,13 @@ void WriteTree(std::string& out, const XmlNodeImpl& root) {
       }
       const Frame done = top;
       stack.pop_back();
-      if (done.gap) out += '\n';
+      if (done.gap) out += kEol;
       Indent(out, static_cast<int>(stack.size()));
       out += "</";
       out += done.node->Name();
-      out += ">\n";
-      if (done.node->Next() && !done.node->Next()->HasChildren()) out += '\n';
+      out += '>';
+      out += kEol;
+      if (done.node->Next() && !done.node->Next()->HasChildren()) out += kEol;
     }
     if (!node) return;
   }
@@ -117,7 +122,7 @@ void WriteTree(std::string& out, const XmlNodeImpl& root) {
 std::string FormatXmlDocument(const Utility::XmlNode* root) {
   std::string out;
   if (!root) return out;
-  out += "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n\n";
+  out += "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n";
   WriteTree(out, *Utility::Impl(root));
   return out;
 }

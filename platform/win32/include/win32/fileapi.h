@@ -57,3 +57,9 @@ BOOL WINAPI DeleteFileA(LPCSTR name);
 DWORD WINAPI GetFileAttributesA(LPCSTR name);
 BOOL WINAPI CreateDirectoryA(LPCSTR name, SECURITY_ATTRIBUTES* security);
 BOOL WINAPI RemoveDirectoryA(LPCSTR name);
+
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+// Renames within one volume; with MOVEFILE_REPLACE_EXISTING an existing target is
+// replaced in one step, so readers see either the old file or the new one.
+BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <memory>
 
+namespace KEngine {
 class KString;
+}
 
 namespace Utility {
 
@@ -50,8 +52,9 @@ bool ParseXml(Utility::XmlRoot& root, const char* text, std::ptrdiff_t length);
 Utility::XmlNode* CreateXmlRoot(Utility::XmlRoot& root, const char* name);
 
 // Reads a whole file (loose file first, then pak member) and parses it.
-bool LoadXmlFile(Utility::XmlRoot& root, const KString& path);
+bool LoadXmlFile(Utility::XmlRoot& root, const KEngine::KString& path);
 
-// Writes the declaration and the tree with CR LF line ends. The old file is
-// replaced only once the new one is completely on disk.
-bool SaveXmlFile(const KString& path, const Utility::XmlNode* root);
+// Writes the declaration and the tree with CR LF line ends (an empty file for a
+// null root). The old file is replaced only once the new one is completely on
+// disk; any failure leaves it untouched and gives false (empty path: lastError 1).
+bool SaveXmlFile(const KEngine::KString& path, const Utility::XmlNode* root);

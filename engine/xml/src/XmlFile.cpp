@@ -1,0 +1,73 @@
+// Loading from a loose file or a pak member, and saving so that a crash or a
+// full disk never leaves a half-written document in place of the old one.
+#include <new>
+#include <string>
+
+#include "XmlWriter.h"
+#include "crt/io.h"
+#include "kengine/core/Log.h"
+#include "kengine/fs/File.h"
+#include "kengine/xml/Xml.h"
+
+#include <windows.h>
+
+using KEngine::KString;
+using KEngine::lastError;
+
+bool LoadXmlFile(Utility::XmlRoot& root, const KString& path) {
+  KEngine::KTextFile file(path);
+  if (!file.OpenRead()) return false;
+  const std::int64_t size = file.Size();
+  if (size <= 0) return false;
+  std::string text;
+  try {
+    text.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    lastError = 2;
+    return false;
+  }
+  if (file.Read(text.data(), size) != size) return false;
+  file.Close();
+  return ParseXml(root, text.data(), size);
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const int put = crt::_write(fd, bytes.data() + done, static_cast<unsigned>(std::min<std::size_t>(bytes.size() - done, 1u << 30)));
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The document goes to "<path>.tmp" in the same folder; only when every byte is
+// written and on the disk does it replace the old file, in one rename.
+bool SaveXmlFile(const KString& path, const Utility::XmlNode* root) {
+  if (path.IsEmpty()) {
+    lastError = 1;
+    return false;
+  }
+  const std::string text = FormatXmlDocument(root);
+  const std::string temporary = std::string(path.View()) + ".tmp";
+  const int fd = crt::_open(temporary.c_str(), crt::_O_WRONLY | crt::_O_CREAT | crt::_O_TRUNC | crt::_O_BINARY);
+  if (fd < 0) {
+    lastError = 1;
+    return false;
+  }
+  bool ok = WriteAll(fd, text);
+  ok = crt::_commit(fd) == 0 && ok;
+  ok = crt::_close(fd) == 0 && ok;
+  ok = ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) {
+    crt::_unlink(temporary.c_str());
+    lastError = 1;
+    KEngine::Log("SaveXmlFile: can not write '%s'.\n", path.c_str());
+    return false;
+  }
+  return true;
+}
