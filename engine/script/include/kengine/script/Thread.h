@@ -1,0 +1,149 @@
+// Script threads: the coroutine of one scripted object, its segmented value
+// stack and the virtual machine that runs it.
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kengine/core/Exception.h"
+#include "kengine/core/Managed.h"
+#include "kengine/core/ScriptAddress.h"
+#include "kengine/script/Program.h"
+
+namespace KEngine::Script {
+
+// A list of chunks in the script arena, oldest to newest. Offsets count used
+// bytes from the bottom; a value never straddles two chunks.
+class KScriptStack {
+ public:
+  KScriptStack() = default;
+  KScriptStack(const KScriptStack&) = delete;
+  KScriptStack& operator=(const KScriptStack&) = delete;
+  ~KScriptStack();
+
+  // Zeroes n free bytes at the top, in a new chunk when the current one lacks
+  // room. Does not move the top. Throws when the stack would pass its limit.
+  void Reserve(std::uint32_t n);
+  // The top grows by n; past the current chunk's room the bytes go to a new chunk.
+  void Grow(std::uint32_t n);
+  // The top shrinks by n (at most to 0); emptied chunks are freed.
+  void Pop(std::uint32_t n);
+  // The address of a stack offset; null past the top.
+  std::byte* At(std::uint32_t offset) const {
+    std::uint32_t rel = offset - current_base_;
+    if (current_ != nullptr && rel <= current_used_) return current_data_ + rel;
+    return AtSlow(offset);
+  }
+  // Frees every chunk (one is kept for reuse); the top becomes 0.
+  void Clear();
+  std::uint32_t Top() const { return top_; }
+
+  // Most bytes a stack may hold.
+  static constexpr std::uint32_t kLimit = 4u << 20;
+  static constexpr std::uint32_t kMinChunk = 256;
+
+ private:
+  struct Chunk;
+  std::byte* AtSlow(std::uint32_t offset) const;
+  void NewChunk(std::uint32_t n);
+  void SyncCurrent();
+
+  Chunk* current_ = nullptr;
+  Chunk* spare_ = nullptr;  // one freed chunk kept for reuse
+  std::uint32_t top_ = 0;
+  std::uint32_t chunk_bytes_ = 0;  // capacity of the chunks in use
+  // Cached view of the current chunk.
+  std::byte* current_data_ = nullptr;
+  std::uint32_t current_base_ = 0;
+  std::uint32_t current_used_ = 0;
+  friend class KThread;
+};
+
+struct LatentBlock {
+  std::uint8_t kind = 0;  // 0 timed, 1 untimed
+  float remaining = 0;
+  const std::byte* resume = nullptr;  // the instruction after the opening one
+  bool done = false;
+};
+
+class KThread : public Managed {
+ public:
+  class UnresolvedExternalFunction : public Exception {
+   public:
+    UnresolvedExternalFunction() : Exception("", "Unknown exception") {}
+  };
+
+  // Null when the allocation fails. Runs the class's constructor, then enters
+  // the initial state; an engine exception from the constructor propagates
+  // (the thread is released).
+  static KUnknownPtr<KThread> Create(KClass* cls, KObject* owner);
+
+  ~KThread() override;
+
+  static void Tick(KThread* thread, float dt);
+  void GotoState(std::uint32_t slot);
+
+  // Opens a latent block that resumes at the instruction after the current one.
+  void PushLatent(float time, std::uint8_t kind);
+  bool LatentYield();
+  void CountDownLatent();
+
+  void BuildFunctionTable(const KClass* cls);
+  void BuildStateTable(const KClass* cls);
+
+  static void RunVM(KThread* thread, bool runOne);
+  void PushFrame(std::uint32_t frameSize, std::uint32_t entry, bool fromNative);
+  // Leaves the current function; true when its frame was entered from native code.
+  bool PopFrame(std::uint32_t argumentBytes);
+  static void CallOnObject(KThread* target, std::uint32_t frameSize, std::uint32_t entry, KScriptStack* callerStack);
+  // Items: "%b" "%i" int; "%f" double (pushed as a float); "%s" "%p" host
+  // pointers into the script arena; "%o" the host address of an object's
+  // instance data (or null); "%v2" "%v3" "%v4" a pointer to 2 to 4 floats.
+  static void PushArgs(KThread* thread, const char* format, ...);
+  static void PushArgsV(KThread* thread, const char* format, va_list args);
+
+  // Calls the function at `slot` of this thread's table from native code,
+  // after its arguments were pushed; false when the slot holds no function.
+  bool CallFunction(std::int32_t slot);
+  // Runs the class's exit function (when there is one) and marks the thread
+  // suspended. An engine exception is logged, never thrown on.
+  void RunExitAndSuspend();
+
+  // Native argument k from the end (1 = last) of the native being called.
+  std::byte* NativeArg(std::uint32_t k) const { return stack->At(frameBase - 4 * k); }
+
+  KClass* cls = nullptr;
+  KObject* owner = nullptr;
+  const std::byte* ip = nullptr;  // next instruction; null when there is no code to run
+  std::vector<LatentBlock> latent;
+  std::vector<const KFunction*> functionTable;
+  std::vector<const KState*> stateTable;
+  std::byte* dataBlock = nullptr;  // thread word, then the instance data
+  std::byte* instance = nullptr;
+  std::uint32_t instanceSize = 0;
+  std::uint32_t depth = 0;
+  KScriptStack ownStack;
+  KScriptStack* stack = &ownStack;
+  std::uint32_t frameBase = 0;
+  bool statePending = false;
+  std::uint32_t pendingState = 0;
+  bool halted = false;
+  bool suspended = false;
+  float dt = 0;
+
+  // The thread whose instance data a script reference points at; null for 0.
+  static KThread* FromReference(ScriptWord reference);
+
+ private:
+  KThread(KClass* cls, KObject* owner);
+  bool Construct();
+  void ReleaseInstance();
+  template <class T, class... Args>
+  friend KUnknownPtr<T> KEngine::MakeManaged(Args&&... args);
+};
+
+// Runs the program class's exit function and releases the program thread.
+void ShutdownScripts();
+
+}  // namespace KEngine::Script

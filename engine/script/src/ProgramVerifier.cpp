@@ -1,0 +1,187 @@
+// Every instruction is checked once here so that the interpreter can run it
+// without checks: operand modes, jump targets, native indexes, string
+// constants, and the bounds of global and instance data operands.
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "ProgramVerifier.h"
+#include "kengine/core/ScriptAddress.h"
+#include "kengine/script/Opcodes.h"
+
+namespace KEngine::Script {
+
+namespace {
+
+constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
+
+struct Operand {
+  std::uint8_t mode;
+  std::uint32_t field;
+};
+
+Operand OperandOf(const std::byte* instruction, int k) {
+  return {static_cast<std::uint8_t>(instruction[kModeOffset + k]),
+          LoadWord<std::uint32_t>(instruction + kFieldOffset + 4 * k)};
+}
+
+// Whether an opcode writes its X location (X may then not be an immediate).
+constexpr bool WritesX(Op op) {
+  switch (op) {
+    case Op::StringAssign:  // X holds the target holder: read, not written
+    case Op::StringConcat:
+    case Op::StackReserve:
+    case Op::StackGrow:
+    case Op::StackPop:
+    case Op::LatentTimed:
+    case Op::Jump:
+    case Op::JumpIfTrue:
+    case Op::JumpIfFalse:
+    case Op::CallGlobal:
+    case Op::CallOwn:
+    case Op::CallNative:
+    case Op::CallIndirect:
+    case Op::Return:
+    case Op::GotoState:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Width an address operand needs at its base: the value, or the pointer word of an indirect one.
+std::uint32_t Need(const Operand& o, int width) {
+  return ModeKind(o.mode) == KindIndirect ? 4u : static_cast<std::uint32_t>(width);
+}
+
+bool Fits(std::uint32_t field, std::uint32_t need, std::uint32_t size) {
+  return need <= size && field <= size - need;
+}
+
+bool JumpTarget(std::uint32_t at, const Operand& o, std::uint32_t count, std::uint32_t& target) {
+  if (ModeKind(o.mode) != KindImmediate) return false;
+  std::int64_t t = std::int64_t{at} + static_cast<std::int32_t>(o.field);
+  if (t < 0 || t >= count) return false;
+  target = static_cast<std::uint32_t>(t);
+  return true;
+}
+
+}  // namespace
+
+const char* VerifyCode(const KProgram& p) {
+  const std::uint32_t count = p.instructionCount;
+  const std::uint32_t globals = p.classes[0]->dataSize;
+
+  // Pass 1: each instruction on its own.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::byte* in = p.Instruction(i);
+    auto code = static_cast<std::uint8_t>(in[0]);
+    if (!IsValidOpcode(code)) continue;  // logged and skipped when run
+    Op op = static_cast<Op>(code);
+    const OpInfo& info = Info(op);
+    for (int k = 0; k < 3; ++k) {
+      if (info.width[k] < 0) continue;
+      Operand o = OperandOf(in, k);
+      if (ModeKind(o.mode) == KindImmediate) {
+        if (k == 0 && WritesX(op)) return "Error: Program instruction writes into an immediate operand.\n";
+        continue;
+      }
+      OperandBase base = ModeBase(o.mode);
+      if (base < BaseGlobal || base > BaseTop) return "Error: Program instruction has an illegal operand mode.\n";
+      if (base == BaseGlobal && !Fits(o.field, Need(o, info.width[k]), globals))
+        return "Error: Program instruction addresses outside the global data.\n";
+    }
+    std::uint32_t target;
+    switch (op) {
+      case Op::Jump:
+        if (!JumpTarget(i, OperandOf(in, 0), count, target)) return "Error: Program jump target out of range.\n";
+        break;
+      case Op::JumpIfTrue:
+      case Op::JumpIfFalse:
+        if (!JumpTarget(i, OperandOf(in, 1), count, target)) return "Error: Program jump target out of range.\n";
+        break;
+      case Op::CallNative: {
+        Operand x = OperandOf(in, 0);
+        if (ModeKind(x.mode) != KindImmediate || x.field >= p.natives.size())
+          return "Error: Program native index out of range.\n";
+        break;
+      }
+      case Op::StringAssign: {
+        Operand y = OperandOf(in, 1);
+        if (ModeKind(y.mode) == KindImmediate && y.field >= p.strings.size())
+          return "Error: Program string index out of range.\n";
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Pass 2: instance data operands fit every instance the code can run on.
+  // Code reached from a class's entries runs on that class or a derived one,
+  // which is at least as large; global functions run on any thread.
+  std::uint32_t smallest = std::numeric_limits<std::uint32_t>::max();
+  for (const auto& c : p.classes) smallest = std::min(smallest, c->dataSize);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // (instance size, entry)
+  for (const auto& c : p.classes) {
+    std::uint32_t size = c->index == 0 ? smallest : c->dataSize;
+    for (const KFunction& f : c->functions) entries.emplace_back(size, f.entry);
+    for (const KState& s : c->states) {
+      entries.emplace_back(size, s.entry);
+      for (const KFunction& f : s.overrides) entries.emplace_back(size, f.entry);
+    }
+  }
+  // Smallest sizes first: each instruction is walked once, with the smallest
+  // instance it can run on.
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::uint32_t> limit(count, kUnreached);
+  std::vector<std::uint32_t> work;
+  for (auto [size, entry] : entries) {
+    work.push_back(entry);
+    while (!work.empty()) {
+      std::uint32_t i = work.back();
+      work.pop_back();
+      if (i >= count || limit[i] != kUnreached) continue;
+      limit[i] = size;
+      const std::byte* in = p.Instruction(i);
+      auto code = static_cast<std::uint8_t>(in[0]);
+      std::uint32_t target;
+      if (!IsValidOpcode(code)) {
+        work.push_back(i + 1);
+        continue;
+      }
+      switch (static_cast<Op>(code)) {
+        case Op::Jump:
+          if (JumpTarget(i, OperandOf(in, 0), count, target)) work.push_back(target);
+          break;
+        case Op::JumpIfTrue:
+        case Op::JumpIfFalse:
+          if (JumpTarget(i, OperandOf(in, 1), count, target)) work.push_back(target);
+          work.push_back(i + 1);
+          break;
+        case Op::Return:
+          break;
+        default:
+          work.push_back(i + 1);
+          break;
+      }
+    }
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (limit[i] == kUnreached) continue;
+    const std::byte* in = p.Instruction(i);
+    auto code = static_cast<std::uint8_t>(in[0]);
+    if (!IsValidOpcode(code)) continue;
+    const OpInfo& info = Info(static_cast<Op>(code));
+    for (int k = 0; k < 3; ++k) {
+      if (info.width[k] < 0) continue;
+      Operand o = OperandOf(in, k);
+      if (ModeKind(o.mode) == KindImmediate || ModeBase(o.mode) != BaseSelf) continue;
+      if (!Fits(o.field, Need(o, info.width[k]), limit[i]))
+        return "Error: Program instruction addresses outside the instance data.\n";
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace KEngine::Script

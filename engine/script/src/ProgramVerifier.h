@@ -1,0 +1,16 @@
+// Load-time verification of the shared code of a program.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "kengine/script/Program.h"
+
+namespace KEngine::Script {
+
+// Null when the code is sound, else the log line that refuses the program.
+const char* VerifyCode(const KProgram& program);
+
+// Parses and checks a program into `p` without running anything.
+bool ParseProgram(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highestNative);
+
+}  // namespace KEngine::Script

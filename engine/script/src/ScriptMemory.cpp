@@ -1,0 +1,123 @@
+#include "ScriptMemory.h"
+
+#include <new>
+#include <unordered_set>
+
+#include "kengine/core/Allocator.h"
+#include "kengine/core/ScriptArena.h"
+#include "kengine/script/Program.h"
+#include "kengine/script/Thread.h"
+
+namespace KEngine::Script {
+
+namespace {
+
+// The arena only grows, so a cached bound is refreshed only when a word lies past it.
+std::uint64_t arenaCarved = 0;
+
+std::unordered_set<ScriptWord>& LiveHolders() {
+  static std::unordered_set<ScriptWord> holders;
+  return holders;
+}
+
+}  // namespace
+
+void ThrowVM(const char* what) { throw Exception("KThread::RunVM", what); }
+
+bool InArena(ScriptWord word, std::uint32_t length) {
+  // The first 16 bytes of the arena are never handed out: a word below them is
+  // null or a small number, never an address.
+  if (word < 16) return false;
+  std::uint64_t end = std::uint64_t{word} + length;
+  if (end <= arenaCarved) return true;
+  arenaCarved = ScriptArena::GetStats().usedBytes;
+  return end <= arenaCarved;
+}
+
+ScriptWord NewStringHolder() {
+  void* memory = ScriptArena::Allocate(sizeof(KString));
+  if (memory == nullptr) return 0;
+  ::new (memory) KString();
+  ScriptWord word = ToScript(memory);
+  LiveHolders().insert(word);
+  return word;
+}
+
+void DeleteStringHolder(ScriptWord holder) {
+  if (holder == 0 || LiveHolders().erase(holder) == 0) return;
+  auto* string = ToHostAs<KString>(holder);
+  string->~KString();
+  ScriptArena::Release(string);
+}
+
+KString* StringHolder(ScriptWord holder) {
+  if (holder == 0) return nullptr;
+  if (!LiveHolders().contains(holder)) ThrowVM("Invalid string");
+  return ToHostAs<KString>(holder);
+}
+
+void AddReference(ScriptWord reference) {
+  if (reference == 0) return;
+  KThread* thread = KThread::FromReference(reference);
+  if (thread == nullptr) ThrowVM("Invalid object reference");
+  ++thread->refCount;
+}
+
+void ReleaseReference(ScriptWord reference) {
+  if (reference == 0) return;
+  KThread* thread = KThread::FromReference(reference);
+  if (thread == nullptr) ThrowVM("Invalid object reference");
+  // As the last handle's release: destroy when alive, then free.
+  if (--thread->refCount > 0) return;
+  if (thread->self != nullptr) thread->~KThread();
+  allocator->Free(thread);
+}
+
+namespace {
+
+void ReleaseElement(const KVariable& variable, std::byte* at) {
+  switch (variable.type) {
+    case VarString:
+      DeleteStringHolder(LoadWord<ScriptWord>(at));
+      StoreWord<ScriptWord>(at, 0);
+      break;
+    case VarObject: {
+      ScriptWord reference = LoadWord<ScriptWord>(at);
+      StoreWord<ScriptWord>(at, 0);
+      // A word that is no reference is dropped: this runs in destructors.
+      if (reference != 0 && KThread::FromReference(reference) != nullptr) ReleaseReference(reference);
+      break;
+    }
+    case VarStruct:
+      for (const auto& field : variable.structType->fields) ReleaseValue(*field, at + field->offset);
+      break;
+    default:
+      break;
+  }
+}
+
+bool HoldsResources(const KVariable& variable) {
+  return variable.type == VarString || variable.type == VarObject || variable.type == VarStruct;
+}
+
+}  // namespace
+
+void ReleaseValue(const KVariable& variable, std::byte* value) {
+  if (variable.IsDynamicArray()) {
+    if (!IsScriptArray(value)) {
+      StoreWord<ScriptWord>(value, 0);
+      return;
+    }
+    std::uint32_t count = ScriptArrayCount(value);
+    auto* elements = ToHostAs<std::byte>(LoadWord<ScriptWord>(value));
+    if (HoldsResources(variable))
+      for (std::uint32_t i = 0; i < count; ++i) ReleaseElement(variable, elements + std::size_t{i} * variable.elementSize);
+    ResizeScriptArray(value, 0, static_cast<std::int32_t>(variable.elementSize));
+    return;
+  }
+  if (!HoldsResources(variable)) return;
+  for (std::uint32_t i = 0; i < variable.count; ++i)
+    ReleaseElement(variable, value + std::size_t{i} * variable.elementSize);
+}
+
+}  // namespace KEngine::Script

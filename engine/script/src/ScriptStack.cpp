@@ -1,0 +1,131 @@
+#include <cstring>
+
+#include "kengine/core/ScriptArena.h"
+#include "kengine/script/Thread.h"
+
+namespace KEngine::Script {
+
+// Chunks come from the script arena: script code takes addresses of stack values.
+struct KScriptStack::Chunk {
+  Chunk* prev;
+  std::uint32_t base;  // stack offset of data[0]
+  std::uint32_t used;
+  std::uint32_t capacity;
+  std::uint32_t pad[3];
+  // Room past the capacity, so that a wide value read at the last used word
+  // of a chunk stays inside its block.
+  static constexpr std::uint32_t kSlack = 16;
+  std::byte* Data() { return reinterpret_cast<std::byte*>(this + 1); }
+};
+static_assert(sizeof(KScriptStack::Chunk) % 16 == 0);
+
+namespace {
+[[noreturn]] void Overflow() { throw Exception("KScriptStack::Reserve", "Stack overflow"); }
+}  // namespace
+
+void KScriptStack::SyncCurrent() {
+  if (current_ != nullptr) {
+    current_data_ = current_->Data();
+    current_base_ = current_->base;
+    current_used_ = current_->used;
+  } else {
+    current_data_ = nullptr;
+    current_base_ = 0;
+    current_used_ = 0;
+  }
+}
+
+void KScriptStack::NewChunk(std::uint32_t n) {
+  std::uint32_t capacity = n < kMinChunk ? kMinChunk : n;
+  if (capacity > kLimit || chunk_bytes_ > kLimit - capacity) Overflow();
+  Chunk* chunk = nullptr;
+  if (spare_ != nullptr && spare_->capacity >= capacity) {
+    chunk = spare_;
+    spare_ = nullptr;
+    capacity = chunk->capacity;
+  } else {
+    void* memory = ScriptArena::Allocate(sizeof(Chunk) + capacity + Chunk::kSlack);
+    if (memory == nullptr) Overflow();
+    chunk = static_cast<Chunk*>(memory);
+  }
+  std::memset(static_cast<void*>(chunk), 0, sizeof(Chunk) + capacity + Chunk::kSlack);
+  chunk->capacity = capacity;
+  chunk->prev = current_;
+  chunk->base = top_;
+  chunk->used = 0;
+  chunk_bytes_ += capacity;
+  current_ = chunk;
+  SyncCurrent();
+}
+
+void KScriptStack::Reserve(std::uint32_t n) {
+  if (current_ != nullptr && current_->capacity - current_->used >= n) {
+    std::memset(current_->Data() + current_->used, 0, n);
+    return;
+  }
+  NewChunk(n);
+}
+
+void KScriptStack::Grow(std::uint32_t n) {
+  // A program reserves before it grows; growing past the room of the chunk
+  // moves to a fresh one instead of writing past its end.
+  if (current_ == nullptr || current_->capacity - current_->used < n) NewChunk(n);
+  current_->used += n;
+  top_ += n;
+  current_used_ = current_->used;
+}
+
+void KScriptStack::Pop(std::uint32_t n) {
+  if (n > top_) n = top_;
+  top_ -= n;
+  while (current_ != nullptr && n >= current_->used) {
+    n -= current_->used;
+    Chunk* chunk = current_;
+    current_ = chunk->prev;
+    chunk_bytes_ -= chunk->capacity;
+    if (spare_ == nullptr) {
+      spare_ = chunk;
+    } else if (spare_->capacity < chunk->capacity) {
+      ScriptArena::Release(spare_);
+      spare_ = chunk;
+    } else {
+      ScriptArena::Release(chunk);
+    }
+    if (n == 0) break;
+  }
+  if (current_ != nullptr) current_->used -= n;
+  SyncCurrent();
+}
+
+std::byte* KScriptStack::AtSlow(std::uint32_t offset) const {
+  // The newest chunk that starts at or below the offset holds it; the offset
+  // just past a chunk's used bytes is the start of the next chunk.
+  for (Chunk* c = current_; c != nullptr; c = c->prev) {
+    if (offset < c->base) continue;
+    std::uint32_t rel = offset - c->base;
+    if (rel < c->used || (c == current_ && rel == c->used)) return c->Data() + rel;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void KScriptStack::Clear() {
+  while (current_ != nullptr) {
+    Chunk* prev = current_->prev;
+    if (spare_ == nullptr)
+      spare_ = current_;
+    else
+      ScriptArena::Release(current_);
+    current_ = prev;
+  }
+  top_ = 0;
+  chunk_bytes_ = 0;
+  SyncCurrent();
+}
+
+KScriptStack::~KScriptStack() {
+  Clear();
+  if (spare_ != nullptr) ScriptArena::Release(spare_);
+}
+
+}  // namespace KEngine::Script

@@ -1,0 +1,161 @@
+#include "kengine/script/Thread.h"
+
+#include <cstring>
+
+#include "ScriptMemory.h"
+#include "kengine/core/Log.h"
+#include "kengine/core/ScriptArena.h"
+
+namespace KEngine::Script {
+
+KThread::KThread(KClass* c, KObject* o) : cls(c), owner(o) { latent.reserve(8); }
+
+bool KThread::Construct() {
+  instanceSize = cls->dataSize;
+  auto* block = static_cast<std::byte*>(ScriptArena::Allocate(std::size_t{instanceSize} + 4));
+  if (block == nullptr) return false;
+  std::memset(block, 0, std::size_t{instanceSize} + 4);
+  dataBlock = block;
+  instance = block + 4;
+  StoreWord<ScriptWord>(dataBlock, ToScript(this));
+  // Offset 0 of every instance refers to the instance itself.
+  StoreWord<ScriptWord>(instance, ToScript(instance));
+  functionTable.assign(cls->functionSlots, nullptr);
+  BuildFunctionTable(cls);
+  stateTable.assign(cls->stateSlots, nullptr);
+  BuildStateTable(cls);
+  return true;
+}
+
+KUnknownPtr<KThread> KThread::Create(KClass* cls, KObject* owner) {
+  KUnknownPtr<KThread> thread = MakeManaged<KThread>(cls, owner);
+  if (!thread) return {};
+  if (!thread->Construct()) {
+    lastError = 2;
+    return {};
+  }
+  // An exception leaves through here; the handle releases the thread.
+  if (cls->constructor > 0) thread->CallFunction(cls->constructor);
+  std::uint32_t initial = cls->initialState;
+  if (initial == 0 && cls->base != nullptr) initial = cls->base->initialState;
+  if (initial != 0) thread->GotoState(initial);
+  return thread;
+}
+
+KThread::~KThread() { ReleaseInstance(); }
+
+void KThread::ReleaseInstance() {
+  if (dataBlock == nullptr) return;
+  // What the instance holds goes with it, base class variables first.
+  std::vector<const KClass*> chain;
+  for (const KClass* c = cls; c != nullptr; c = c->base) chain.push_back(c);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto& variable : (*it)->variables) ReleaseValue(*variable, instance + variable->offset);
+  ScriptArena::Release(dataBlock);
+  dataBlock = nullptr;
+  instance = nullptr;
+}
+
+KThread* KThread::FromReference(ScriptWord reference) {
+  if (reference == 0 || !InArena(reference - 4, 8)) return nullptr;
+  ScriptWord word = LoadWord<ScriptWord>(ToHostAs<std::byte>(reference) - 4);
+  if (!InArena(word, sizeof(KThread))) return nullptr;
+  auto* thread = ToHostAs<KThread>(word);
+  // A word that merely looks like a reference fails one of these.
+  if (thread->dataBlock != ToHostAs<std::byte>(reference) - 4) return nullptr;
+  return thread;
+}
+
+void KThread::BuildFunctionTable(const KClass* c) {
+  if (c->base != nullptr) BuildFunctionTable(c->base);
+  for (const KFunction& f : c->functions) functionTable[f.slot] = &f;
+}
+
+void KThread::BuildStateTable(const KClass* c) {
+  if (c->base != nullptr) BuildStateTable(c->base);
+  for (const KState& s : c->states) stateTable[s.slot] = &s;
+}
+
+void KThread::GotoState(std::uint32_t slot) {
+  if (slot == 0) return;
+  if (slot >= stateTable.size() || stateTable[slot] == nullptr)
+    throw Exception("KThread::GotoState", "Undefined state slot");
+  const KState* state = stateTable[slot];
+  latent.clear();
+  std::fill(functionTable.begin(), functionTable.end(), nullptr);
+  BuildFunctionTable(cls);
+  for (const KFunction& f : state->overrides) functionTable[f.slot] = &f;
+  ip = program.Instruction(state->entry);
+  depth = 0;
+  stack->Clear();
+  frameBase = 0;
+  // The state's frame has no header: its code runs at depth 0.
+  stack->Reserve(state->frameSize);
+  stack->Grow(state->frameSize);
+}
+
+void KThread::PushLatent(float time, std::uint8_t kind) {
+  LatentBlock block;
+  block.kind = kind;
+  block.remaining = time;
+  block.resume = ip + kInstructionSize;
+  block.done = !latent.empty() && latent.back().done;
+  latent.push_back(block);
+}
+
+bool KThread::LatentYield() {
+  if (latent.empty() || latent.back().done || statePending) return false;
+  ip = latent.back().resume;
+  return true;
+}
+
+void KThread::CountDownLatent() {
+  bool expired = false;
+  for (LatentBlock& block : latent) {
+    if (expired) {
+      block.done = true;
+    } else if (block.kind == 0) {
+      block.remaining -= dt;
+      if (!(block.remaining > 0)) {
+        block.done = true;
+        expired = true;
+      }
+    }
+  }
+}
+
+void KThread::Tick(KThread* thread, float dt) {
+  if (thread->suspended || thread->halted) return;
+  try {
+    thread->dt = dt;
+    if (KThread* p = program.programThread.Get(); p != nullptr && p->instance != nullptr)
+      StoreWord(p->instance, dt);
+    thread->CountDownLatent();
+    if (thread->statePending) {
+      thread->statePending = false;
+      thread->GotoState(thread->pendingState);
+    }
+    RunVM(thread, false);
+  } catch (const Exception& e) {
+    thread->halted = true;
+    Log("%s.\n", e.GetMessage().c_str());
+  }
+}
+
+void KThread::RunExitAndSuspend() {
+  if (suspended) return;
+  try {
+    if (cls != nullptr && instance != nullptr && cls->exitFunction > 0) CallFunction(cls->exitFunction);
+  } catch (const Exception& e) {
+    Log("%s.\n", e.GetMessage().c_str());
+  }
+  suspended = true;
+}
+
+void ShutdownScripts() {
+  KThread* thread = program.programThread.Alive();
+  if (thread != nullptr) thread->RunExitAndSuspend();
+  program.programThread.Reset();
+}
+
+}  // namespace KEngine::Script

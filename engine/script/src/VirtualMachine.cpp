@@ -1,0 +1,494 @@
+// The interpreter: operands are resolved to locations once per instruction
+// and every opcode works on those locations. The program was verified when it
+// loaded (opcodes, modes, jump targets, static offsets, native indexes), so
+// dispatch checks only what depends on run-time values.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "ScriptMemory.h"
+#include "kengine/core/Log.h"
+#include "kengine/script/Opcodes.h"
+#include "kengine/script/Thread.h"
+
+namespace KEngine::Script {
+
+namespace {
+
+constexpr std::size_t kStep = kInstructionSize;
+// Nested RunVM calls (object calls, natives calling back) use the host stack.
+constexpr int kMaxNesting = 200;
+int nesting = 0;
+
+struct NestingGuard {
+  NestingGuard() {
+    if (++nesting > kMaxNesting) {
+      --nesting;
+      ThrowVM("Calls nested too deeply");
+    }
+  }
+  ~NestingGuard() { --nesting; }
+};
+
+inline std::int32_t I(const std::byte* p) { return LoadWord<std::int32_t>(p); }
+inline std::uint32_t U(const std::byte* p) { return LoadWord<std::uint32_t>(p); }
+inline float F(const std::byte* p) { return LoadWord<float>(p); }
+inline void SetI(std::byte* p, std::int32_t v) { StoreWord(p, v); }
+inline void SetU(std::byte* p, std::uint32_t v) { StoreWord(p, v); }
+inline void SetF(std::byte* p, float v) { StoreWord(p, v); }
+inline void SetB(std::byte* p, bool v) { StoreWord<std::int32_t>(p, v ? 1 : 0); }
+
+struct Context {
+  KThread* t;
+  std::byte* globals;
+  std::byte* self;
+  const std::byte* codeBegin;
+  const std::byte* codeEnd;
+};
+
+[[noreturn]] void BadStack() { ThrowVM("Stack operand out of range"); }
+
+// Resolves operand k (0 X, 1 Y, 2 Z) of the instruction at ip.
+template <int k>
+inline std::byte* Resolve(const Context& c, const std::byte* ip) {
+  auto mode = static_cast<std::uint8_t>(ip[kModeOffset + k]);
+  const std::byte* fieldAt = ip + kFieldOffset + 4 * k;
+  if ((mode & 3) == KindImmediate) return const_cast<std::byte*>(fieldAt);
+  std::uint32_t field = U(fieldAt);
+  std::byte* p;
+  switch ((mode >> 2) & 7) {
+    case BaseGlobal: p = c.globals + field; break;
+    case BaseSelf: p = c.self + field; break;
+    case BaseFrame:
+      p = c.t->stack->At(c.t->frameBase + field);
+      if (p == nullptr) BadStack();
+      break;
+    default:  // BaseTop: the loader admits no other base
+      p = c.t->stack->At(c.t->stack->Top() + field);
+      if (p == nullptr) BadStack();
+      break;
+  }
+  if ((mode & 3) == KindIndirect) {
+    ScriptWord word = U(p);
+    if (!InArena(word, 16)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
+    p = ToHostAs<std::byte>(word);
+    // Destinations never lie in the code: it was verified as it stands.
+    if (k == 0 && p >= c.codeBegin && p < c.codeEnd + kStep) ThrowVM("Write into the code");
+  }
+  return p;
+}
+
+#define OPX Resolve<0>(c, ip)
+#define OPY Resolve<1>(c, ip)
+#define OPZ Resolve<2>(c, ip)
+
+void DivisionFault() {
+  static bool logged = false;
+  if (!logged) {
+    logged = true;
+    Log("KThread::RunVM(): Integer division by zero or overflow; the result is 0.\n");
+  }
+}
+
+template <int N, class Fn>
+inline void VecBinary(std::byte* x, const std::byte* y, const std::byte* z, Fn fn) {
+  float a[N], b[N];
+  std::memcpy(a, y, sizeof a);
+  std::memcpy(b, z, sizeof b);
+  for (int i = 0; i < N; ++i) a[i] = fn(a[i], b[i]);
+  std::memcpy(x, a, sizeof a);
+}
+template <int N, class Fn>
+inline void VecScalarRight(std::byte* x, const std::byte* y, const std::byte* z, Fn fn) {
+  float a[N];
+  std::memcpy(a, y, sizeof a);
+  float s = F(z);
+  for (int i = 0; i < N; ++i) a[i] = fn(a[i], s);
+  std::memcpy(x, a, sizeof a);
+}
+template <int N, class Fn>
+inline void VecScalarLeft(std::byte* x, const std::byte* y, const std::byte* z, Fn fn) {
+  float b[N];
+  std::memcpy(b, z, sizeof b);
+  float s = F(y);
+  for (int i = 0; i < N; ++i) b[i] = fn(s, b[i]);
+  std::memcpy(x, b, sizeof b);
+}
+template <int N>
+inline void VecNeg(std::byte* x, const std::byte* y) {
+  float a[N];
+  std::memcpy(a, y, sizeof a);
+  for (int i = 0; i < N; ++i) a[i] = -a[i];
+  std::memcpy(x, a, sizeof a);
+}
+template <int N>
+inline float VecDot(const std::byte* y, const std::byte* z) {
+  float a[N], b[N];
+  std::memcpy(a, y, sizeof a);
+  std::memcpy(b, z, sizeof b);
+  float sum = 0;
+  for (int i = 0; i < N; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+const KFunction* TableFunction(const std::vector<const KFunction*>& table, std::uint32_t slot) {
+  if (slot >= table.size() || table[slot] == nullptr) ThrowVM("Call of an undefined function slot");
+  return table[slot];
+}
+
+inline std::uint32_t IndexOf(const std::byte* ip) {
+  return static_cast<std::uint32_t>((ip - program.code) / static_cast<std::ptrdiff_t>(kStep));
+}
+
+const KString& StringOperand(const std::byte* at) {
+  static const KString empty;
+  const KString* s = StringHolder(U(at));
+  return s != nullptr ? *s : empty;
+}
+
+KString& TargetString(const std::byte* at) {
+  KString* s = StringHolder(U(at));
+  if (s == nullptr) ThrowVM("String operation on a null string");
+  return *s;
+}
+
+}  // namespace
+
+void KThread::PushFrame(std::uint32_t frameSize, std::uint32_t entry, bool fromNative) {
+  // The header keeps the caller's instruction (index + 1, 0 for none) with the
+  // fromNative mark in its top bit, so the mark is kept at any depth.
+  std::uint32_t caller = ip != nullptr ? IndexOf(ip) + 1 : 0;
+  if (fromNative) caller |= 0x80000000u;
+  std::uint32_t base = stack->Top();
+  stack->Reserve(frameSize);
+  stack->Grow(frameSize);
+  std::byte* header = stack->At(base);
+  SetU(header, caller);
+  SetU(header + 4, frameBase);
+  frameBase = base;
+  ++depth;
+  ip = program.Instruction(entry);
+}
+
+bool KThread::PopFrame(std::uint32_t argumentBytes) {
+  std::byte* header = stack->At(frameBase);
+  if (header == nullptr) ThrowVM("Frame out of range");
+  std::uint32_t caller = U(header);
+  std::uint32_t previousBase = U(header + 4);
+  stack->Pop(stack->Top() - frameBase);
+  std::uint32_t index = caller & 0x7FFFFFFFu;
+  // Script code can write into a frame header: take back only what is sound.
+  if (index > program.instructionCount || previousBase > frameBase) ThrowVM("Corrupt call frame");
+  ip = index != 0 ? program.Instruction(index - 1) : nullptr;
+  frameBase = previousBase;
+  stack->Pop(argumentBytes);
+  if (depth > 0) --depth;
+  return (caller & 0x80000000u) != 0;
+}
+
+void KThread::CallOnObject(KThread* target, std::uint32_t frameSize, std::uint32_t entry,
+                           KScriptStack* callerStack) {
+  struct StackSwap {
+    KThread* target;
+    KScriptStack* saved;
+    ~StackSwap() { target->stack = saved; }
+  } swap{target, target->stack};
+  target->stack = callerStack;
+  target->PushFrame(frameSize, entry, true);
+  RunVM(target, false);
+}
+
+bool KThread::CallFunction(std::int32_t slot) {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= functionTable.size() || functionTable[slot] == nullptr)
+    return false;
+  const KFunction* f = functionTable[slot];
+  PushFrame(f->frameSize, f->entry, false);
+  RunVM(this, true);
+  return true;
+}
+
+void KThread::RunVM(KThread* t, bool runOne) {
+  if (t->ip == nullptr || t->suspended) return;
+  KThread* programThread = program.programThread.Get();
+  // While the program thread is being built it is the one running.
+  std::byte* globals = programThread != nullptr ? programThread->instance : t->instance;
+  if (programThread == nullptr && t->cls->index != 0) ThrowVM("No program thread");
+  NestingGuard guard;
+  const Context c{t, globals, t->instance, program.code,
+                  program.code + std::size_t{program.instructionCount} * kStep};
+  const std::byte* ip = t->ip;
+  std::uint32_t nested = 0;
+
+  for (;;) {
+    switch (static_cast<Op>(ip[0])) {
+      case Op::Nop:
+      case Op::Nop2:
+        break;
+      case Op::Move: {
+        std::byte* x = OPX;
+        std::memmove(x, OPY, 4);
+        break;
+      }
+      case Op::IAdd: SetI(OPX, static_cast<std::int32_t>(U(OPY) + U(OPZ))); break;
+      case Op::ISub: SetI(OPX, static_cast<std::int32_t>(U(OPY) - U(OPZ))); break;
+      case Op::IMul: SetI(OPX, static_cast<std::int32_t>(U(OPY) * U(OPZ))); break;
+      case Op::IDiv:
+      case Op::IRem: {
+        std::int32_t y = I(OPY), z = I(OPZ), r = 0;
+        if (z == 0 || (z == -1 && y == std::numeric_limits<std::int32_t>::min()))
+          DivisionFault();
+        else
+          r = static_cast<Op>(ip[0]) == Op::IDiv ? y / z : y % z;
+        SetI(OPX, r);
+        break;
+      }
+      case Op::INeg: SetI(OPX, static_cast<std::int32_t>(0u - U(OPY))); break;
+      case Op::IEq: SetB(OPX, I(OPY) == I(OPZ)); break;
+      case Op::INe: SetB(OPX, I(OPY) != I(OPZ)); break;
+      case Op::IGt: SetB(OPX, I(OPY) > I(OPZ)); break;
+      case Op::ILt: SetB(OPX, I(OPY) < I(OPZ)); break;
+      case Op::IGe: SetB(OPX, I(OPY) >= I(OPZ)); break;
+      case Op::ILe: SetB(OPX, I(OPY) <= I(OPZ)); break;
+      case Op::LAnd: SetB(OPX, I(OPY) != 0 && I(OPZ) != 0); break;
+      case Op::LXor: SetB(OPX, (I(OPY) != 0) != (I(OPZ) != 0)); break;
+      case Op::LOr: SetB(OPX, I(OPY) != 0 || I(OPZ) != 0); break;
+      case Op::LNot: SetB(OPX, I(OPY) == 0); break;
+      case Op::BAnd: SetU(OPX, U(OPY) & U(OPZ)); break;
+      case Op::BXor: SetU(OPX, U(OPY) ^ U(OPZ)); break;
+      case Op::BOr: SetU(OPX, U(OPY) | U(OPZ)); break;
+      case Op::BNot: SetU(OPX, ~U(OPY)); break;
+      case Op::Shr: SetI(OPX, I(OPY) >> (U(OPZ) & 31)); break;
+      case Op::Shl: SetU(OPX, U(OPY) << (U(OPZ) & 31)); break;
+      case Op::FAdd: SetF(OPX, F(OPY) + F(OPZ)); break;
+      case Op::FSub: SetF(OPX, F(OPY) - F(OPZ)); break;
+      case Op::FMul: SetF(OPX, F(OPY) * F(OPZ)); break;
+      case Op::FDiv: SetF(OPX, F(OPY) / F(OPZ)); break;
+      case Op::FNeg: SetF(OPX, -F(OPY)); break;
+      case Op::FEq: SetB(OPX, F(OPY) == F(OPZ)); break;
+      case Op::FNe: SetB(OPX, F(OPY) != F(OPZ)); break;
+      case Op::FGt: SetB(OPX, F(OPY) > F(OPZ)); break;
+      case Op::FLt: SetB(OPX, F(OPY) < F(OPZ)); break;
+      case Op::FGe: SetB(OPX, F(OPY) >= F(OPZ)); break;
+      case Op::FLe: SetB(OPX, F(OPY) <= F(OPZ)); break;
+      case Op::FToI: {
+        // Out-of-range values (and NaN) convert as the x86 instruction does.
+        float y = F(OPY);
+        std::int32_t r = std::numeric_limits<std::int32_t>::min();
+        if (y > -2147483904.0f && y < 2147483648.0f) r = static_cast<std::int32_t>(y);
+        SetI(OPX, r);
+        break;
+      }
+      case Op::IToF: SetF(OPX, static_cast<float>(I(OPY))); break;
+
+      case Op::V2Move: {
+        std::byte* x = OPX;
+        std::memmove(x, OPY, 8);
+        break;
+      }
+      case Op::V3Move: {
+        std::byte* x = OPX;
+        std::memmove(x, OPY, 12);
+        break;
+      }
+      case Op::V4Move: {
+        std::byte* x = OPX;
+        std::memmove(x, OPY, 16);
+        break;
+      }
+#define KSCRIPT_VEC_OPS(N, Add, Sub, Mul, Div, Neg, AddS, MulS, SubS, SSub, DivS, SDiv, Dot)            \
+  case Op::Add: VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a + b; }); break;             \
+  case Op::Sub: VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a - b; }); break;             \
+  case Op::Mul: VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a * b; }); break;             \
+  case Op::Div: VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a / b; }); break;             \
+  case Op::Neg: VecNeg<N>(OPX, OPY); break;                                                             \
+  case Op::AddS: VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a + s; }); break;       \
+  case Op::MulS: VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a * s; }); break;       \
+  case Op::SubS: VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a - s; }); break;       \
+  case Op::SSub: VecScalarLeft<N>(OPX, OPY, OPZ, [](float s, float b) { return s - b; }); break;        \
+  case Op::DivS: VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a / s; }); break;       \
+  case Op::SDiv: VecScalarLeft<N>(OPX, OPY, OPZ, [](float s, float b) { return s / b; }); break;        \
+  case Op::Dot: SetF(OPX, VecDot<N>(OPY, OPZ)); break;
+        KSCRIPT_VEC_OPS(2, V2Add, V2Sub, V2Mul, V2Div, V2Neg, V2AddS, V2MulS, V2SubS, V2SSub, V2DivS, V2SDiv, V2Dot)
+        KSCRIPT_VEC_OPS(3, V3Add, V3Sub, V3Mul, V3Div, V3Neg, V3AddS, V3MulS, V3SubS, V3SSub, V3DivS, V3SDiv, V3Dot)
+        KSCRIPT_VEC_OPS(4, V4Add, V4Sub, V4Mul, V4Div, V4Neg, V4AddS, V4MulS, V4SubS, V4SSub, V4DivS, V4SDiv, V4Dot)
+#undef KSCRIPT_VEC_OPS
+      case Op::V3Cross: {
+        float b[3], d[3];
+        std::memcpy(b, OPY, sizeof b);
+        std::memcpy(d, OPZ, sizeof d);
+        float r[3] = {b[1] * d[2] - b[2] * d[1], b[2] * d[0] - b[0] * d[2], b[0] * d[1] - b[1] * d[0]};
+        std::memcpy(OPX, r, sizeof r);
+        break;
+      }
+
+      case Op::NewString: SetU(OPX, NewStringHolder()); break;
+      case Op::DeleteString: {
+        // The location is cleared as well: a freed holder is never used again.
+        std::byte* x = OPX;
+        DeleteStringHolder(U(x));
+        SetU(x, 0);
+        break;
+      }
+      case Op::StringAssign: {
+        KString& target = TargetString(OPX);
+        if ((static_cast<std::uint8_t>(ip[kModeOffset + 1]) & 3) == KindImmediate)
+          target.Assign(program.strings[U(ip + kFieldOffset + 4)]);
+        else
+          target.Assign(StringOperand(OPY));
+        break;
+      }
+      case Op::StringConcat: {
+        KString joined = KString::Concat(StringOperand(OPY), StringOperand(OPZ));
+        TargetString(OPX).Assign(joined);
+        break;
+      }
+      case Op::StringEq: SetB(OPX, KString::Equals(StringOperand(OPY), StringOperand(OPZ))); break;
+      case Op::StringNe: SetB(OPX, KString::NotEquals(StringOperand(OPY), StringOperand(OPZ))); break;
+      case Op::ArrayLength: {
+        const std::byte* y = OPY;
+        if (!IsScriptArray(y)) ThrowVM("Invalid array");
+        SetU(OPX, ScriptArrayCount(y));
+        break;
+      }
+      case Op::ArrayResize:
+        if (!ResizeScriptArray(OPX, I(OPY), I(OPZ))) ThrowVM("Array resize refused");
+        break;
+
+      case Op::RefToBool: SetB(OPX, U(OPY) != 0); break;
+      case Op::SetNull: SetU(OPX, 0); break;
+      case Op::ReleaseRef: {
+        std::byte* x = OPX;
+        ScriptWord old = U(x);
+        SetU(x, 0);
+        ReleaseReference(old);
+        break;
+      }
+      case Op::AssignRef: {
+        // Add before release: assigning a reference to itself keeps its target.
+        std::byte* x = OPX;
+        ScriptWord fresh = U(OPY);
+        ScriptWord old = U(x);
+        AddReference(fresh);
+        SetU(x, fresh);
+        ReleaseReference(old);
+        break;
+      }
+
+      case Op::StackReserve: t->stack->Reserve(U(OPX)); break;
+      case Op::StackGrow: t->stack->Grow(U(OPX)); break;
+      case Op::StackPop: t->stack->Pop(U(OPX)); break;
+      case Op::AddressOf: {
+        std::byte* x = OPX;
+        SetU(x, ToScript(OPY));
+        break;
+      }
+
+      case Op::LatentTimed:
+        t->ip = ip;
+        t->PushLatent(F(OPX), 0);
+        break;
+      case Op::LatentUntimed:
+        t->ip = ip;
+        t->PushLatent(0, 1);
+        break;
+      case Op::LatentClose:
+        if (!t->latent.empty()) t->latent.pop_back();
+        break;
+      case Op::LatentYield:
+        t->ip = ip;
+        if (t->LatentYield()) return;
+        break;
+
+      case Op::Jump:
+        ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset)) * static_cast<std::ptrdiff_t>(kStep);
+        continue;
+      case Op::JumpIfTrue:
+        if (I(OPX) != 0) {
+          ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep);
+          continue;
+        }
+        break;
+      case Op::JumpIfFalse:
+        if (I(OPX) == 0) {
+          ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep);
+          continue;
+        }
+        break;
+
+      case Op::CallGlobal:
+      case Op::CallOwn: {
+        const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? program.programThread.Get() : t;
+        if (owner == nullptr) ThrowVM("No program thread");
+        const KFunction* f = TableFunction(owner->functionTable, U(OPX));
+        t->ip = ip;
+        t->PushFrame(f->frameSize, f->entry, false);
+        if (runOne) ++nested;
+        ip = t->ip;
+        continue;
+      }
+      case Op::CallNative: {
+        std::uint32_t index = U(ip + kFieldOffset);
+        std::uint32_t savedBase = t->frameBase;
+        t->frameBase = t->stack->Top();
+        t->ip = ip;
+        std::uint32_t pop;
+        try {
+          pop = program.natives[index](t, t->owner);
+        } catch (const UnresolvedExternalFunction&) {
+          char what[64];
+          std::snprintf(what, sizeof what, "Unresolved external function %u", index);
+          throw Exception("KThread::RunVM", what);
+        }
+        t->stack->Pop(pop);
+        t->frameBase = savedBase;
+        break;
+      }
+      case Op::CallIndirect: {
+        ScriptWord reference = U(OPX);
+        if (reference == 0) throw KUnknownPtr<Managed>::NullReferenceException();
+        KThread* target = FromReference(reference);
+        if (target == nullptr || target->self == nullptr || target->suspended)
+          throw KUnknownPtr<Managed>::NullReferenceException(
+              "KThread::RunVM( isl_callind ): indirect call using reference to suspended object");
+        const KFunction* f = TableFunction(target->functionTable, U(OPY));
+        t->ip = ip;
+        CallOnObject(target, f->frameSize, f->entry, t->stack);
+        break;
+      }
+      case Op::Return: {
+        std::uint32_t argumentBytes = U(OPX);
+        if (t->depth == 0) {
+          // The state code itself returns: the thread has finished.
+          t->stack->Pop(t->stack->Top());
+          t->ip = nullptr;
+          return;
+        }
+        t->ip = ip;
+        bool fromNative = t->PopFrame(argumentBytes);
+        ip = t->ip;
+        if (fromNative || ip == nullptr) return;
+        if (runOne) {
+          if (nested == 0) return;
+          --nested;
+        }
+        break;
+      }
+      case Op::GotoState:
+        t->statePending = true;
+        t->pendingState = U(OPX);
+        break;
+
+      default:
+        if (ip == c.codeEnd) {
+          t->ip = nullptr;
+          ThrowVM("Execution ran past the end of the code");
+        }
+        Log("KThread::RunVM(): Unknown opcode found %d.\n", static_cast<int>(static_cast<std::int8_t>(ip[0])));
+        break;
+    }
+    ip += kStep;
+  }
+}
+
+}  // namespace KEngine::Script
