@@ -1,8 +1,10 @@
 // The engine's basic natives: logging, angles, trigonometry, square roots,
 // random numbers, absolute values, clamping, minimum and maximum, rounding
 // and interpolation.
+// Before any C header that defines RAND_MAX as a macro.
+#include "crt/rand.h"
+
 #include <cmath>
-#include <cstdlib>
 
 #include "kengine/core/Log.h"
 #include "kengine/script/Thread.h"
@@ -36,7 +38,7 @@ float AbsF(float x) { return std::fabs(x); }
 float Floor(float x) { return std::floor(x); }
 float Ceil(float x) { return std::ceil(x); }
 
-float RandUnit() { return static_cast<float>(rand() / 32767.0); }
+float RandUnit() { return static_cast<float>(crt::rand() / 32767.0); }
 
 std::uint32_t Nothing(KThread*, KObject*) { return 0; }
 

@@ -1,8 +1,9 @@
-// LoadProgram by file name: reads the whole file, then parses it from memory.
-#include <cstdio>
+// LoadProgram by file name: reads the whole file through the engine's file
+// objects (a loose file first, then a pak member), then parses it from memory.
 #include <vector>
 
 #include "kengine/core/Log.h"
+#include "kengine/fs/File.h"
 #include "kengine/script/Thread.h"
 
 namespace KEngine::Script {
@@ -17,16 +18,19 @@ bool LoadProgram(std::uint32_t highestNative) {
     Log("Error: Program already loaded.\n");
     return false;
   }
+  KTextFile file{KString(kProgramFile)};
   std::vector<std::uint8_t> bytes;
-  std::FILE* file = std::fopen(kProgramFile, "rb");
-  if (file != nullptr) {
-    std::uint8_t buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) file = nullptr;
+  bool ok = file.OpenRead();
+  if (ok) {
+    std::int64_t size = file.Size();
+    ok = size >= 0 && size <= (std::int64_t{1} << 31);
+    if (ok) {
+      bytes.resize(static_cast<std::size_t>(size));
+      ok = size == 0 || file.Read(bytes.data(), size) == size;
+    }
+    file.Close();
   }
-  if (file == nullptr) {
+  if (!ok) {
     LogError(1, "Error: Could not load program '%s'.\n", kProgramFile);
     return false;
   }

@@ -60,7 +60,7 @@ void AddReference(ScriptWord reference) {
   if (reference == 0) return;
   KThread* thread = KThread::FromReference(reference);
   if (thread == nullptr) ThrowVM("Invalid object reference");
-  ++thread->refCount;
+  ++HeaderOf(thread)->refCount;
 }
 
 void ReleaseReference(ScriptWord reference) {
@@ -68,8 +68,9 @@ void ReleaseReference(ScriptWord reference) {
   KThread* thread = KThread::FromReference(reference);
   if (thread == nullptr) ThrowVM("Invalid object reference");
   // As the last handle's release: destroy when alive, then free.
-  if (--thread->refCount > 0) return;
-  if (thread->self != nullptr) thread->~KThread();
+  ManagedHeader* header = HeaderOf(thread);
+  if (--header->refCount > 0) return;
+  if (header->self != nullptr) thread->~KThread();
   allocator->Free(thread);
 }
 

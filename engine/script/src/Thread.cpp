@@ -5,6 +5,7 @@
 #include "ScriptMemory.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptArena.h"
+#include "kengine/script/Opcodes.h"
 
 namespace KEngine::Script {
 

@@ -448,7 +448,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         ScriptWord reference = U(OPX);
         if (reference == 0) throw KUnknownPtr<Managed>::NullReferenceException();
         KThread* target = FromReference(reference);
-        if (target == nullptr || target->self == nullptr || target->suspended)
+        if (target == nullptr || !target->IsAlive() || target->suspended)
           throw KUnknownPtr<Managed>::NullReferenceException(
               "KThread::RunVM( isl_callind ): indirect call using reference to suspended object");
         const KFunction* f = TableFunction(target->functionTable, U(OPY));

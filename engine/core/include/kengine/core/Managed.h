@@ -57,6 +57,7 @@ class KUnknownPtr {
    public:
     NullReferenceException()
         : Exception("KThread::RunVM( isl_callind ): indirect call using NULL reference", "Null reference") {}
+    explicit NullReferenceException(const char* where) : Exception(where, "Null reference") {}
   };
 
   KUnknownPtr() = default;

@@ -43,8 +43,9 @@ class KScriptStack {
   static constexpr std::uint32_t kLimit = 4u << 20;
   static constexpr std::uint32_t kMinChunk = 256;
 
- private:
   struct Chunk;
+
+ private:
   std::byte* AtSlow(std::uint32_t offset) const;
   void NewChunk(std::uint32_t n);
   void SyncCurrent();
