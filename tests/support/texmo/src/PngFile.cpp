@@ -1,0 +1,102 @@
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <stdexcept>
+
+#include "support/texmo/ImageFiles.h"
+
+namespace texmo_test {
+namespace {
+
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+// Only trivially destructible locals here: libpng leaves this frame by longjmp.
+bool WritePngInto(const PngSpec& spec, Bytes* out, std::size_t rowBytes) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, AppendToBytes, nullptr);
+  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+    int n = int(spec.palette.size() > 256 ? 256 : spec.palette.size());
+    for (int i = 0; i < n; ++i)
+      palette[i] = {png_byte(Red(spec.palette[i])), png_byte(Green(spec.palette[i])), png_byte(Blue(spec.palette[i]))};
+    png_set_PLTE(png, info, palette, n);
+    if (!spec.paletteAlpha.empty())
+      png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+  }
+  png_write_info(png, info);
+  for (unsigned y = 0; y < spec.height; ++y)
+    png_write_row(png, spec.samples.data() + std::size_t(y) * rowBytes);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+unsigned ChannelsOf(int colorType) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;  // palette indices
+  }
+}
+
+}  // namespace
+
+Bytes WritePng(const PngSpec& spec) {
+  std::size_t rowBits = std::size_t(spec.width) * ChannelsOf(spec.colorType) * unsigned(spec.bitDepth);
+  std::size_t rowBytes = (rowBits + 7) / 8;
+  if (spec.samples.size() < rowBytes * spec.height) throw std::invalid_argument("WritePng: too few samples");
+  Bytes out;
+  if (!WritePngInto(spec, &out, rowBytes)) throw std::runtime_error("WritePng: libpng refused the image");
+  return out;
+}
+
+Bytes RgbaSamples(std::span<const Argb> pixels, unsigned channels) {
+  Bytes out;
+  for (Argb p : pixels) {
+    if (channels == 1) {
+      Put8(out, Red(p));
+      continue;
+    }
+    if (channels == 2) {
+      Put8(out, Red(p));
+      Put8(out, Alpha(p));
+      continue;
+    }
+    Put8(out, Red(p));
+    Put8(out, Green(p));
+    Put8(out, Blue(p));
+    if (channels == 4) Put8(out, Alpha(p));
+  }
+  return out;
+}
+
+std::vector<Argb> DecodePngArgb(std::span<const std::uint8_t> file, unsigned* width, unsigned* height) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
+    throw std::runtime_error(std::string("DecodePngArgb: ") + image.message);
+  image.format = PNG_FORMAT_BGRA;  // little-endian ARGB words
+  std::vector<Argb> pixels(std::size_t(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    throw std::runtime_error(std::string("DecodePngArgb: ") + image.message);
+  *width = image.width;
+  *height = image.height;
+  return pixels;
+}
+
+}  // namespace texmo_test

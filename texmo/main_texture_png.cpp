@@ -1,0 +1,203 @@
+// PNG reader over libpng: the header for the image information, and decoding into
+// level 0 of a texture (uncompressed formats or DXT blocks).
+//
+// libpng reports errors by longjmp. Each function that arms the jump buffer keeps
+// its own locals trivial; everything that needs cleaning up lives in a PngJob in
+// the caller's frame, so no destructor is ever skipped.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "main_texture.h"
+
+WINE_DEFAULT_DEBUG_CHANNEL(texmo);
+
+namespace texmo {
+namespace {
+
+struct PngSource {
+  const BYTE* next;
+  const BYTE* end;
+};
+
+void d3dx_png_read_fn(png_structp png, png_bytep out, png_size_t length) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (length > std::size_t(src->end - src->next)) png_error(png, "read past the end of the data");
+  std::memcpy(out, src->next, length);
+  src->next += length;
+}
+
+[[noreturn]] void d3dx_png_error_fn(png_structp png, png_const_charp message) {
+  TRACE("%s\n", message);
+  png_longjmp(png, 1);
+}
+
+// The formats of the image information, by channels and bit depth.
+D3DFORMAT png_d3d_fmt(unsigned channels, unsigned bitDepth) {
+  static constexpr struct {
+    unsigned channels, bitDepth;
+    D3DFORMAT format;
+  } png_d3d_fmt_tbl[] = {{4, 8, D3DFMT_A8R8G8B8}, {3, 8, D3DFMT_X8R8G8B8}, {1, 8, D3DFMT_L8}};
+  for (const auto& row : png_d3d_fmt_tbl)
+    if (row.channels == channels && row.bitDepth == bitDepth) return row.format;
+  return D3DFMT_UNKNOWN;
+}
+
+struct PngJob {
+  PngJob(const BYTE* data, UINT size) : source{data, data + size} {}
+  PngJob(const PngJob&) = delete;
+  PngJob& operator=(const PngJob&) = delete;
+  ~PngJob() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+
+  // Creates both structures and binds the memory source and the error callback.
+  bool Create() {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    info = png_create_info_struct(png);
+    if (!info) return false;
+    png_set_read_fn(png, &source, d3dx_png_read_fn);
+    png_set_error_fn(png, nullptr, d3dx_png_error_fn, nullptr);
+    return true;
+  }
+
+  PngSource source;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  LevelLock level;
+  std::vector<BYTE> image;  // decoded rows: one row, or all rows of an interlaced image
+  std::vector<DWORD> argb;
+  std::optional<RowSink> sink;
+};
+
+bool Allocate(std::vector<BYTE>& buffer, std::size_t rowBytes, std::size_t rows) {
+  std::size_t bytes = 0;
+  if (__builtin_mul_overflow(rowBytes, rows, &bytes)) return false;
+  try {
+    buffer.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+HRESULT ReadHeader(PngJob* job, D3DXIMAGE_INFO* out) {
+  png_structp png = job->png;
+  png_infop info = job->info;
+  if (setjmp(png_jmpbuf(png))) return D3DERR_INVALIDCALL;
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+    png_set_expand(png);
+    png_read_update_info(png, info);
+  }
+  out->Width = png_get_image_width(png, info);
+  out->Height = png_get_image_height(png, info);
+  out->Depth = 1;
+  out->MipLevels = 1;
+  out->Format = png_d3d_fmt(png_get_channels(png, info), png_get_bit_depth(png, info));
+  out->ResourceType = D3DRTYPE_TEXTURE;
+  out->ImageFileFormat = D3DXIFF_PNG;
+  return D3D_OK;
+}
+
+// Asks libpng for 8-bit rows that are either one grey sample per pixel or B, G,
+// R, A bytes, which is an ARGB word in memory. Palette images decode opaque.
+// For DXT targets grey becomes opaque grey colour.
+void SetTransforms(png_structp png, png_infop info, bool dxt) {
+  const int colorType = png_get_color_type(png, info);
+  const int bitDepth = png_get_bit_depth(png, info);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_set_expand(png);
+    png_set_strip_alpha(png);
+  }
+  if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (bitDepth == 16) png_set_strip_16(png);
+  const bool grey = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
+  if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA || (dxt && grey)) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  if (!(colorType & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+HRESULT Decode(PngJob* job, const PixelFormatDesc& target) {
+  png_structp png = job->png;
+  png_infop info = job->info;
+  if (setjmp(png_jmpbuf(png))) return D3DERR_INVALIDCALL;
+  png_read_info(png, info);
+  const bool dxt = is_dxt_format(target.format);
+  SetTransforms(png, info, dxt);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  const UINT width = png_get_image_width(png, info);
+  const UINT height = png_get_image_height(png, info);
+  const unsigned channels = png_get_channels(png, info);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  const std::size_t rows = passes > 1 ? height : 1;  // interlaced images are gathered whole
+  if ((channels != 1 && channels != 4) || rowBytes < std::size_t(width) * channels) return D3DERR_INVALIDCALL;
+  bool allocated = Allocate(job->image, rowBytes, rows);
+  if (allocated) {
+    try {
+      job->argb.resize(width);
+    } catch (const std::bad_alloc&) {
+      allocated = false;
+    }
+  }
+  if (!allocated) {
+    ERR("Out of memory!\n");
+    return E_OUTOFMEMORY;
+  }
+  if (FAILED(job->level.Describe()) || FAILED(job->level.Lock())) {
+    ERR("could not lock the destination surface!\n");
+    return D3DERR_INVALIDCALL;
+  }
+  RowSink& sink = job->sink.emplace(job->level, target, width, height);
+  if (!sink.Prepare()) {
+    ERR("Out of memory!\n");
+    return E_OUTOFMEMORY;
+  }
+  if (dxt) ERR("non-squishified case!\n");
+
+  if (passes > 1)
+    for (int pass = 0; pass < passes; ++pass)
+      for (UINT y = 0; y < height; ++y) png_read_row(png, job->image.data() + y * rowBytes, nullptr);
+  for (UINT y = 0; y < height; ++y) {
+    BYTE* row = job->image.data() + (passes > 1 ? y * rowBytes : 0);
+    if (passes <= 1) png_read_row(png, row, nullptr);
+    if (channels == 4) {
+      std::memcpy(job->argb.data(), row, std::size_t(width) * 4);
+    } else {
+      for (UINT x = 0; x < width; ++x) job->argb[x] = DWORD(row[x]) << 24 | 0x00FFFFFFu;
+    }
+    sink.PutRow(y, job->argb.data());
+  }
+  job->level.Reset();  // unlock and release before the trailing chunks are read
+  png_read_end(png, nullptr);
+  return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT d3dx_png_read_header(const BYTE* data, UINT size, D3DXIMAGE_INFO* info) {
+  PngJob job(data, size);
+  if (!job.Create()) return D3DERR_INVALIDCALL;
+  return ReadHeader(&job, info);
+}
+
+HRESULT d3dx_png_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO*, const PixelFormatDesc& target,
+                              IDirect3DTexture8* texture) {
+  PngJob job(data, size);
+  HRESULT hr = job.level.Take(texture, 0);
+  if (FAILED(hr)) {
+    ERR("could not get surface level 0 from the texture %p\n", static_cast<void*>(texture));
+    return hr;
+  }
+  if (!job.Create()) return D3DERR_INVALIDCALL;
+  return Decode(&job, target);
+}
+
+}  // namespace texmo
