@@ -120,7 +120,8 @@ void SetTransforms(png_structp png, png_infop info, bool dxt) {
   const bool grey = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
   if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA || (dxt && grey)) png_set_gray_to_rgb(png);
   png_set_bgr(png);
-  if (!(colorType & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  const bool colour = colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_PALETTE;
+  if (colour || (dxt && colorType == PNG_COLOR_TYPE_GRAY)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
 }
 
 HRESULT Decode(PngJob* job, const PixelFormatDesc& target) {

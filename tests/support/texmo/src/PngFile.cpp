@@ -15,7 +15,7 @@ void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
 }
 
 // Only trivially destructible locals here: libpng leaves this frame by longjmp.
-bool WritePngInto(const PngSpec& spec, Bytes* out, std::size_t rowBytes) {
+bool WritePngInto(const PngSpec& spec, Bytes* out, std::vector<png_bytep>* rows, std::size_t rowBytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -24,7 +24,8 @@ bool WritePngInto(const PngSpec& spec, Bytes* out, std::size_t rowBytes) {
     return false;
   }
   png_set_write_fn(png, out, AppendToBytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -36,8 +37,9 @@ bool WritePngInto(const PngSpec& spec, Bytes* out, std::size_t rowBytes) {
       png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
   }
   png_write_info(png, info);
-  for (unsigned y = 0; y < spec.height; ++y)
-    png_write_row(png, spec.samples.data() + std::size_t(y) * rowBytes);
+  // png_write_image runs every interlace pass over the rows.
+  for (unsigned y = 0; y < spec.height; ++y) (*rows)[y] = const_cast<png_bytep>(spec.samples.data() + y * rowBytes);
+  png_write_image(png, rows->data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -60,7 +62,8 @@ Bytes WritePng(const PngSpec& spec) {
   std::size_t rowBytes = (rowBits + 7) / 8;
   if (spec.samples.size() < rowBytes * spec.height) throw std::invalid_argument("WritePng: too few samples");
   Bytes out;
-  if (!WritePngInto(spec, &out, rowBytes)) throw std::runtime_error("WritePng: libpng refused the image");
+  std::vector<png_bytep> rows(spec.height);
+  if (!WritePngInto(spec, &out, &rows, rowBytes)) throw std::runtime_error("WritePng: libpng refused the image");
   return out;
 }
 

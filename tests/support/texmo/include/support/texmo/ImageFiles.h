@@ -101,6 +101,7 @@ struct PngSpec {
   Bytes samples;
   std::vector<Argb> palette;  // colour type 3
   Bytes paletteAlpha;         // tRNS for colour type 3
+  bool interlaced = false;
 };
 Bytes WritePng(const PngSpec& spec);
 // RGBA / RGB / grey samples from ARGB pixels.
