@@ -114,8 +114,8 @@ TEST(PakCrc32, MatchesTheInvertedStandardCrcAndRestoresThePosition) {
     x = x * 1103515245u + 12345u;
     data += static_cast<char>(x >> 24);
   }
-  // Every alignment and tail length of the eight-byte steps.
-  for (std::size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 1000u, 99999u}) {
+  // Every tail length of the 8-byte steps and the 16- and 64-byte folds.
+  for (std::size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 79u, 80u, 127u, 128u, 1000u, 4099u, 99999u}) {
     const std::string part = data.substr(1, len);
     EXPECT_EQ(PakCrc32Update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(part.data()), part.size()),
               ~fixtures::StandardCrc32(part))

@@ -1,12 +1,9 @@
 #include <algorithm>
-#include <cctype>
-#include <numeric>
 #include <string>
 #include <unordered_set>
 
 #include <windows.h>
 
-#include "crt/string.h"
 #include "kengine/core/Log.h"
 #include "kengine/fs/Pak.h"
 
@@ -14,12 +11,79 @@ namespace KEngine {
 
 namespace {
 
+// Names compare as _stricmp does: ASCII letters folded, up to the terminator.
+unsigned char FoldByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+}
+
+std::uint64_t FoldedHash(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (char c : text) h = (h ^ FoldByte(c)) * 1099511628211ull;
+  return h;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldByte(a[i]) != FoldByte(b[i])) return false;
+  return true;
+}
+
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(FoldByte(c));
+  return out;
+}
+
+// Open addressing over member indices. Filled in table order and never holding two
+// names that are equal ignoring case, so a hit is exactly the member a linear
+// search from the first entry would find, in time that does not grow with the table.
+class PakLookup {
+ public:
+  void Build(const std::vector<KPakMember>& members) {
+    std::size_t capacity = 16;
+    while (capacity < members.size() * 2) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    for (std::uint32_t i = 0; i < members.size(); ++i) {
+      const std::string_view name = members[i].name.c_str();
+      std::size_t slot = Probe(members, name);
+      if (slots_[slot] == kEmpty) slots_[slot] = i;
+    }
+    built_ = members.size();
+  }
+
+  const KPakMember* Find(const std::vector<KPakMember>& members, std::string_view name) {
+    if (slots_.empty() || built_ != members.size()) Build(members);
+    const std::uint32_t index = slots_[Probe(members, name)];
+    return index == kEmpty ? nullptr : &members[index];
+  }
+
+  void Clear() {
+    slots_.clear();
+    built_ = 0;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+  // The slot holding the name, or the empty slot where it would go.
+  std::size_t Probe(const std::vector<KPakMember>& members, std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = FoldedHash(name) & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t index = slots_[slot];
+      if (index == kEmpty || FoldedEqual(members[index].name.c_str(), name)) return slot;
+    }
+  }
+
+  std::vector<std::uint32_t> slots_;
+  std::size_t built_ = 0;
+};
+
 struct PakState {
-  std::vector<KPakMember> members;               // sorted by name, byte order
+  std::vector<KPakMember> members;  // sorted by name, byte order
   std::vector<std::shared_ptr<KDiskStream>> archives;
-  // Member indices sorted by name ignoring case, ties in table order: the first
-  // entry of an equal range is the member a linear search would find first.
-  std::vector<std::uint32_t> lookup;
+  PakLookup lookup;
 };
 
 PakState& State() {
@@ -29,21 +93,6 @@ PakState& State() {
 
 std::uint32_t Le32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-void BuildLookup(PakState& s) {
-  s.lookup.resize(s.members.size());
-  std::iota(s.lookup.begin(), s.lookup.end(), 0u);
-  std::sort(s.lookup.begin(), s.lookup.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int c = crt::_stricmp(s.members[a].name.c_str(), s.members[b].name.c_str());
-    return c != 0 ? c < 0 : a < b;
-  });
 }
 
 // Lists what a search pattern finds, in the order of the search.
@@ -139,18 +188,12 @@ void LoadPakFiles(const KString& folder) {
   // Stable: of two members with one name, the one from the earlier archive stays first.
   std::stable_sort(s.members.begin(), s.members.end(),
                    [](const KPakMember& a, const KPakMember& b) { return KString::Compare(a.name, b.name) < 0; });
-  BuildLookup(s);
+  s.lookup.Build(s.members);
 }
 
 const KPakMember* FindPakMember(const KString& path) {
   PakState& s = State();
-  if (s.lookup.size() != s.members.size()) BuildLookup(s);
-  const char* key = path.c_str();
-  auto it = std::lower_bound(s.lookup.begin(), s.lookup.end(), key, [&](std::uint32_t index, const char* k) {
-    return crt::_stricmp(s.members[index].name.c_str(), k) < 0;
-  });
-  if (it == s.lookup.end() || crt::_stricmp(s.members[*it].name.c_str(), key) != 0) return nullptr;
-  return &s.members[*it];
+  return s.lookup.Find(s.members, path.c_str());
 }
 
 std::unique_ptr<KPakStream> OpenPakMember(const KString& path) {
@@ -184,7 +227,7 @@ void UnloadPakFiles() {
   PakState& s = State();
   s.members.clear();
   s.members.shrink_to_fit();
-  s.lookup.clear();
+  s.lookup.Clear();
   s.archives.clear();
 }
 
