@@ -149,7 +149,7 @@ inline constexpr std::array kOpValues = {
 };
 constexpr bool TableInOrder() {
   for (unsigned i = 0; i < kOpValues.size(); ++i)
-    if (kOpValues[i] != i) return false;
+    if (static_cast<unsigned>(kOpValues[i]) != i) return false;
   return true;
 }
 }  // namespace detail

@@ -1,0 +1,309 @@
+#include "VmTestSupport.h"
+
+namespace script_test {
+namespace {
+
+class CallTest : public VmTest {};
+
+// A function that returns a + b through the hidden result pointer, called as
+// the class's own function and as a global function of the program.
+TEST_F(CallTest, OwnAndGlobalCallsPassArgumentsAndResults) {
+  const std::uint32_t argBytes = Assembler::ArgBytes({{Imm(0)}, {Imm(0)}}, true);  // 12
+  ClassDesc t;
+  t.name = "T";
+  t.dataSize = 32;
+  std::uint32_t run = b.code.Here();
+  b.code.CallOwn(1, {{Imm(40)}, {Imm(2)}}, Self(4));
+  b.code.CallGlobal(3, {{Self(4)}, {Imm(-50)}}, Self(8));
+  b.code.Return(0);
+  std::uint32_t add = b.code.Here();
+  b.code.Emit(Op::IAdd, Assembler::Result(argBytes), Assembler::ArgFromEnd(2), Assembler::ArgFromEnd(1));
+  b.code.Return(argBytes);
+  t.AddFunc("Run", 0, run, 16);
+  t.AddFunc("Add", 1, add, 8);
+  b.Program().AddFunc("GlobalAdd", 3, add, 8);
+  b.AddClass(t);
+  auto thread = LoadAndRun();
+  EXPECT_EQ(I(thread, 4), 42);
+  EXPECT_EQ(I(thread, 8), -8);
+  EXPECT_EQ(thread->stack->Top(), 0u) << "arguments and frames are all popped";
+  EXPECT_EQ(thread->depth, 0u);
+  EXPECT_EQ(thread->ip, nullptr);
+}
+
+// fib(n) = n < 2 ? n : fib(n - 1) + fib(n - 2), recursively through own calls.
+TEST_F(CallTest, RecursionAcrossStackChunks) {
+  const std::uint32_t argBytes = 8;  // result pointer, n
+  ClassDesc t;
+  t.name = "T";
+  t.dataSize = 16;
+  std::uint32_t run = b.code.Here();
+  b.code.CallOwn(1, {{Imm(20)}}, Self(4));
+  b.code.Return(0);
+  std::uint32_t fib = b.code.Here();
+  Label recurse = b.code.NewLabel();
+  b.code.Emit(Op::ILt, Frame(8), Assembler::ArgFromEnd(1), Imm(2));
+  b.code.JumpIfFalse(Frame(8), recurse);
+  b.code.Emit(Op::Move, Assembler::Result(argBytes), Assembler::ArgFromEnd(1));
+  b.code.Return(argBytes);
+  b.code.Bind(recurse);
+  b.code.Emit(Op::ISub, Frame(8), Assembler::ArgFromEnd(1), Imm(1));
+  b.code.CallOwn(1, {{Frame(8)}}, Frame(12));
+  b.code.Emit(Op::ISub, Frame(8), Assembler::ArgFromEnd(1), Imm(2));
+  b.code.CallOwn(1, {{Frame(8)}}, Frame(16));
+  b.code.Emit(Op::IAdd, Assembler::Result(argBytes), Frame(12), Frame(16));
+  b.code.Return(argBytes);
+  t.AddFunc("Run", 0, run, 8);
+  t.AddFunc("Fib", 1, fib, 20);
+  b.AddClass(t);
+  auto thread = LoadAndRun();
+  EXPECT_EQ(I(thread, 4), 6765);
+  EXPECT_EQ(thread->stack->Top(), 0u);
+}
+
+std::uint32_t nativeCalls = 0;
+std::int32_t nativeSeen[3];
+
+// Native 60: (int a, float b, int c) -> int a * 100 + c, records what it read.
+std::uint32_t TestNative(KThread* t, KObject*) {
+  ++nativeCalls;
+  nativeSeen[0] = ArgInt(t->NativeArg(3));
+  nativeSeen[1] = static_cast<std::int32_t>(ArgFloat(t->NativeArg(2)));
+  nativeSeen[2] = ArgInt(t->NativeArg(1));
+  SetResultInt(t->NativeArg(4), nativeSeen[0] * 100 + nativeSeen[2]);
+  return 16;
+}
+
+TEST_F(CallTest, NativeCallsReadArgumentsAndPopWhatTheyReturn) {
+  AddClass("T", 32, 16);
+  b.code.CallNative(60, {{Imm(7)}, {ImmF(2.5f)}, {Imm(9)}}, Self(4));
+  b.code.CallNative(1, {{Imm(5)}});  // native 1 pops nothing: its argument stays
+  b.code.Emit(Op::Move, Self(8), Top(-4));
+  b.code.Emit(Op::StackPop, Imm(4));
+  b.code.Return(0);
+  ASSERT_TRUE(Load(b));
+  ASSERT_TRUE(RegisterNative(60, TestNative));
+  nativeCalls = 0;
+  auto t = Spawn("T");
+  ASSERT_TRUE(t->CallFunction(0));
+  EXPECT_EQ(nativeCalls, 1u);
+  EXPECT_EQ(nativeSeen[0], 7);
+  EXPECT_EQ(nativeSeen[1], 2);
+  EXPECT_EQ(nativeSeen[2], 9);
+  EXPECT_EQ(I(t, 4), 709);
+  EXPECT_EQ(I(t, 8), 5);
+  EXPECT_EQ(t->stack->Top(), 0u);
+}
+
+// A state that calls an unbound native: the tick logs the exception and
+// halts that thread only.
+TEST_F(CallTest, UnresolvedNativeHaltsOnlyItsThread) {
+  ClassDesc bad;
+  bad.name = "Bad";
+  bad.AddState(StateDesc{"S", 1, b.code.Here(), 8, {}});
+  bad.initialState = 1;
+  b.code.CallNative(57);
+  b.code.Return(0);
+  b.AddClass(bad);
+  ClassDesc good;
+  good.name = "Good";
+  good.dataSize = 8;
+  good.AddState(StateDesc{"S", 1, b.code.Here(), 0, {}});
+  good.initialState = 1;
+  b.code.Emit(Op::IAdd, Self(4), Self(4), Imm(1));
+  b.code.Wait(ImmF(0));
+  b.code.Return(0);
+  b.AddClass(good);
+  ASSERT_TRUE(Load(b));
+  auto badThread = Spawn("Bad");
+  auto goodThread = Spawn("Good");
+  KThread::Tick(badThread.Get(), 0.1f);
+  KThread::Tick(goodThread.Get(), 0.1f);
+  EXPECT_TRUE(badThread->halted);
+  EXPECT_FALSE(goodThread->halted);
+  EXPECT_EQ(I(goodThread, 4), 1);
+  EXPECT_NE(LogText().find("KThread::RunVM: Unresolved external function 57.\n"), std::string::npos);
+  // A halted thread is never ticked again; nothing changes, not even the program's time word.
+  StoreWord(program.programThread->instance, 0.0f);
+  KThread::Tick(badThread.Get(), 0.5f);
+  EXPECT_EQ(FloatAt(program.programThread->instance), 0.0f);
+  KThread::Tick(goodThread.Get(), 0.25f);
+  EXPECT_EQ(FloatAt(program.programThread->instance), 0.25f);
+}
+
+// isl_callind: a function of another object runs on the caller's stack.
+TEST_F(CallTest, IndirectCallRunsOnTheTargetsInstance) {
+  const std::uint32_t argBytes = 8;
+  ClassDesc target;
+  target.name = "Target";
+  target.dataSize = 16;
+  std::uint32_t bump = b.code.Here();
+  b.code.Emit(Op::IAdd, Self(4), Self(4), Assembler::ArgFromEnd(1));
+  b.code.Emit(Op::Move, Assembler::Result(argBytes), Self(4));
+  b.code.Return(argBytes);
+  target.AddFunc("Bump", 2, bump);
+  b.AddClass(target);
+  ClassDesc caller;
+  caller.name = "Caller";
+  caller.dataSize = 16;
+  caller.AddVar({"other", TObject});  // offset 4
+  std::uint32_t run = b.code.Here();
+  b.code.CallIndirect(Self(4), 2, {{Imm(5)}}, Self(8));
+  b.code.CallIndirect(Self(4), 2, {{Imm(6)}}, Self(12));
+  b.code.Return(0);
+  caller.AddFunc("Run", 0, run, 8);
+  b.AddClass(caller);
+  ASSERT_TRUE(Load(b));
+  auto targetThread = Spawn("Target");
+  auto callerThread = Spawn("Caller");
+  StoreWord<ScriptWord>(callerThread->instance + 4, ToScript(targetThread->instance));
+  ASSERT_TRUE(callerThread->CallFunction(0));
+  EXPECT_EQ(I(targetThread, 4), 11);
+  EXPECT_EQ(I(callerThread, 8), 5);
+  EXPECT_EQ(I(callerThread, 12), 11);
+  EXPECT_EQ(targetThread->stack, &targetThread->ownStack);
+  EXPECT_EQ(targetThread->depth, 0u);
+  EXPECT_EQ(callerThread->stack->Top(), 0u);
+  StoreWord<ScriptWord>(callerThread->instance + 4, 0);
+}
+
+TEST_F(CallTest, IndirectCallThroughNullOrSuspendedReferenceThrows) {
+  ClassDesc target;
+  target.name = "Target";
+  std::uint32_t f = b.code.Here();
+  b.code.Return(0);
+  target.AddFunc("F", 0, f);
+  b.AddClass(target);
+  ClassDesc caller;
+  caller.name = "Caller";
+  caller.dataSize = 8;
+  std::uint32_t run = b.code.Here();
+  b.code.CallIndirect(Self(4), 0);
+  b.code.Return(0);
+  caller.AddFunc("Run", 0, run);
+  b.AddClass(caller);
+  ASSERT_TRUE(Load(b));
+  auto callerThread = Spawn("Caller");
+  try {
+    callerThread->CallFunction(0);
+    ADD_FAILURE() << "no exception";
+  } catch (const KUnknownPtr<Managed>::NullReferenceException& e) {
+    EXPECT_STREQ(e.GetMessage().c_str(),
+                 "KThread::RunVM( isl_callind ): indirect call using NULL reference: Null reference");
+  }
+  auto targetThread = Spawn("Target");
+  targetThread->RunExitAndSuspend();
+  callerThread = Spawn("Caller");
+  StoreWord<ScriptWord>(callerThread->instance + 4, ToScript(targetThread->instance));
+  try {
+    callerThread->CallFunction(0);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.GetMessage().c_str(),
+                 "KThread::RunVM( isl_callind ): indirect call using reference to suspended object: Null reference");
+  }
+}
+
+// Depth 40 of own calls, then an indirect call at the bottom: the callee's
+// return must come back to the indirect call at any depth, and each level
+// must return exactly once.
+TEST_F(CallTest, FramesEnteredFromNativeCodeAreKnownAtAnyDepth) {
+  ClassDesc target;
+  target.name = "Target";
+  target.dataSize = 8;
+  std::uint32_t touch = b.code.Here();
+  b.code.Emit(Op::IAdd, Self(4), Self(4), Imm(1));
+  b.code.Return(0);
+  target.AddFunc("Touch", 0, touch);
+  b.AddClass(target);
+  ClassDesc deep;
+  deep.name = "Deep";
+  deep.dataSize = 16;  // other at 4, levels left at 8, returns counted at 12
+  std::uint32_t dive = b.code.Here();
+  Label bottom = b.code.NewLabel(), out = b.code.NewLabel();
+  b.code.Emit(Op::ILe, Frame(8), Self(8), Imm(0));
+  b.code.JumpIfTrue(Frame(8), bottom);
+  b.code.Emit(Op::ISub, Self(8), Self(8), Imm(1));
+  b.code.CallOwn(0);
+  b.code.Jump(out);
+  b.code.Bind(bottom);
+  b.code.CallIndirect(Self(4), 0);
+  b.code.Bind(out);
+  b.code.Emit(Op::IAdd, Self(12), Self(12), Imm(1));
+  b.code.Return(0);
+  deep.AddFunc("Dive", 0, dive, 12);
+  b.AddClass(deep);
+  ASSERT_TRUE(Load(b));
+  auto targetThread = Spawn("Target");
+  auto deepThread = Spawn("Deep");
+  StoreWord<ScriptWord>(deepThread->instance + 4, ToScript(targetThread->instance));
+  StoreWord<std::int32_t>(deepThread->instance + 8, 40);
+  ASSERT_TRUE(deepThread->CallFunction(0));
+  EXPECT_EQ(I(targetThread, 4), 1);
+  EXPECT_EQ(I(deepThread, 12), 41);
+  EXPECT_EQ(deepThread->depth, 0u);
+  EXPECT_EQ(deepThread->stack->Top(), 0u);
+  StoreWord<ScriptWord>(deepThread->instance + 4, 0);
+}
+
+TEST_F(CallTest, RunawayRecursionIsStoppedCleanly) {
+  ClassDesc t;
+  t.name = "T";
+  std::uint32_t f = b.code.Here();
+  b.code.CallOwn(0);
+  b.code.Return(0);
+  t.AddFunc("Forever", 0, f, 64);
+  t.AddState(StateDesc{"S", 1, b.code.Here(), 0, {}});
+  t.initialState = 1;
+  b.code.CallOwn(0);
+  b.code.Return(0);
+  b.AddClass(t);
+  ASSERT_TRUE(Load(b));
+  auto thread = Spawn("T");
+  KThread::Tick(thread.Get(), 0.1f);
+  EXPECT_TRUE(thread->halted);
+  EXPECT_NE(LogText().find("KScriptStack::Reserve: Stack overflow.\n"), std::string::npos);
+}
+
+TEST_F(CallTest, PushArgsFormats) {
+  const std::uint32_t argBytes = 4 + 4 + 4 + 4 + 8 + 12 + 16;  // b i f o v2 v3 v4
+  ClassDesc t;
+  t.name = "T";
+  t.dataSize = 64;
+  std::uint32_t f = b.code.Here();
+  std::int32_t at = -static_cast<std::int32_t>(argBytes);
+  b.code.Emit(Op::Move, Self(4), Frame(at));
+  b.code.Emit(Op::Move, Self(8), Frame(at + 4));
+  b.code.Emit(Op::Move, Self(12), Frame(at + 8));
+  b.code.Emit(Op::Move, Self(16), Frame(at + 12));
+  b.code.Emit(Op::V2Move, Self(20), Frame(at + 16));
+  b.code.Emit(Op::V3Move, Self(28), Frame(at + 24));
+  b.code.Emit(Op::V4Move, Self(40), Frame(at + 36));
+  b.code.Emit(Op::ReleaseRef, Frame(at + 12));
+  b.code.Return(argBytes);
+  t.AddFunc("Take", 0, f);
+  b.AddClass(t);
+  ASSERT_TRUE(Load(b));
+  auto thread = Spawn("T");
+  auto other = Spawn("T");
+  const float v2[2] = {1, 2}, v3[3] = {3, 4, 5}, v4[4] = {6, 7, 8, 9};
+  std::int32_t before = other->RefCount();
+  KThread::PushArgs(thread.Get(), "%b %i%f%o%v2%v3%v4", 1, -5, 0.5, other->instance, v2, v3, v4);
+  EXPECT_EQ(other->RefCount(), before + 1);
+  ASSERT_TRUE(thread->CallFunction(0));
+  EXPECT_EQ(other->RefCount(), before);
+  EXPECT_EQ(I(thread, 4), 1);
+  EXPECT_EQ(I(thread, 8), -5);
+  EXPECT_EQ(F(thread, 12), 0.5f);
+  EXPECT_EQ(static_cast<ScriptWord>(I(thread, 16)), ToScript(other->instance));
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(F(thread, 20 + 4 * i), static_cast<float>(i + 1)) << i;
+  EXPECT_EQ(thread->stack->Top(), 0u);
+  // Any other character ends the list.
+  KThread::PushArgs(thread.Get(), "%i x%i", 1, 2);
+  EXPECT_EQ(thread->stack->Top(), 4u);
+  thread->stack->Pop(4);
+  StoreWord<ScriptWord>(thread->instance + 16, 0);
+}
+
+}  // namespace
+}  // namespace script_test
