@@ -42,7 +42,7 @@ TEST(Vector, LengthsAndNormalisation) {
 TEST(Vector, Rounding) {
   const struct {
     float in, out;
-  } cases[] = {{2.5f, 3}, {-2.5f, -3}, {-0.4f, 0}, {0.4f, 0}, {1e20f, 1e20f}, {7.0f, 7.0f}};
+  } cases[] = {{2.5f, 3}, {-2.5f, -3}, {-0.4f, 0}, {0.4f, 0}, {1e20f, 1e20f}, {7.0f, 7.0f}, {0.49999997f, 0.0f}, {-1.5f, -2.0f}};
   for (auto c : cases) EXPECT_EQ(RoundFloat(c.in), c.out) << c.in;
   EXPECT_FALSE(std::signbit(RoundFloat(0.2f)));
   EXPECT_EQ(CeilF(1.2f), 2.0f);

@@ -4,8 +4,8 @@
 
 namespace KEngine {
 
-KDefaultAllocator defaultAllocator;
-KAllocator* allocator = &defaultAllocator;
+constinit KDefaultAllocator defaultAllocator;
+constinit KAllocator* allocator = &defaultAllocator;
 
 void* KDefaultAllocator::Alloc(std::size_t size) {
   ++allocations;

@@ -22,7 +22,7 @@
 namespace KEngine::ScriptArena {
 
 namespace detail {
-std::byte* base = nullptr;
+constinit std::byte* base = nullptr;
 }
 
 namespace {
@@ -81,9 +81,10 @@ struct State {
   std::uint8_t pageInRun[kPages] = {};
 };
 
-// Zero-initialised storage: the tables cost nothing until touched.
-State state;
-bool reserved = false;
+// Constant-initialised, so strings made by static initialisers anywhere find
+// it ready; the tables cost nothing until touched.
+constinit State state;
+constinit bool reserved = false;
 
 [[noreturn]] void Corrupt(const char* what, const void* p) {
   std::fprintf(stderr, "script arena: %s (%p)\n", what, p);

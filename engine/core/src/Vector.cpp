@@ -4,11 +4,19 @@
 
 namespace KEngine {
 
+namespace {
+// The angle is converted with a double factor; each sine and cosine is taken
+// in double and stored as a float.
+float Radians(float degrees) { return static_cast<float>(degrees * 0.017453293); }
+float Sin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
+float Cos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
+}  // namespace
+
 void EulerToMatrix(float out[9], float x, float y, float z) {
-  const float a = x * 0.017453293f, b = y * 0.017453293f, c = z * 0.017453293f;
-  const float sa = std::sin(a), ca = std::cos(a);
-  const float sb = std::sin(b), cb = std::cos(b);
-  const float sc = std::sin(c), cc = std::cos(c);
+  const float a = Radians(x), b = Radians(y), c = Radians(z);
+  const float sa = Sin(a), ca = Cos(a);
+  const float sb = Sin(b), cb = Cos(b);
+  const float sc = Sin(c), cc = Cos(c);
   out[0] = cb * cc;
   out[1] = cb * sc;
   out[2] = sb;
@@ -39,7 +47,11 @@ float Normalize2D(KVec2& v) {
   return length;
 }
 
-float RoundFloat(float x) { return std::trunc(x >= 0.0f ? x + 0.5f : x - 0.5f); }
+// The half is added in double, so 0.49999997 rounds to 0 as it should.
+float RoundFloat(float x) {
+  const double d = x;
+  return static_cast<float>(std::trunc(d >= 0.0 ? d + 0.5 : d - 0.5));
+}
 
 float CeilF(float x) { return static_cast<float>(std::ceil(static_cast<double>(x))); }
 
