@@ -138,44 +138,45 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*
   return static_cast<win32::KernelObject*>(new win32::FileObject(fd));
 }
 
-BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void*) {
-  if (read) *read = 0;
+namespace {
+
+// Moves `total` bytes with `step` (read or write), across short transfers and
+// interruptions; `read` stops early at the end of the file.
+template <class Step>
+BOOL Transfer(HANDLE file, DWORD total, LPDWORD done, bool read, Step step) {
+  if (done) *done = 0;
   int fd = win32::FileDescriptor(file);
   if (fd < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  DWORD done = 0;
-  while (done < toRead) {
-    ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, toRead - done);
+  DWORD moved = 0;
+  while (moved < total) {
+    ssize_t n = step(fd, moved, total - moved);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(errno);
-    if (n == 0) break;
-    done += static_cast<DWORD>(n);
+    if (n == 0 && read) break;
+    if (n <= 0) {
+      if (done) *done = moved;
+      return Fail(n < 0 ? errno : EIO);
+    }
+    moved += static_cast<DWORD>(n);
   }
-  if (read) *read = done;
+  if (done) *done = moved;
   return TRUE;
 }
 
+}  // namespace
+
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void*) {
+  return Transfer(file, toRead, read, true, [buffer](int fd, DWORD at, DWORD n) {
+    return ::read(fd, static_cast<char*>(buffer) + at, n);
+  });
+}
+
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void*) {
-  if (written) *written = 0;
-  int fd = win32::FileDescriptor(file);
-  if (fd < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  DWORD done = 0;
-  while (done < toWrite) {
-    ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, toWrite - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (written) *written = done;
-      return Fail(n < 0 ? errno : EIO);
-    }
-    done += static_cast<DWORD>(n);
-  }
-  if (written) *written = done;
-  return TRUE;
+  return Transfer(file, toWrite, written, false, [buffer](int fd, DWORD at, DWORD n) {
+    return ::write(fd, static_cast<const char*>(buffer) + at, n);
+  });
 }
 
 DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
