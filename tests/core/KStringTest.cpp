@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "kengine/core/KString.h"
+#include "kengine/core/ScriptArena.h"
 
 using namespace KEngine;
 
@@ -104,6 +106,27 @@ TEST(KString, ReserveResizeAndAllocate) {
   EXPECT_EQ(s.TextAddress(), block);
   s.AssignCStr(s.c_str() + 1);  // from its own text
   EXPECT_STREQ(s.c_str(), "bc");
+}
+
+TEST(KString, ResizingASharedStringCopiesOnlyWhatFits) {
+  KString a("abcdef");
+  KString b = a;
+  b.Resize(2);
+  EXPECT_STREQ(b.c_str(), "ab");
+  EXPECT_EQ(b.Capacity(), 2u);
+  EXPECT_STREQ(a.c_str(), "abcdef");
+  b.Resize(4);
+  EXPECT_EQ(b.Length(), 4u);
+  EXPECT_EQ(std::string(b.Text(), 5), std::string("ab\0\0\0", 5));
+}
+
+TEST(KString, RunningOutOfScriptMemoryThrows) {
+  KString small("still fine");
+  auto previous = ScriptArena::SetLimit(ScriptArena::GetStats().usedBytes);
+  EXPECT_THROW(KString(std::string(1 << 20, 'x')), std::bad_alloc);
+  EXPECT_THROW(small.Append(std::string(1 << 20, 'y').c_str()), std::bad_alloc);
+  EXPECT_STREQ(small.c_str(), "still fine");
+  ScriptArena::SetLimit(previous);
 }
 
 TEST(KString, FormatKeepsLongTextWhole) {

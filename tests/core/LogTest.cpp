@@ -45,9 +45,10 @@ TEST_F(LogTest, StartEmptiesTheFileAndMessagesUseCrLf) {
 TEST_F(LogTest, EmptyFormatDoesNothingAndNoPathDropsWithError1) {
   StartLog(path.c_str());
   lastError = 7;
-  const char* empty = "";
-  Log(empty);
-  Log(nullptr);
+  // Through a plain pointer: the compiler would reject empty formats outright.
+  void (*log)(const char*, ...) = &Log;
+  log("");
+  log(nullptr);
   EXPECT_EQ(lastError, 7);
   EXPECT_FALSE(fs::exists(path));
   StartLog("");

@@ -130,14 +130,17 @@ void KString::MakeWritable() {
 void KString::Resize(std::uint32_t n) {
   if (text_ == 0) return;
   Header* header = HeaderOf();
+  const std::uint32_t old = header->length;
   if (header->capacity < n || header->refCount > 1) {
     ScriptWord fresh = NewBlock(n);
-    std::uint32_t keep = header->length < n ? header->length : n;
-    std::memcpy(ToHost(fresh), Text(), keep);
+    // A shorter size takes only what fits.
+    std::memcpy(ToHost(fresh), Text(), old < n ? old : n);
     Release();
     text_ = fresh;
     header = HeaderOf();
   }
+  // Growth is filled by the caller; until then it holds zeros, not stale memory.
+  if (n > old) std::memset(Data() + old, 0, n - old);
   header->hash = 0;
   Data()[n] = 0;
   header->length = n;
