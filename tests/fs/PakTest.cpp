@@ -139,8 +139,15 @@ TEST_F(PakTest, LookupIgnoresCaseAndTheFirstMemberInTableOrderWins) {
   EXPECT_EQ(Contents("Data/extra.txt"), "<none>");  // member names use backslashes
   EXPECT_EQ(Contents("Data\\extra.tx"), "<none>");
   EXPECT_EQ(Contents(""), "<none>");
+
+  // A member stream opened before the unload keeps its archive readable.
+  auto open = OpenPakMember("Data\\Extra.txt");
   UnloadPakFiles();
   EXPECT_EQ(Contents("Data\\extra.txt"), "<none>");
+  char buf[8] = {};
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->Read(buf, 8), 5);
+  EXPECT_STREQ(buf, "extra");
 }
 
 TEST_F(PakTest, IndexedLookupAgreesWithALinearSearch) {

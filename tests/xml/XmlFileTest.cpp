@@ -107,11 +107,18 @@ TEST_F(XmlFileTest, LoadReadsLooseFilesThenPakMembers) {
   ASSERT_TRUE(LoadXmlFile(root, "Data\\Levels.xml"));
   EXPECT_EQ(root->GetAttributeInt("Count", 0), 5);
 
+  KEngine::StartLog("game.log");
+  EXPECT_FALSE(LoadXmlFile(root, "Data\\Missing.xml"));  // quietly
+  EXPECT_FALSE(std::filesystem::exists("game.log"));
+  KEngine::lastError = 0;
   EXPECT_FALSE(LoadXmlFile(root, "Data\\Empty.xml"));
-  EXPECT_FALSE(LoadXmlFile(root, "Data\\Missing.xml"));
+  EXPECT_EQ(KEngine::lastError, 1);
   WriteFileBytes("bad.xml", "<a><b></a>");
   EXPECT_FALSE(LoadXmlFile(root, "bad.xml"));
   EXPECT_FALSE(root);
+  EXPECT_EQ(ReadFileBytes("game.log"),
+            "LoadXmlFile: 'Data\\Empty.xml' is empty, unreadable or not an XML document.\r\n"
+            "LoadXmlFile: 'bad.xml' is empty, unreadable or not an XML document.\r\n");
 }
 
 TEST_F(XmlFileTest, SaveFailuresKeepTheOldFileAndReportFalse) {

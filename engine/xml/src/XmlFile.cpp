@@ -14,21 +14,26 @@
 using KEngine::KString;
 using KEngine::lastError;
 
+// A missing file fails quietly; one that is there but cannot be used is logged.
 bool LoadXmlFile(Utility::XmlRoot& root, const KString& path) {
   KEngine::KTextFile file(path);
   if (!file.OpenRead()) return false;
   const std::int64_t size = file.Size();
-  if (size <= 0) return false;
   std::string text;
-  try {
-    text.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    lastError = 2;
-    return false;
+  bool ok = size > 0;
+  if (ok) {
+    try {
+      text.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+      lastError = 2;
+      return false;
+    }
+    ok = file.Read(text.data(), size) == size;
   }
-  if (file.Read(text.data(), size) != size) return false;
   file.Close();
-  return ParseXml(root, text.data(), size);
+  if (ok && ParseXml(root, text.data(), size)) return true;
+  KEngine::LogError(1, "LoadXmlFile: '%s' is empty, unreadable or not an XML document.\n", path.c_str());
+  return false;
 }
 
 namespace {
