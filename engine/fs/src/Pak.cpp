@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <new>
 #include <string>
 #include <unordered_set>
 
 #include <windows.h>
 
+#include "kengine/core/ByteReader.h"
 #include "kengine/core/Log.h"
 #include "kengine/fs/Pak.h"
 
@@ -91,10 +93,6 @@ PakState& State() {
   return state;
 }
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
 // Lists what a search pattern finds, in the order of the search.
 template <class Visit>
 void SearchFolder(const KString& pattern, Visit visit) {
@@ -128,28 +126,40 @@ KString MakePath(const KString& folder, const KString& name, const KString& exte
 int ReadPakDirectory(const KString& folderPath, KStream& archive, std::uint32_t archiveIndex) {
   std::uint8_t header[12];
   if (archive.Read(header, sizeof header) != sizeof header) return -1;
-  const std::uint32_t count = Le32(header);
-  const std::uint32_t directory = Le32(header + 4);
+  ByteReader fields(header, sizeof header);
+  const std::uint32_t count = fields.U32();
+  const std::uint32_t directory = fields.U32();
+  const std::uint32_t sizeField = fields.U32();
   const std::int64_t archiveSize = archive.Size();
-  if (archiveSize != Le32(header + 8) || archive.Seek(directory) != directory) return -1;
+  if (archiveSize != sizeField || archive.Seek(directory) != directory) return -1;
+
+  // The directory runs to the end of the file at most: read it in one piece.
+  std::vector<std::uint8_t> bytes;
+  if (archiveSize > directory) {
+    try {
+      bytes.resize(static_cast<std::size_t>(archiveSize - directory));
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(archive.Read(bytes.data(), static_cast<std::int64_t>(bytes.size())), 0)));
+  }
 
   PakState& s = State();
+  ByteReader entries(bytes.data(), bytes.size());
   int added = 0;
-  std::string name;
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint8_t entry[16];
-    if (archive.Read(entry, sizeof entry) != sizeof entry) break;
-    const std::uint32_t size = Le32(entry);
-    const std::uint32_t offset = Le32(entry + 4);
-    const std::uint32_t checksum = Le32(entry + 8);
-    const std::uint16_t nameLength = static_cast<std::uint16_t>(entry[14] | entry[15] << 8);
-    if (nameLength == 0) break;
-    name.resize(nameLength);
-    if (archive.Read(name.data(), nameLength) != nameLength) break;
+    const std::uint32_t size = entries.U32();
+    const std::uint32_t offset = entries.U32();
+    const std::uint32_t checksum = entries.U32();
+    entries.Skip(2);
+    const std::uint16_t nameLength = entries.U16();
+    if (entries.Failed() || nameLength == 0) break;
+    const std::string_view name = entries.String(nameLength);
+    if (entries.Failed()) break;
     // Data outside the archive can never be read back: refuse the member.
     if (offset > archiveSize || size > archiveSize - offset) continue;
     if (PakCrc32(archive, offset, size) != checksum) continue;
-    s.members.push_back({MakePath(folderPath, KString(std::string_view(name)), KString()), archiveIndex, offset, size});
+    s.members.push_back({MakePath(folderPath, KString(name), KString()), archiveIndex, offset, size});
     ++added;
   }
   return added;
