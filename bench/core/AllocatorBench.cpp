@@ -49,15 +49,33 @@ void Churn(benchmark::State& state, Alloc alloc, Free release) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSteps));
 }
 
-void BM_Malloc(benchmark::State& state) {
-  Churn(state, [](std::size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+// Bursts: a frame's worth of objects made and then dropped, newest first.
+template <class Alloc, class Free>
+void Burst(benchmark::State& state, Alloc alloc, Free release) {
+  constexpr std::size_t kCount = 1024;
+  const auto sizes = SizeMix(kCount);
+  std::vector<void*> live(kCount);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCount; ++i) live[i] = alloc(sizes[i]);
+    benchmark::DoNotOptimize(live.data());
+    for (std::size_t i = kCount; i-- > 0;) release(live[i]);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
 }
-void BM_EngineAllocator(benchmark::State& state) {
-  Churn(state, [](std::size_t n) { return KEngine::allocator->Alloc(n); },
-        [](void* p) { KEngine::allocator->Free(p); });
-}
-BENCHMARK(BM_Malloc);
-BENCHMARK(BM_EngineAllocator);
+
+void* MallocAlloc(std::size_t n) { return std::malloc(n); }
+void MallocFree(void* p) { std::free(p); }
+void* EngineAlloc(std::size_t n) { return KEngine::allocator->Alloc(n); }
+void EngineFree(void* p) { KEngine::allocator->Free(p); }
+
+void BM_Churn_Malloc(benchmark::State& state) { Churn(state, MallocAlloc, MallocFree); }
+void BM_Churn_Engine(benchmark::State& state) { Churn(state, EngineAlloc, EngineFree); }
+void BM_Burst_Malloc(benchmark::State& state) { Burst(state, MallocAlloc, MallocFree); }
+void BM_Burst_Engine(benchmark::State& state) { Burst(state, EngineAlloc, EngineFree); }
+BENCHMARK(BM_Churn_Malloc);
+BENCHMARK(BM_Churn_Engine);
+BENCHMARK(BM_Burst_Malloc);
+BENCHMARK(BM_Burst_Engine);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -74,9 +92,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto m = reporter.times.find("BM_Malloc"), e = reporter.times.find("BM_EngineAllocator");
-  if (m != reporter.times.end() && e != reporter.times.end() && m->second > 0)
-    std::printf("engine allocator / malloc time ratio: %.2f\n", e->second / m->second);
+  for (const char* pattern : {"Churn", "Burst"}) {
+    auto m = reporter.times.find(std::string("BM_") + pattern + "_Malloc");
+    auto e = reporter.times.find(std::string("BM_") + pattern + "_Engine");
+    if (m != reporter.times.end() && e != reporter.times.end() && m->second > 0)
+      std::printf("%s: engine allocator / malloc time ratio: %.2f\n", pattern, e->second / m->second);
+  }
   benchmark::Shutdown();
   return 0;
 }
