@@ -1,0 +1,44 @@
+// The application base the entry drives, and the engine globals of the run.
+#pragma once
+#include "kengine/app/AppParams.h"
+#include "kengine/core/Managed.h"
+
+namespace KEngine {
+
+class KObject;
+class RenderDevice;
+using KObjectPtr = KUnknownPtr<KObject>;
+
+// The one application object; a static initializer of the game sets it. The
+// base keeps no data of its own.
+class KApplication {
+ public:
+  KApplication() = default;
+  KApplication(const KApplication&) = delete;
+  KApplication& operator=(const KApplication&) = delete;
+  // Sets `application` to null.
+  virtual ~KApplication();
+  // The whole start-up; the application keeps `params` for the run.
+  virtual bool Init(KAppParams* params) = 0;
+  // The engine's native factories.
+  virtual void RegisterClasses();
+  // The engine's basic natives.
+  virtual void RegisterNatives();
+  // Each top-level object the object-file loader reads; the base releases it.
+  virtual void OnObjectLoaded(KObjectPtr object);
+  // One frame; dt is the smoothed time step in seconds.
+  virtual void Frame(float dt) = 0;
+  virtual void Shutdown() = 0;
+  virtual void OnDeactivate() {}
+  virtual void OnActivate() {}
+  virtual const char* GetLogFileName() { return "Game.log"; }
+};
+
+extern KApplication* application;
+extern RenderDevice* renderDevice;
+// Ends the main loop when found set at the top of a pass.
+extern bool quitRequested;
+// The main window has the activation.
+extern bool appActive;
+
+}  // namespace KEngine

@@ -1,0 +1,12 @@
+#include "kengine/app/KApplication.h"
+
+namespace KEngine {
+
+KApplication* application = nullptr;
+RenderDevice* renderDevice = nullptr;
+bool quitRequested = false;
+bool appActive = false;
+
+KApplication::~KApplication() { application = nullptr; }
+
+}  // namespace KEngine

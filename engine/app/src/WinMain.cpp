@@ -1,0 +1,104 @@
+// The program's entry: working folder, command line, log, renderer plug-in,
+// the application's start-up, and the main loop on the smoothed frame clock.
+#include "kengine/app/CommandLine.h"
+#include "kengine/app/FrameClock.h"
+#include "kengine/app/KApplication.h"
+#include "kengine/app/MainWindow.h"
+#include "kengine/core/Allocator.h"
+#include "kengine/core/Exception.h"
+#include "kengine/core/Log.h"
+#include "kengine/render/RenderDevice.h"
+#include "windows.h"
+
+namespace KEngine {
+namespace {
+
+constexpr DWORD kModulePathSize = 2047;
+constexpr DWORD kInactiveSleepMs = 30;
+
+void EnterProgramFolder() {
+  char module[kModulePathSize];
+  if (GetModuleFileNameA(nullptr, module, kModulePathSize) == 0) return;
+  char full[kModulePathSize];
+  char* filePart = nullptr;
+  const DWORD n = GetFullPathNameA(module, kModulePathSize, full, &filePart);
+  if (n == 0 || n >= kModulePathSize || filePart == nullptr) return;
+  *filePart = '\0';
+  SetCurrentDirectoryA(full);
+}
+
+// Binds the renderer plug-in; it stays loaded until the process ends.
+bool CreateRenderer() {
+  HMODULE plugin = LoadLibraryA("Prismel8.dll");
+  if (plugin == nullptr) {
+    Log("Could not load 'Prismel.dll'.\n");
+    return false;
+  }
+  auto create = reinterpret_cast<CreateRenderDeviceFn>(GetProcAddress(plugin, "CreateRenderDevice"));
+  if (create == nullptr) {
+    Log("Could not find 'CreateRenderDevice' in 'Prismel8.dll'.\n");
+    return false;
+  }
+  renderDevice = create(kRenderDeviceVersion);
+  if (renderDevice == nullptr) {
+    Log("Could not create the render device.\n");
+    return false;
+  }
+  return true;
+}
+
+// Messages first; a frame whenever none is waiting. While the window is
+// minimised the loop only waits for messages and runs no frame.
+void RunMainLoop(const KAppParams& params) {
+  FrameClock clock;
+  clock.Start(timeGetTime());
+  MSG msg;
+  while (!quitRequested) {
+    for (;;) {
+      if (IsIconic(params.mainWindow)) {
+        // Nothing may come after a close while minimised: end now.
+        if (quitRequested) return;
+        WaitMessage();
+      } else if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        break;
+      }
+      if (GetMessageA(&msg, nullptr, 0, 0) == 0) quitRequested = true;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (!appActive) Sleep(kInactiveSleepMs);
+    const float dt = clock.Step(timeGetTime());
+    try {
+      application->Frame(dt);
+    } catch (const Exception& e) {
+      Log("%s.\n", e.GetMessage().c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace KEngine
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  using namespace KEngine;
+  EnterProgramFolder();
+  KArray<char*> tokens;
+  SplitCommandLine(commandLine, tokens);
+  if (application == nullptr) return 1;
+
+  allocator = &defaultAllocator;
+  KAppParams params{&defaultAllocator, instance, nullptr, static_cast<std::int32_t>(tokens.Count()),
+                    tokens.Count() ? tokens.Data() : nullptr};
+  StartLog(application->GetLogFileName());
+  if (!CreateRenderer()) return 1;
+  if (!application->Init(&params)) {
+    application->Shutdown();
+    return 1;
+  }
+  application->RegisterNatives();
+  timeBeginPeriod(1);
+  RunMainLoop(params);
+  application->Shutdown();
+  timeEndPeriod(1);
+  return 0;
+}

@@ -1,0 +1,154 @@
+// All input passes through one global KInput: a table of counters over one
+// numbering of keyboard keys, mouse buttons, the wheel and joysticks, the mouse
+// position, and the listeners that receive every key change and typed character.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "kengine/core/KArray.h"
+#include "kengine/core/KString.h"
+
+namespace KEngine {
+
+// Key codes: 0-255 virtual keys, then the mouse, then two blocks of joystick
+// inputs (joystick 0, and every other joystick sharing the second block).
+inline constexpr std::uint32_t kKeyMouseLeft = 256;
+inline constexpr std::uint32_t kKeyMouseRight = 257;
+inline constexpr std::uint32_t kKeyMouseMiddle = 258;
+inline constexpr std::uint32_t kKeyWheelUp = 259;
+inline constexpr std::uint32_t kKeyWheelDown = 260;
+inline constexpr std::uint32_t kKeyJoystick0 = 261;
+inline constexpr std::uint32_t kKeyJoystickOther = 301;
+// Within a joystick block: stick left, right, up, down; hat up, right, down,
+// left; then 32 buttons.
+inline constexpr std::uint32_t kJoyHatOffset = 4;
+inline constexpr std::uint32_t kJoyButtonOffset = 8;
+inline constexpr std::uint32_t kKeyCount = 341;
+
+struct KeyEvent {
+  enum Kind : std::uint32_t { kReleased = 0, kPressed = 1, kRepeated = 2 };
+  std::uint32_t key;
+  std::uint32_t kind;
+};
+
+class KInput;
+
+// A ring the owner embeds and reads; KInput only writes. Entries are not
+// counted: the ring is empty when the positions meet, so it holds at most 63
+// unread entries and a full ring drops what arrives.
+template <class Entry>
+struct InputRing {
+  static constexpr std::uint32_t kSize = 64;
+  Entry ring[kSize]{};
+  std::uint32_t readPos = 0;   // kept by the owner
+  std::uint32_t writePos = 0;  // kept by KInput
+
+  bool Read(Entry& out) {
+    if (readPos == writePos) return false;
+    out = ring[readPos];
+    readPos = (readPos + 1) % kSize;
+    return true;
+  }
+  void Write(const Entry& e) {
+    const std::uint32_t next = (writePos + 1) % kSize;
+    if (next == readPos) return;  // full: moving on would make it look empty
+    ring[writePos] = e;
+    writePos = next;
+  }
+};
+
+// Links itself into KInput's list while alive; unlinks on destruction.
+template <class Self>
+class InputListenerLink {
+ public:
+  InputListenerLink() = default;
+  InputListenerLink(const InputListenerLink&) = delete;
+  InputListenerLink& operator=(const InputListenerLink&) = delete;
+  ~InputListenerLink() { Unlink(); }
+  void Link(KInput& input);
+  void Unlink();
+  bool IsLinked() const { return list_ != nullptr; }
+
+ private:
+  friend class KInput;
+  KInput* list_ = nullptr;  // the owning list
+};
+
+struct KeyListener : InputRing<KeyEvent>, InputListenerLink<KeyListener> {};
+
+struct CharListener : InputRing<char16_t>, InputListenerLink<CharListener> {
+  std::uint16_t lowest = 0;
+  std::uint16_t highest = 0xFFFF;
+};
+
+struct JoystickRecord {
+  std::uint8_t unplugged = 0;     // never polled when set
+  std::uint32_t id = 0xFFFFFFFF;  // WinMM id; none until set up
+  KString name;
+  std::uint32_t buttons = 0;
+  std::uint32_t hasHat = 0;
+  std::int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  std::uint32_t lastButtons = 0;
+  std::uint32_t lastStick = 0;  // bit 0 left, 1 right, 2 up, 3 down
+  std::uint32_t lastHat = 0;    // bit 0 up, 1 right, 2 down, 3 left
+};
+
+class KInput {
+ public:
+  KInput();
+  virtual ~KInput();
+
+  // Sets up the joysticks and clears the key table.
+  void Init();
+  // Once per frame: reads the joysticks into the key table and key events.
+  void Poll();
+
+  // Codes of kKeyCount or more are ignored.
+  void OnKeyDown(std::uint32_t key);
+  void OnKeyUp(std::uint32_t key);
+  void OnChar(char16_t c);
+  void PostKeyEvent(std::uint32_t key, std::uint32_t kind);
+  // Every counter to 0, without events (the window lost the activation).
+  void ClearKeys();
+  void SetMousePosition(std::int32_t x, std::int32_t y) {
+    mouseX = x;
+    mouseY = y;
+  }
+  // The counter of a key; 0 for codes of kKeyCount or more.
+  std::int32_t Key(std::uint32_t key) const { return key < kKeyCount ? keys[key] : 0; }
+
+  std::uint32_t joystickCount = 0;
+  KArray<JoystickRecord> joysticks;
+  std::int32_t keys[kKeyCount]{};
+  std::int32_t mouseX = 0;
+  std::int32_t mouseY = 0;
+
+ private:
+  template <class>
+  friend class InputListenerLink;
+  void Press(std::uint32_t key, bool down) { down ? OnKeyDown(key) : OnKeyUp(key); }
+  std::vector<KeyListener*>& ListOf(KeyListener*) { return keyListeners_; }
+  std::vector<CharListener*>& ListOf(CharListener*) { return charListeners_; }
+
+  std::vector<CharListener*> charListeners_;
+  std::vector<KeyListener*> keyListeners_;
+};
+
+extern KInput input;
+
+template <class Self>
+void InputListenerLink<Self>::Link(KInput& in) {
+  Unlink();
+  Self* self = static_cast<Self*>(this);
+  in.ListOf(self).push_back(self);
+  list_ = &in;
+}
+
+template <class Self>
+void InputListenerLink<Self>::Unlink() {
+  if (list_ == nullptr) return;
+  Self* self = static_cast<Self*>(this);
+  std::erase(list_->ListOf(self), self);
+  list_ = nullptr;
+}
+
+}  // namespace KEngine

@@ -1,0 +1,7 @@
+#include "kengine/render/RenderDevice.h"
+
+namespace KEngine {
+
+RenderOverlay::~RenderOverlay() = default;
+
+}  // namespace KEngine

@@ -1,0 +1,50 @@
+// What the stand-in renderer was asked, for tests, and what it is scripted to
+// answer. The plug-in exports "PrismelJournal" returning its one journal:
+//   auto journal = reinterpret_cast<prismel::Journal* (*)()>(
+//       GetProcAddress(LoadLibraryA("Prismel8.dll"), "PrismelJournal"))();
+#pragma once
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prismel {
+
+struct Call {
+  std::string op;              // the operation's name, as in the interface
+  std::vector<double> args;    // its numeric arguments in order
+  std::string text;            // its text argument, if any
+};
+
+struct Journal {
+  std::vector<Call> calls;
+
+  // Answers, scripted by tests.
+  bool createReturnsNull = false;  // CreateRenderDevice gives null
+  bool initResult = true;
+  bool setModeResult = true;
+  // Sizes of textures LoadTexture finds by name; a size of 0 x 0 means the file
+  // is missing. Names not listed load as 64 x 64.
+  std::map<std::string, std::pair<int, int>> textureSizes;
+
+  // Objects made and not yet freed, over all devices.
+  int liveObjects = 0;
+
+  void Clear() { *this = Journal{}; }
+  std::size_t Count(std::string_view op) const {
+    std::size_t n = 0;
+    for (auto& c : calls) n += c.op == op;
+    return n;
+  }
+  // Names of the calls in order, for comparing sequences.
+  std::vector<std::string> Ops() const {
+    std::vector<std::string> out;
+    for (auto& c : calls) out.push_back(c.op);
+    return out;
+  }
+};
+
+}  // namespace prismel
+
+using PrismelJournalFn = prismel::Journal* (*)();
