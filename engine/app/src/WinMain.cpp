@@ -34,7 +34,7 @@ bool CreateRenderer() {
     Log("Could not load 'Prismel.dll'.\n");
     return false;
   }
-  auto create = reinterpret_cast<CreateRenderDeviceFn>(GetProcAddress(plugin, "CreateRenderDevice"));
+  auto create = reinterpret_cast<CreateRenderDeviceFn>(reinterpret_cast<void*>(GetProcAddress(plugin, "CreateRenderDevice")));
   if (create == nullptr) {
     Log("Could not find 'CreateRenderDevice' in 'Prismel8.dll'.\n");
     return false;

@@ -41,12 +41,13 @@ std::uint32_t StickBits(const JoystickRecord& j, const JOYINFOEX& info) {
 
 }  // namespace
 
-KInput::KInput() = default;
+// A listener that goes away leaves its list.
+KeyListener::~KeyListener() { KList<KeyListener, &KeyListener::link>::Unlink(this); }
+CharListener::~CharListener() { KList<CharListener, &CharListener::link>::Unlink(this); }
 
-KInput::~KInput() {
-  while (!charListeners_.empty()) charListeners_.back()->Unlink();
-  while (!keyListeners_.empty()) keyListeners_.back()->Unlink();
-}
+KInput::KInput() = default;
+// The lists unhook every listener still in them.
+KInput::~KInput() = default;
 
 void KInput::Init() {
   joystickCount = joyGetNumDevs();
@@ -126,12 +127,12 @@ void KInput::OnKeyUp(std::uint32_t key) {
 }
 
 void KInput::OnChar(char16_t c) {
-  for (CharListener* l : charListeners_)
+  for (CharListener* l = charListeners.Head(); l; l = charListeners.Next(l))
     if (l->lowest <= c && c <= l->highest) l->Write(c);
 }
 
 void KInput::PostKeyEvent(std::uint32_t key, std::uint32_t kind) {
-  for (KeyListener* l : keyListeners_) l->Write(KeyEvent{key, kind});
+  for (KeyListener* l = keyListeners.Head(); l; l = keyListeners.Next(l)) l->Write(KeyEvent{key, kind});
 }
 
 void KInput::ClearKeys() { std::fill(std::begin(keys), std::end(keys), 0); }

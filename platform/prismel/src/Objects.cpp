@@ -36,7 +36,7 @@ Geometry::Geometry(std::int32_t kind, std::int32_t vertices, std::int32_t triang
       normals_((kind & kNormals) ? std::size_t(vertices) * frames * 3 : 0),
       texCoords_((kind & kTexCoords) ? std::size_t(vertices) * frames * 2 : 0) {}
 
-void Geometry::GetBounds(std::int32_t frame, float* min3, float* max3) const {
+void Geometry::GetBounds(std::int32_t frame, KEngine::KVec3* min, KEngine::KVec3* max) const {
   constexpr float kBig = std::numeric_limits<float>::max();
   float lo[3] = {kBig, kBig, kBig}, hi[3] = {-kBig, -kBig, -kBig};
   if (frame >= 0 && frame < frames_ && vertices_ > 0) {
@@ -50,8 +50,8 @@ void Geometry::GetBounds(std::int32_t frame, float* min3, float* max3) const {
     std::fill(lo, lo + 3, 0.0f);
     std::fill(hi, hi + 3, 0.0f);
   }
-  std::copy(lo, lo + 3, min3);
-  std::copy(hi, hi + 3, max3);
+  if (min) *min = {lo[0], lo[1], lo[2]};
+  if (max) *max = {hi[0], hi[1], hi[2]};
 }
 
 std::uint32_t* Geometry::LockIndices() {

@@ -59,7 +59,7 @@ class Material final : public KEngine::RenderMaterial, Tracked {
 class Geometry final : public KEngine::RenderGeometry, Tracked {
  public:
   Geometry(std::int32_t kind, std::int32_t vertices, std::int32_t triangles, std::int32_t frames);
-  void GetBounds(std::int32_t frame, float* min3, float* max3) const override;
+  void GetBounds(std::int32_t frame, KEngine::KVec3* min, KEngine::KVec3* max) const override;
   std::int32_t GetFrameCount() const override { return frames_; }
   std::int32_t GetTriangleCount() const override { return triangles_; }
   std::int32_t GetVertexCount() const override { return vertices_; }

@@ -28,6 +28,9 @@
 #if __has_include("win32/processthreadsapi.h")
 #include "win32/processthreadsapi.h"
 #endif
+#if __has_include("win32/processenv.h")
+#include "win32/processenv.h"
+#endif
 #if __has_include("win32/synchapi.h")
 #include "win32/synchapi.h"
 #endif

@@ -3,8 +3,8 @@
 // position, and the listeners that receive every key change and typed character.
 #pragma once
 #include <cstdint>
-#include <vector>
 #include "kengine/core/KArray.h"
+#include "kengine/core/KList.h"
 #include "kengine/core/KString.h"
 
 namespace KEngine {
@@ -28,6 +28,7 @@ struct KeyEvent {
   enum Kind : std::uint32_t { kReleased = 0, kPressed = 1, kRepeated = 2 };
   std::uint32_t key;
   std::uint32_t kind;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
 class KInput;
@@ -56,26 +57,18 @@ struct InputRing {
   }
 };
 
-// Links itself into KInput's list while alive; unlinks on destruction.
-template <class Self>
-class InputListenerLink {
- public:
-  InputListenerLink() = default;
-  InputListenerLink(const InputListenerLink&) = delete;
-  InputListenerLink& operator=(const InputListenerLink&) = delete;
-  ~InputListenerLink() { Unlink(); }
-  void Link(KInput& input);
-  void Unlink();
-  bool IsLinked() const { return list_ != nullptr; }
-
- private:
-  friend class KInput;
-  KInput* list_ = nullptr;  // the owning list
+struct KeyListener : InputRing<KeyEvent> {
+  KeyListener() = default;
+  KeyListener(const KeyListener&) = delete;
+  ~KeyListener();
+  KListLink<KeyListener> link;
 };
 
-struct KeyListener : InputRing<KeyEvent>, InputListenerLink<KeyListener> {};
-
-struct CharListener : InputRing<char16_t>, InputListenerLink<CharListener> {
+struct CharListener : InputRing<char16_t> {
+  CharListener() = default;
+  CharListener(const CharListener&) = delete;
+  ~CharListener();
+  KListLink<CharListener> link;
   std::uint16_t lowest = 0;
   std::uint16_t highest = 0xFFFF;
 };
@@ -121,34 +114,14 @@ class KInput {
   std::int32_t keys[kKeyCount]{};
   std::int32_t mouseX = 0;
   std::int32_t mouseY = 0;
+  // Owners link their listeners here and unlink them when done.
+  KList<CharListener, &CharListener::link> charListeners;
+  KList<KeyListener, &KeyListener::link> keyListeners;
 
  private:
-  template <class>
-  friend class InputListenerLink;
   void Press(std::uint32_t key, bool down) { down ? OnKeyDown(key) : OnKeyUp(key); }
-  std::vector<KeyListener*>& ListOf(KeyListener*) { return keyListeners_; }
-  std::vector<CharListener*>& ListOf(CharListener*) { return charListeners_; }
-
-  std::vector<CharListener*> charListeners_;
-  std::vector<KeyListener*> keyListeners_;
 };
 
 extern KInput input;
-
-template <class Self>
-void InputListenerLink<Self>::Link(KInput& in) {
-  Unlink();
-  Self* self = static_cast<Self*>(this);
-  in.ListOf(self).push_back(self);
-  list_ = &in;
-}
-
-template <class Self>
-void InputListenerLink<Self>::Unlink() {
-  if (list_ == nullptr) return;
-  Self* self = static_cast<Self*>(this);
-  std::erase(list_->ListOf(self), self);
-  list_ = nullptr;
-}
 
 }  // namespace KEngine

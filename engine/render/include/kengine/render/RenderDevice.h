@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include "kengine/core/Managed.h"
+#include "kengine/core/Vector.h"
 
 namespace KEngine {
 
@@ -68,7 +69,7 @@ class RenderGeometry : public Managed {
   enum VertexKind : std::int32_t { kNormals = 2, kTexCoords = 4 };  // beside positions
   enum Stream : std::int32_t { kPositions = 0, kNormalStream = 2, kTexCoordStream = 4 };
 
-  virtual void GetBounds(std::int32_t frame, float* min3, float* max3) const = 0;  // 1
+  virtual void GetBounds(std::int32_t frame, KVec3* min, KVec3* max) const = 0;  // 1
   virtual std::int32_t GetFrameCount() const = 0;                                 // 3
   virtual std::int32_t GetTriangleCount() const = 0;                              // 4
   virtual std::int32_t GetVertexCount() const = 0;                                // 5
