@@ -116,6 +116,8 @@ class Device final : public KEngine::RenderDevice {
                                                                std::int32_t zero) override {
     Record("CreateGeometry", {double(kind), double(vertexCount), double(triangleCount), double(frameCount), double(zero)});
     if (vertexCount < 0 || triangleCount < 0 || frameCount <= 0) return {};
+    // Checked before multiplying on: at most 8 floats per vertex and frame.
+    if (vertexCount > 0 && frameCount > kMaxGeometryFloats / 8 / vertexCount) return {};
     const std::int64_t floats = std::int64_t{vertexCount} * frameCount * 8 + std::int64_t{triangleCount} * 3;
     if (floats > kMaxGeometryFloats) return {};
     return Make<Geometry>(Allocator(), kind, vertexCount, triangleCount, frameCount);
