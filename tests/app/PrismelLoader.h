@@ -1,10 +1,15 @@
 // Loads the stand-in renderer next to the test program, as the entry does.
 #pragma once
+#include "kengine/core/Allocator.h"
 #include "kengine/render/RenderDevice.h"
 #include "prismel/Journal.h"
 #include "windows.h"
 
-inline HMODULE PrismelModule() { return LoadLibraryA("Prismel8.dll"); }
+// The plug-in takes the allocator in use from the program, which must hold it.
+inline HMODULE PrismelModule() {
+  [[maybe_unused]] volatile auto keep = &KEngine::allocator;
+  return LoadLibraryA("Prismel8.dll");
+}
 
 inline prismel::Journal& PrismelJournal() {
   auto get = reinterpret_cast<PrismelJournalFn>(reinterpret_cast<void*>(GetProcAddress(PrismelModule(), "PrismelJournal")));
@@ -12,6 +17,7 @@ inline prismel::Journal& PrismelJournal() {
 }
 
 inline KEngine::RenderDevice* CreatePrismelDevice() {
+  if (PrismelModule() == nullptr) return nullptr;
   auto create = reinterpret_cast<KEngine::CreateRenderDeviceFn>(
       reinterpret_cast<void*>(GetProcAddress(PrismelModule(), "CreateRenderDevice")));
   return create(KEngine::kRenderDeviceVersion);

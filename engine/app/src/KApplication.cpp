@@ -2,11 +2,6 @@
 
 namespace KEngine {
 
-KApplication* application = nullptr;
-RenderDevice* renderDevice = nullptr;
-bool quitRequested = false;
-bool appActive = false;
-
 KApplication::~KApplication() { application = nullptr; }
 
 }  // namespace KEngine

@@ -111,7 +111,7 @@ class RenderCanvas {
 // Drawn on top of the scene: the device calls Render once per frame.
 class RenderOverlay {
  public:
-  virtual ~RenderOverlay();                         // 0
+  virtual ~RenderOverlay() = default;               // 0
   virtual void Render(RenderCanvas* canvas) = 0;    // 1
 };
 

@@ -1,0 +1,10 @@
+#include "kengine/app/KApplication.h"
+
+namespace KEngine {
+
+KApplication* application = nullptr;
+RenderDevice* renderDevice = nullptr;
+bool quitRequested = false;
+bool appActive = false;
+
+}  // namespace KEngine

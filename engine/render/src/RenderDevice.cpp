@@ -1,7 +1,0 @@
-#include "kengine/render/RenderDevice.h"
-
-namespace KEngine {
-
-RenderOverlay::~RenderOverlay() = default;
-
-}  // namespace KEngine
