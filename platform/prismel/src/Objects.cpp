@@ -30,7 +30,7 @@ void Texture::Unlock() { Record("Unlock"); }
 void Material::SetParameter(std::int32_t parameter, float value) { Record("SetParameter", {double(parameter), value}); }
 
 Geometry::Geometry(std::int32_t kind, std::int32_t vertices, std::int32_t triangles, std::int32_t frames)
-    : kind_(kind), vertices_(vertices), triangles_(triangles), frames_(frames),
+    : vertices_(vertices), triangles_(triangles), frames_(frames),
       indices_(std::size_t(triangles) * 3),
       positions_(std::size_t(vertices) * frames * 3),
       normals_((kind & kNormals) ? std::size_t(vertices) * frames * 3 : 0),

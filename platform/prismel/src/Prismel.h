@@ -71,7 +71,7 @@ class Geometry final : public KEngine::RenderGeometry, Tracked {
   void Commit() override;
 
  private:
-  std::int32_t kind_, vertices_, triangles_, frames_;
+  std::int32_t vertices_, triangles_, frames_;
   std::vector<std::uint32_t> indices_;
   std::vector<float> positions_, normals_, texCoords_;  // frame after frame
 };
