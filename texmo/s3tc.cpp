@@ -384,7 +384,7 @@ void write_dxt_pixelblock_optimal(const D3DLOCKED_RECT& level, const PixelFormat
 // ---- the optional codec library ------------------------------------------------------
 
 HMODULE pSquishLib = nullptr;
-SquishEntries squish{};
+SquishEntries qv{};
 
 int GetSquishFmt(D3DFORMAT format) {
   switch (format) {
@@ -414,12 +414,12 @@ void SquishStartup() {
     ERR("Squish not available - expect slower/incorrect texture loading\n");
     return;
   }
-  bool all = Resolve(squish.compress, "QVCompress");
-  all &= Resolve(squish.compressMasked, "QVCompressMasked");
-  all &= Resolve(squish.decompress, "QVDecompress");
-  all &= Resolve(squish.getStorageRequirements, "QVGetStorageRequirements");
-  all &= Resolve(squish.compressImage, "QVCompressImage");
-  all &= Resolve(squish.decompressImage, "QVDecompressImage");
+  bool all = Resolve(qv.compress, "QVCompress");
+  all &= Resolve(qv.compressMasked, "QVCompressMasked");
+  all &= Resolve(qv.decompress, "QVDecompress");
+  all &= Resolve(qv.getStorageRequirements, "QVGetStorageRequirements");
+  all &= Resolve(qv.compressImage, "QVCompressImage");
+  all &= Resolve(qv.decompressImage, "QVDecompressImage");
   if (!all) {
     ERR("error loading function pointers!\n");
     SquishShutdown();
@@ -429,5 +429,5 @@ void SquishStartup() {
 void SquishShutdown() {
   if (pSquishLib != nullptr) FreeLibrary(pSquishLib);
   pSquishLib = nullptr;
-  squish = {};
+  qv = {};
 }

@@ -207,7 +207,7 @@ struct SquishEntries {
   QVCompressImageFn compressImage;
   QVDecompressImageFn decompressImage;
 };
-extern SquishEntries squish;
+extern SquishEntries qv;
 // Library flags of a DXT format: DXT1 1, DXT3 2, DXT5 4; others give 0 after an ERR message.
 int GetSquishFmt(D3DFORMAT format);
 // ARGB word <-> the library's R, G, B, A bytes (as a little-endian word): red and blue trade places.

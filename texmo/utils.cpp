@@ -320,7 +320,7 @@ void CopyRows(const D3DLOCKED_RECT& dst, const D3DLOCKED_RECT& src, UINT rows, s
 void DecodeBlock(const BYTE* block, D3DFORMAT format, int squishFlags, std::span<DWORD, 16> out) {
   if (pSquishLib != nullptr) {
     BYTE rgba[64];
-    squish.decompress(rgba, block, squishFlags);
+    qv.decompress(rgba, block, squishFlags);
     for (int i = 0; i < 16; ++i) {
       DWORD p;
       std::memcpy(&p, rgba + 4 * i, 4);
@@ -346,8 +346,8 @@ void ConvertDxtToDxt(const D3DLOCKED_RECT& dst, const PixelFormatDesc& dstDesc, 
       BYTE* out = dstRow + static_cast<std::size_t>(bx) * dstBlock;
       if (library) {
         BYTE rgba[64];
-        squish.decompress(rgba, in, srcFlags);
-        squish.compress(rgba, out, dstFlags);
+        qv.decompress(rgba, in, srcFlags);
+        qv.compress(rgba, out, dstFlags);
       } else {
         decode_dxt_block(in, srcDesc.format, pixels);
         write_dxt_pixelblock_optimal(dst, dstDesc, bx * 4, by * 4, pixels, true);
@@ -537,7 +537,7 @@ bool d3dx_readCompressedTexture(IDirect3DSurface8* surface, const PixelFormatDes
   if (pSquishLib != nullptr) {
     std::vector<BYTE> scratch;
     const BYTE* blocks = PackedBlocks(lock.rect(), desc, sd.Width, sd.Height, scratch);
-    squish.decompressImage(reinterpret_cast<unsigned char*>(image.pixels.data()), static_cast<int>(sd.Width),
+    qv.decompressImage(reinterpret_cast<unsigned char*>(image.pixels.data()), static_cast<int>(sd.Width),
                            static_cast<int>(sd.Height), blocks, GetSquishFmt(desc.format));
     for (DWORD& p : image.pixels) p = swap_red_blue(p);
     return true;
@@ -592,7 +592,7 @@ void EncodeImage(const Image& image, const D3DLOCKED_RECT& rect, const PixelForm
     const bool packed = static_cast<std::size_t>(rect.Pitch) == rowBytes;
     std::vector<BYTE> scratch(packed ? 0 : rowBytes * rows);
     BYTE* blocks = packed ? static_cast<BYTE*>(rect.pBits) : scratch.data();
-    squish.compressImage(reinterpret_cast<const unsigned char*>(rgba.data()), static_cast<int>(w),
+    qv.compressImage(reinterpret_cast<const unsigned char*>(rgba.data()), static_cast<int>(w),
                          static_cast<int>(h), blocks, GetSquishFmt(desc.format));
     if (!packed) {
       for (UINT r = 0; r < rows; ++r) std::memcpy(level_row(rect, r), scratch.data() + r * rowBytes, rowBytes);
