@@ -378,7 +378,6 @@ void ConvertDxtToPixels(const D3DLOCKED_RECT& dst, const PixelFormatDesc& dstDes
 
 void ConvertPixelsToDxt(const D3DLOCKED_RECT& dst, const PixelFormatDesc& dstDesc, const D3DLOCKED_RECT& src,
                         D3DFORMAT srcFormat, UINT w, UINT h) {
-  ERR("non-squishified case!\n");
   RowReader reader = row_reader(srcFormat);
   std::vector<DWORD> band(static_cast<std::size_t>(w) * 4);
   DWORD pixels[16];
@@ -425,6 +424,7 @@ void d3dx_convertUncompressedTexture(D3DLOCKED_RECT dst, const PixelFormatDesc& 
       ConvertDxtToPixels(dst, dstDesc, src, *srcDesc, w, h);
     }
   } else if (is_dxt_format(dstDesc.format)) {
+    ERR("non-squishified case!\n");
     ConvertPixelsToDxt(dst, dstDesc, src, level.srcFormat, w, h);
   } else {
     ConvertPixels(dst, dstDesc.format, src, level.srcFormat, w, h);
@@ -473,14 +473,15 @@ void FilterUncompressed(IDirect3DTexture8* texture, UINT srcLevel) {
       continue;
     }
     if (is_dxt_format(srcDesc.Format) || is_dxt_format(dstDesc.Format)) {
-      ERR("compressed texture formats are not supported by this function!\n");
+      ERR_FROM("d3dx_filter2DTexture", "compressed texture formats are not supported by this function!\n");
       continue;
     }
     SurfaceLock srcLock(src.get(), D3DLOCK_READONLY);
     SurfaceLock dstLock(dst.get(), 0);
     if (find_pixel_format(srcDesc.Format) == nullptr || find_pixel_format(dstDesc.Format) == nullptr) continue;
     if (!srcLock.ok() || !dstLock.ok()) {
-      ERR("could not lock either the source or destination surface! (src.pBits = %p, dst.pBits = %p)\n",
+      ERR_FROM("d3dx_filter2DTexture",
+               "could not lock either the source or destination surface! (src.pBits = %p, dst.pBits = %p)\n",
           srcLock.rect().pBits, dstLock.rect().pBits);
       continue;
     }

@@ -173,7 +173,7 @@ TEST(Convert, PixelsToDxtRepeatsEdgesOfPartialBlocks) {
   for (UINT y = 0; y < 6; ++y)
     for (UINT x = 0; x < 6; ++x) src.Write(x, y, (x >= 4 || y >= 4) ? 0x00FFFFFF : 0x00000000);
   d3dx_convertUncompressedTexture(dst.rect(), Desc(D3DFMT_DXT1), src.rect(), {6, 6, D3DFMT_X8R8G8B8});
-  EXPECT_EQ(capture.Count("non-squishified case!\n", "ConvertPixelsToDxt"), 1);
+  EXPECT_EQ(capture.Count("non-squishified case!\n", "d3dx_convertUncompressedTexture"), 1);
   auto out = texmo_test::DecodeLevel(dst.bytes.data(), dst.pitch, D3DFMT_DXT1, 8, 8);
   for (UINT y = 0; y < 8; ++y)
     for (UINT x = 0; x < 8; ++x)

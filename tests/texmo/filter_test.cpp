@@ -92,7 +92,7 @@ TEST_F(FilterTest, LockFailuresSkipTheLevelAndBalance) {
   EXPECT_EQ(d3dx_filter2DTexture(t.texture, 0, 0, D3DX_FILTER_BOX, TRUE), D3D_OK);
   ASSERT_EQ(capture.Messages().size(), 2u);  // level 2 as destination, then as source
   for (const wine::DebugMessage& m : capture.Messages()) {
-    EXPECT_EQ(m.function, "FilterUncompressed");
+    EXPECT_EQ(m.function, "d3dx_filter2DTexture");
     EXPECT_EQ(m.text.rfind("could not lock either the source or destination surface! (src.pBits = ", 0), 0u) << m.text;
   }
   ExpectBalanced(t.texture);

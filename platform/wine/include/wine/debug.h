@@ -53,4 +53,6 @@ class DebugCapture {
 #define FIXME(...) ::wine::dbg_log(::wine::DebugClass::Fixme, wine_debug_channel_, __func__, __VA_ARGS__)
 #define ERR(...) ::wine::dbg_log(::wine::DebugClass::Err, wine_debug_channel_, __func__, __VA_ARGS__)
 #define WARN(...) ::wine::dbg_log(::wine::DebugClass::Warn, wine_debug_channel_, __func__, __VA_ARGS__)
+// For a message that a helper writes on behalf of the named function.
+#define ERR_FROM(function, ...) ::wine::dbg_log(::wine::DebugClass::Err, wine_debug_channel_, function, __VA_ARGS__)
 #define TRACE(...) ::wine::dbg_log(::wine::DebugClass::Trace, wine_debug_channel_, __func__, __VA_ARGS__)
