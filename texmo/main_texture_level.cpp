@@ -48,6 +48,7 @@ bool RowSink::Prepare() {
 }
 
 void RowSink::PutRow(UINT y, const DWORD* argb) {
+  if (width_ == 0) return;  // a TGA may declare rows of no pixels
   if (dxt_) {
     std::memcpy(band_.data() + std::size_t(y % 4) * width_, argb, std::size_t(width_) * sizeof(DWORD));
     if (y % 4 == 3 || y + 1 == height_) EncodeBand(y & ~3u, y % 4 + 1);
