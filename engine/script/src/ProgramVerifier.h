@@ -10,7 +10,4 @@ namespace KEngine::Script {
 // Null when the code is sound, else the log line that refuses the program.
 const char* VerifyCode(const KProgram& program);
 
-// Parses and checks a program into `p` without running anything.
-bool ParseProgram(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highestNative);
-
 }  // namespace KEngine::Script

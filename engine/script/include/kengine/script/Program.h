@@ -117,7 +117,10 @@ extern KProgram program;
 // Loads "Scripts.prg". The application will bind natives up to `highestNative`;
 // a program that declares fewer externals is refused.
 bool LoadProgram(std::uint32_t highestNative = kHighestBasicNative);
-// The same from bytes already read.
+// Parses and verifies a program into `p` without running anything; false
+// (lastError 1 and a log line) for a truncated or inconsistent program.
+bool ParseProgram(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highestNative = kHighestBasicNative);
+// LoadProgram from bytes already read.
 bool LoadProgramFromMemory(std::span<const std::uint8_t> bytes, std::uint32_t highestNative = kHighestBasicNative);
 
 // Binds a native; false (and a log line) when the index lies outside the table.
