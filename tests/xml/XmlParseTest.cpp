@@ -163,3 +163,17 @@ TEST(XmlNodeTest, ChildrenKeepTheirOrderAndNamesAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlParse, DuplicateAttributesAreFoundAmongMany) {
+  std::string text = "<a";
+  for (int i = 0; i < 5000; ++i) text += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  Utility::XmlRoot root;
+  ASSERT_TRUE(ParseXml(root, (text + "/>").c_str(), 0));
+  EXPECT_EQ(root->GetAttributeInt("n4999", -1), 4999);
+  EXPECT_FALSE(ParseXml(root, (text + " n3=\"x\"/>").c_str(), 0));
+  EXPECT_FALSE(ParseXml(root, (text + " n4999=\"x\"/>").c_str(), 0));
+}
+
+}  // namespace

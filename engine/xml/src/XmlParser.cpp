@@ -2,6 +2,7 @@
 // processing instructions and comments are skipped; the first element is the root.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "XmlNodeImpl.h"
@@ -89,12 +90,24 @@ std::string DecodeEntities(std::string_view raw) {
 // Reads the attributes after an element's name. Returns false on a syntax error;
 // otherwise `open` tells whether children follow (">") or the element is empty ("/>").
 bool ParseAttributes(XmlLexer& lex, XmlNodeImpl& element, bool& open) {
+  // Names seen on this element, as views into the text. Past a handful a set
+  // keeps the duplicate check linear for elements with very many attributes.
+  constexpr std::size_t kLinearLimit = 16;
+  std::vector<std::string_view> names;
+  std::unordered_set<std::string_view> nameSet;
   Token t;
   for (;;) {
     if (!lex.Next(t)) return false;
     if (t.kind == TokenKind::Name) {
-      if (element.FindAttribute(t.text)) return false;
       const std::string_view name = t.text;
+      if (names.size() < kLinearLimit) {
+        for (std::string_view seen : names)
+          if (seen == name) return false;
+        names.push_back(name);
+      } else {
+        if (nameSet.empty()) nameSet.insert(names.begin(), names.end());
+        if (!nameSet.insert(name).second) return false;
+      }
       Token eq, value;
       if (!lex.Next(eq) || !eq.Is('=')) return false;
       if (!lex.Next(value) || value.kind != TokenKind::String) return false;

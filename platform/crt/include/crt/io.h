@@ -1,6 +1,7 @@
 // Low-level file calls of the runtime library over descriptors. Paths are
 // Windows paths ("Data\Levels\a.lvl"), resolved on this machine without regard
-// to case. Files are always binary: there is no newline translation.
+// to case. Files are always binary: there is no newline translation. The calls
+// are built into platform_win32, which owns the path resolver.
 #pragma once
 #include <cstdint>
 
