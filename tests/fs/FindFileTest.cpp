@@ -55,3 +55,20 @@ TEST(FindFile, FailuresReportTheirReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MoveFile, ReplacesOnlyWhenAskedAndResolvesCase) {
+  fixtures::ScratchFolder scratch;
+  fixtures::WriteFileBytes("Profiles/new.tmp", "new");
+  fixtures::WriteFileBytes("Profiles/Bob.xml", "old");
+  EXPECT_FALSE(MoveFileExA("profiles\\NEW.tmp", "PROFILES\\bob.XML", 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(MoveFileExA("profiles\\NEW.tmp", "PROFILES\\bob.XML", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(fixtures::ReadFileBytes("Profiles/Bob.xml"), "new");
+  EXPECT_FALSE(std::filesystem::exists("Profiles/new.tmp"));
+  EXPECT_FALSE(MoveFileExA("Profiles\\gone.tmp", "Profiles\\x.xml", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
