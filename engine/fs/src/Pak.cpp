@@ -133,15 +133,19 @@ int ReadPakDirectory(const KString& folderPath, KStream& archive, std::uint32_t 
   const std::int64_t archiveSize = archive.Size();
   if (archiveSize != sizeField || archive.Seek(directory) != directory) return -1;
 
-  // The directory runs to the end of the file at most: read it in one piece.
+  // The directory is read in one piece: no further than the end of the file, nor
+  // than count entries with the longest names could reach.
+  constexpr std::int64_t kLongestEntry = 16 + 0xFFFF;
+  const std::int64_t span = std::min<std::int64_t>(archiveSize - directory, count * kLongestEntry);
   std::vector<std::uint8_t> bytes;
-  if (archiveSize > directory) {
+  if (span > 0) {
     try {
-      bytes.resize(static_cast<std::size_t>(archiveSize - directory));
+      bytes.resize(static_cast<std::size_t>(span));
     } catch (const std::bad_alloc&) {
       return -1;
     }
-    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(archive.Read(bytes.data(), static_cast<std::int64_t>(bytes.size())), 0)));
+    const std::int64_t got = archive.Read(bytes.data(), span);
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
   }
 
   PakState& s = State();
