@@ -1,0 +1,153 @@
+#include "kengine/object/KArchive.h"
+
+#include <string_view>
+#include <utility>
+
+#include "ReadDepth.h"
+#include "kengine/core/Log.h"
+#include "kengine/fs/File.h"
+#include "kengine/object/Factory.h"
+
+namespace KEngine {
+
+KArchive::KArchive(KFile& file) : file_(&file) { tokenizer_.Load(file); }
+
+KArchive::~KArchive() {
+  tokenizer_.SyncFile();
+  reading_ = false;
+}
+
+void KArchive::SkipBalancedBlock() {
+  std::string_view token;
+  for (int depth = 1; depth > 0;) {
+    if (tokenizer_.NextToken(token) == TokenEnd || tokenizer_.AtEnd()) return;
+    if (token == "{") ++depth;
+    else if (token == "}") --depth;
+  }
+}
+
+void KArchive::SkipToBlockAndOver() {
+  std::string_view token;
+  do {
+    if (tokenizer_.NextToken(token) == TokenEnd || tokenizer_.AtEnd()) return;
+  } while (token != "{");
+  SkipBalancedBlock();
+}
+
+void KArchive::SkipAssignment() {
+  std::string_view token;
+  tokenizer_.NextToken(token);
+  if (token == "=") tokenizer_.NextToken(token);
+  if (token == "{") {
+    SkipBalancedBlock();
+    return;
+  }
+  while (token != ";") {
+    if (tokenizer_.NextToken(token) == TokenEnd || tokenizer_.AtEnd()) return;
+  }
+}
+
+KObjectPtr KArchive::ReadObject() {
+  if (!reading_) return {};
+  std::string_view token;
+  tokenizer_.NextToken(token);
+  if (tokenizer_.AtEnd()) return {};
+  KObjectPtr object;
+  if (token == "prefab") {
+    object = ReadPrefabHeader();
+  } else {
+    object = CreateObjectByClassName(token);
+    if (!object) {
+      const std::string name(token);
+      Log("KArchive::ReadObject(): can not create object of class '%s'.\n", name.c_str());
+    }
+  }
+  if (!object) {
+    SkipToBlockAndOver();
+    return {};
+  }
+  ReadBody(*object);
+  tokenizer_.SyncFile();
+  const std::int64_t size = file_->Size();
+  progress_ = size > 0 ? static_cast<float>(static_cast<std::uint32_t>(tokenizer_.FilePosition())) /
+                             static_cast<float>(size)
+                       : 0.0f;
+  if (callback_) callback_(progress_);
+  return object;
+}
+
+KObjectPtr KArchive::ReadPrefabHeader() {
+  std::string_view token;
+  tokenizer_.NextToken(token);
+  if (token != "(") return {};
+  KString name;
+  tokenizer_.NextToken(name);
+  KObjectPtr prefab = KObject::FindPrefab(name.c_str());
+  tokenizer_.NextToken(token);
+  if (token != ")" || !prefab) return {};
+  return prefab->Clone(nullptr);
+}
+
+bool KArchive::ReadBody(KObject& object) {
+  std::string_view token;
+  tokenizer_.NextToken(token);
+  object.SetName(KString(token));
+  tokenizer_.NextToken(token);
+  if (token != "{") return false;
+  ReadDepth depth;
+  if (depth.TooDeep()) {
+    LogError(1, "KArchive::ReadBody(): object '%s' is nested too deeply.\n", object.Name().c_str());
+    SkipBalancedBlock();
+    return false;
+  }
+  for (;;) {
+    tokenizer_.NextToken(token);
+    if (token == "}" || tokenizer_.AtEnd()) return true;
+    KObjectPtr child;
+    if (token == "prefab") {
+      child = ReadPrefabHeader();
+      if (!child) {
+        lastError = 1;
+        return false;
+      }
+    } else {
+      child = CreateObjectByClassName(token);
+    }
+    if (child) {
+      ReadBody(*child);
+      object.Attach(child);
+      continue;
+    }
+    // Not a class: a variable assignment. The name must outlive the next token.
+    const KString variable(token);
+    if (!object.Read(variable.c_str(), *this)) SkipAssignment();
+  }
+}
+
+namespace {
+ObjectLoadedHandler& LoadedHandler() {
+  static ObjectLoadedHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetObjectLoadedHandler(ObjectLoadedHandler handler) { LoadedHandler() = std::move(handler); }
+
+bool LoadObjectFile(const char* path, ProgressCallback callback) {
+  KTextFile file;
+  file.SetPath(KString(path));
+  if (!file.OpenRead()) return false;
+  {
+    KArchive archive(file);
+    archive.SetProgressCallback(callback);
+    // Every object read consumes at least one token, so the loop ends.
+    while (!archive.AtEnd()) {
+      KObjectPtr object = archive.ReadObject();
+      if (object && LoadedHandler()) LoadedHandler()(std::move(object));
+    }
+  }
+  file.Close();
+  return true;
+}
+
+}  // namespace KEngine

@@ -1,0 +1,174 @@
+#include "kengine/object/KObject.h"
+
+#include "ScriptGlue.h"
+#include "kengine/core/Log.h"
+#include "kengine/object/KArchive.h"
+
+namespace KEngine {
+
+KObject::KObject(Script::KClass* cls, const char* name) : name_(name), class_(cls) {
+  if (cls) instance_ = glue::CreateInstance(cls, this);
+}
+
+KObject::~KObject() {
+  // Letting go of the links below can drop the last counts on this object;
+  // hold one of our own so that no release destroys it a second time.
+  ++refCount;
+  Unlink();
+  // Children are destroyed in place; each leaves this list in its own destructor.
+  // The handle keeps the child's memory until its destructor has finished.
+  while (KObjectPtr child = FirstChild()) Destroy(child.Get());
+  if (Script::KThread* thread = instance_.Alive()) glue::EndInstance(thread);
+  --refCount;
+}
+
+ClassObject::~ClassObject() {
+  ++refCount;
+  if (listOwner && unlinkFromList) unlinkFromList(this);
+  listPrev = nullptr;
+  listNext = nullptr;
+  listOwner = nullptr;
+  --refCount;
+}
+
+void KObject::Init() {
+  KObjectPtr child = FirstChild();
+  while (child) {
+    child->Init();
+    if (!child.IsAlive()) break;  // destroyed during its call: the walk ends
+    child = child->NextSibling();
+  }
+}
+
+void KObject::Update(float dt) {
+  KObjectPtr child = FirstChild();
+  while (child) {
+    child->Update(dt);
+    if (!child.IsAlive()) break;
+    child = child->NextSibling();
+  }
+}
+
+void KObject::Unlink() {
+  KObject* list = ownerList_;
+  if (!list) return;
+  if (KObject* prev = prev_.Alive()) prev->next_ = next_;
+  else list->firstChild_ = next_;
+  if (KObject* next = next_.Alive()) next->prev_ = prev_;
+  else list->lastChild_ = prev_;
+  --list->childCount_;
+  ownerList_ = nullptr;
+  prev_ = nullptr;
+  next_ = nullptr;
+}
+
+void KObject::AppendChild(KObject* child) {
+  child->Unlink();  // from another parent, or from this list to move to the end
+  KObjectPtr handle(child);
+  child->ownerList_ = this;
+  child->prev_ = lastChild_;
+  if (KObject* tail = lastChild_.Alive()) tail->next_ = handle;
+  lastChild_ = handle;
+  if (!firstChild_.IsAlive()) firstChild_ = handle;
+  ++childCount_;
+}
+
+bool KObject::IsSelfOrAncestor(const KObject* object) const {
+  for (const KObject* p = object; p; p = p->parent_.Alive())
+    if (p == this) return true;
+  return false;
+}
+
+bool KObject::Attach(KObjectPtr child) {
+  KObject* c = child.Alive();
+  if (!c) return false;
+  if (c->name_.IsEmpty()) {
+    lastError = 1;
+    Log("KObject::Attach(): can not attach unnamed objects.\n");
+    return false;
+  }
+  // An object under itself would make the tree a cycle.
+  if (c->IsSelfOrAncestor(this)) {
+    LogError(1, "KObject::Attach(): can not attach object '%s' to itself or to one of its descendants.\n",
+             c->name_.c_str());
+    return false;
+  }
+  for (KObject* k = firstChild_.Alive(); k; k = k->next_.Alive()) {
+    if (k != c && KString::Equals(k->name_, c->name_)) {
+      const KString full = GetFullName();
+      LogError(1,
+               "KObject::Attach(): can not attach object '%s' to object '%s', it's name matches with name of one of "
+               "existing subobjects.\n",
+               c->name_.c_str(), full.c_str());
+      return false;
+    }
+  }
+  AppendChild(c);
+  c->parent_ = KObjectPtr(this);
+  return true;
+}
+
+bool KObject::Detach(KObjectPtr child) {
+  KObject* c = child.Alive();
+  // Only an own child leaves; another parent's list is not ours to change.
+  if (!c || c->ownerList_ != this) return false;
+  c->parent_ = nullptr;
+  c->Unlink();
+  return true;
+}
+
+KObjectPtr KObject::GetParent() const { return KObjectPtr(parent_.Alive()); }
+
+KString KObject::GetFullName() const {
+  if (const KObject* p = parent_.Alive()) return KString::Concat(KString::Concat(p->GetFullName(), "."), name_);
+  return name_;
+}
+
+KObjectPtr KObject::FindChild(const KString& name) const {
+  for (KObject* k = firstChild_.Alive(); k; k = k->next_.Alive())
+    if (KString::Equals(k->name_, name)) return KObjectPtr(k);
+  return {};
+}
+
+KObjectPtr KObject::Clone(const char* newName) {
+  KObjectPtr copy = CreateObject(class_);
+  KObject* c = copy.Alive();
+  if (!c) return {};
+  c->name_ = newName;
+  // A clone of a prefab, or of an object made from one, records that prefab.
+  c->basePrefab_ = prefabFile_.IsEmpty() ? basePrefab_ : name_;
+  Script::KThread* from = instance_.Alive();
+  Script::KThread* to = c->instance_.Alive();
+  if (from && to && glue::ClassOf(from) == glue::ClassOf(to))
+    glue::CopyVariables(glue::ClassOf(to), glue::Data(to), glue::Data(from));
+  for (KObjectPtr child = FirstChild(); child; child = child->NextSibling()) {
+    if (KObjectPtr cc = child->Clone(child->name_.c_str())) c->Attach(cc);
+  }
+  return copy;
+}
+
+bool KObject::Read(const char* variable, KArchive& archive) {
+  Script::KThread* thread = instance_.Alive();
+  if (!class_ || !thread) return false;
+  Script::KClass* cls = glue::ClassOf(thread);
+  std::byte* data = glue::Data(thread);
+  if (archive.IsReading() && cls && data && glue::ReadVariable(cls, variable, data, archive.Tokenizer()))
+    return true;
+  if (!cls || !data) lastError = 1;
+  Log("KObject::Read(): an error occured while reading variable '%s' in object '%s'.\n", variable, name_.c_str());
+  return false;
+}
+
+void KObject::Write(KArchive& archive) {
+  Script::KThread* thread = instance_.Alive();
+  if (!class_ || !thread) return;
+  KUnknownPtr<Script::KThread> defaults;
+  if (!basePrefab_.IsEmpty()) {
+    if (KObjectPtr prefab = FindPrefab(basePrefab_.c_str())) defaults = prefab->instance_;
+  }
+  glue::WriteVariables(thread, archive.File(), std::move(defaults));
+}
+
+void KObject::SetUserInt(std::int32_t value) { userValue_ = value; }
+
+}  // namespace KEngine

@@ -1,0 +1,35 @@
+#pragma once
+// Every use the object tree makes of the script runtime, in one place.
+
+#include <string_view>
+
+#include "kengine/object/Factory.h"
+#include "kengine/script/Program.h"
+#include "kengine/script/Thread.h"
+
+namespace KEngine::glue {
+
+using Script::KClass;
+using Script::KThread;
+
+inline KClass* FindClass(std::string_view name) { return KClass::Find(KString(name)); }
+inline KClass* BaseOf(const KClass* cls) { return cls->base; }
+inline KFactoryFunction FactoryOf(const KClass* cls) {
+  return cls->nativeFactory ? cls->nativeFactory->create : nullptr;
+}
+inline void SetFactory(KClass* cls, const Script::KClassFactory* factory) { cls->nativeFactory = factory; }
+inline bool LoadProgram() { return Script::LoadProgram(); }
+
+inline KUnknownPtr<KThread> CreateInstance(KClass* cls, KObject* owner) { return KThread::Create(cls, owner); }
+inline KClass* ClassOf(const KThread* thread) { return thread->cls; }
+inline std::byte* Data(const KThread* thread) { return thread->instance; }
+// Runs the exit function and marks the instance suspended for good.
+inline void EndInstance(KThread* thread) { thread->RunExitAndSuspend(); }
+
+inline bool ReadVariable(const KClass* cls, const char* name, std::byte* data, KTokenizer& tokenizer) {
+  return cls->ReadVariable(name, data, tokenizer);
+}
+inline void CopyVariables(const KClass* cls, std::byte* to, const std::byte* from) { cls->CopyVariables(to, from); }
+bool WriteVariables(KThread* thread, KFile& file, KUnknownPtr<KThread> defaults);
+
+}  // namespace KEngine::glue
