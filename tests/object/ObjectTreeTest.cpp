@@ -14,6 +14,7 @@ class Probe : public KObject {
   void Update(float dt) override {
     ++updates;
     if (selfDestroy_) Destroy(this);
+    else KObject::Update(dt);
   }
   int updates = 0;
 
@@ -103,6 +104,7 @@ TEST_F(ObjectTree, UpdateWalkStopsAtAChildThatDestroysItself) {
   EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"first", "last"}));
   root->Update(0.1f);
   EXPECT_EQ(static_cast<Probe*>(last.Get())->updates, 1);
+  EXPECT_EQ(static_cast<Probe*>(first.Get())->updates, 2);
 }
 
 TEST_F(ObjectTree, DestroyingAParentDestroysTheSubtreeAndRunsExitFunctions) {
@@ -160,14 +162,15 @@ TEST_F(ObjectTree, CopiedObjectReferencesAreCountedOnTheTargetThread) {
   KObjectPtr target = Make("Thing", "target");
   KObjectPtr holder = Make("Thing", "holder");
   Script::KThread* targetThread = target->Instance().Get();
-  const std::int32_t before = targetThread->refCount;
   // What opcode 0x59 does when a script assigns the reference.
   Set<KEngine::ScriptWord>(holder, thing.target, KEngine::ToScript(targetThread->instance));
-  ++targetThread->refCount;
+  ++KEngine::HeaderOf(targetThread)->refCount;
+  const std::int32_t threadCount = targetThread->RefCount();
+  const std::int32_t objectCount = target->RefCount();
   KObjectPtr copy = Keep(holder->Clone("copy"));
   EXPECT_EQ(Get<KEngine::ScriptWord>(copy, thing.target), KEngine::ToScript(targetThread->instance));
-  EXPECT_EQ(targetThread->refCount, before + 2);
-  EXPECT_EQ(target->refCount, 1 + 0);  // only the test's handle; nothing counted on the object
+  EXPECT_EQ(targetThread->RefCount(), threadCount + 1);
+  EXPECT_EQ(target->RefCount(), objectCount);
 }
 
 }  // namespace

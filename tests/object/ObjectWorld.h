@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "fixture/ScratchFolder.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptAddress.h"
+#include "kengine/fs/File.h"
 #include "kengine/object/Factory.h"
 #include "kengine/object/KArchive.h"
 #include "kengine/object/KObject.h"
@@ -29,7 +31,7 @@ namespace Script = KEngine::Script;
 
 // Offsets of the variables of "Thing", filled when the program is built.
 struct ThingLayout {
-  std::uint32_t flag, count, speed, label, mode, box, target, pos, dir, color, fixed, dyn, boxes, part;
+  std::uint32_t flag, count, speed, label, mode, box, target, pos, dir, color, fixed, dyn, boxes, part, shortArr;
   std::uint32_t size;
 };
 inline ThingLayout thing;
@@ -54,6 +56,9 @@ inline ProgramBuilder MakeProgram() {
   };
   resize("ResizeInts", 0, 4);
   resize("ResizeBoxes", 1, static_cast<std::int32_t>(kBoxSize));
+  // A resize function that leaves the array as it is.
+  prog.AddFunc("KeepSize", 2, a.Here());
+  a.Return(8);
 
   const std::uint32_t boxStruct = b.AddStruct(StructDesc{
       "Box", {{"Width", TInt, 0, 1, -1, 0}, {"Size", TVec2, 0, 1, -1, 4}, {"Tags", TInt, 0, 2, -1, 12}}});
@@ -91,6 +96,7 @@ inline ProgramBuilder MakeProgram() {
   thing.dyn = var("Dyn", TInt, 0, 0, 0);
   thing.boxes = var("Boxes", TStruct, 0, boxStruct, 1, kBoxSize);
   thing.part = var("Part", TInt);
+  thing.shortArr = var("Short", TInt, 0, 0, 2);
   thing.size = t.dataSize;
   // Constructor: the string holder, and a count of constructions.
   t.constructor = static_cast<std::int32_t>(t.AddFunc("Construct", 1, a.Here()));
@@ -107,8 +113,6 @@ inline ProgramBuilder MakeProgram() {
   sub.base = thingIndex;
   sub.vars.clear();
   sub.funcs.clear();
-  sub.constructor = 0;
-  sub.exitFunction = 0;
   b.AddClass(sub);
 
   ClassDesc bare;
@@ -131,7 +135,7 @@ inline std::string ReadFile(const std::string& path) {
 
 // Each test gets a fresh folder, log and program, and "ClassObject" bound.
 class ObjectWorld : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     KEngine::StartLog((folder.Path() / "test.log").c_str());
     ASSERT_TRUE(LoadProgram(MakeProgram()));
@@ -155,6 +159,39 @@ class ObjectWorld : public ::testing::Test {
     f.create = factory;
     if (Script::KClass* cls = Script::KClass::Find(className)) cls->nativeFactory = &f;
   }
+
+  // Reads "Thing \"t\" { body }" and returns the object.
+  KObjectPtr ReadThing(const std::string& body) {
+    KEngine::KMemoryFile file;
+    const std::string text = "Thing \"t\" {\n" + body + "\n}\n";
+    file.OpenWrite(0);
+    file.Write(text.data(), static_cast<std::int64_t>(text.size()));
+    file.Seek(0);
+    KEngine::KArchive archive(file);
+    return Keep(archive.ReadObject());
+  }
+  // The variable's text as the object writer writes it (CR LF line ends).
+  static std::string WriteText(const KObjectPtr& o, const KObjectPtr& defaults = {}) {
+    KEngine::KMemoryFile file;
+    file.OpenWrite(0);
+    Script::KThread::WriteVariables(o->Instance().Get(), file,
+                                    defaults ? defaults->Instance() : KEngine::KUnknownPtr<Script::KThread>());
+    std::string text(static_cast<std::size_t>(file.Size()), '\0');
+    file.Seek(0);
+    file.Read(text.data(), file.Size());
+    return text;
+  }
+  static std::byte* Element(const KObjectPtr& o, std::uint32_t arrayOffset, std::uint32_t i, std::uint32_t size) {
+    return KEngine::ToHostAs<std::byte>(Get<KEngine::ScriptWord>(o, arrayOffset)) + std::size_t{i} * size;
+  }
+  static std::uint32_t Count(const KObjectPtr& o, std::uint32_t arrayOffset) {
+    return Script::ScriptArrayCount(Data(o) + arrayOffset);
+  }
+  static std::string Label(const KObjectPtr& o) {
+    return KEngine::ToHostAs<KString>(Get<KEngine::ScriptWord>(o, thing.label))->c_str();
+  }
+  // Writes a file into the scratch folder.
+  void WriteFile(const char* path, const std::string& text) { folder.Write(path, text); }
 
   std::string LogText() const { return ReadFile((folder.Path() / "test.log").string()); }
   // Keeps the object until the test ends and destroys its tree then.

@@ -13,22 +13,22 @@ KObject::KObject(Script::KClass* cls, const char* name) : name_(name), class_(cl
 KObject::~KObject() {
   // Letting go of the links below can drop the last counts on this object;
   // hold one of our own so that no release destroys it a second time.
-  ++refCount;
+  ++HeaderOf(this)->refCount;
   Unlink();
   // Children are destroyed in place; each leaves this list in its own destructor.
   // The handle keeps the child's memory until its destructor has finished.
   while (KObjectPtr child = FirstChild()) Destroy(child.Get());
   if (Script::KThread* thread = instance_.Alive()) glue::EndInstance(thread);
-  --refCount;
+  --HeaderOf(this)->refCount;
 }
 
 ClassObject::~ClassObject() {
-  ++refCount;
+  ++HeaderOf(this)->refCount;
   if (listOwner && unlinkFromList) unlinkFromList(this);
   listPrev = nullptr;
   listNext = nullptr;
   listOwner = nullptr;
-  --refCount;
+  --HeaderOf(this)->refCount;
 }
 
 void KObject::Init() {

@@ -30,6 +30,8 @@ inline bool ReadVariable(const KClass* cls, const char* name, std::byte* data, K
   return cls->ReadVariable(name, data, tokenizer);
 }
 inline void CopyVariables(const KClass* cls, std::byte* to, const std::byte* from) { cls->CopyVariables(to, from); }
-bool WriteVariables(KThread* thread, KFile& file, KUnknownPtr<KThread> defaults);
+inline bool WriteVariables(KThread* thread, KFile& file, KUnknownPtr<KThread> defaults) {
+  return KThread::WriteVariables(thread, file, std::move(defaults));
+}
 
 }  // namespace KEngine::glue

@@ -75,17 +75,19 @@ const std::byte* ElementAt(const void* value, const KVariable& v, std::uint32_t 
 }
 
 std::uint32_t ElementCount(const void* value, const KVariable& v) {
-  return v.IsDynamicArray() ? ScriptArrayCount(value) : v.count;
+  if (!v.IsDynamicArray()) return v.count;
+  return IsScriptArray(value) ? ScriptArrayCount(value) : 0;
 }
 
 // Dynamic arrays are resized by the program's own resize function, which the
 // variable names by its slot in the program thread's table.
-void ResizeThroughProgram(void* value, const KVariable& v, std::uint32_t n) {
-  if (v.resizeSlot < 0) return;
-  KThread* thread = program.programThread.Alive();
-  if (!thread) return;
-  KThread::PushArgs(thread, "%p%i", ToScript(value), static_cast<std::int32_t>(n));
-  thread->CallFunction(v.resizeSlot);
+void ResizeDynamic(void* value, const KVariable& v, std::uint32_t n) {
+  if (KThread* thread = program.programThread.Alive(); thread && v.resizeSlot >= 0) {
+    KThread::PushArgs(thread, "%p%i", value, static_cast<int>(n));
+    thread->CallFunction(v.resizeSlot);
+    return;
+  }
+  ResizeScriptArray(value, static_cast<std::int32_t>(n), static_cast<std::int32_t>(v.elementSize));
 }
 
 }  // namespace
@@ -261,7 +263,7 @@ bool KVariable::Read(const KVariable& v, void* value, KTokenizer& tokenizer) {
     }
     const std::int64_t wanted = TokenToInt64(token);
     n = static_cast<std::uint32_t>(std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max()));
-    if (v.IsDynamicArray()) ResizeThroughProgram(value, v, n);
+    if (v.IsDynamicArray()) ResizeDynamic(value, v, n);
     if (v.count == 1) {
       LogError(1, "KVariable::Read(): Unexpected array subscript found.\n ");
       return false;
@@ -346,15 +348,6 @@ void KVariable::Write(KFile& file, const void* value, const KVariable& v) {
   Put(file, "}\n");
 }
 
-bool KClass::ReadVariable(const char* name, void* data, KTokenizer& tokenizer) const {
-  const KVariable* v = FindVariable(KString(name));
-  if (!v) {
-    Log("KClass::ReadVariable(): class '%s' have no variable named '%s'.\n", this->name.c_str(), name);
-    return false;
-  }
-  return KVariable::Read(*v, static_cast<std::byte*>(data) + v->offset, tokenizer);
-}
-
 void KClass::WriteVariables(const void* data, KFile& file, const void* defaults) const {
   if (base) base->WriteVariables(data, file, defaults);
   for (const auto& v : variables) {
@@ -365,7 +358,7 @@ void KClass::WriteVariables(const void* data, KFile& file, const void* defaults)
   }
 }
 
-bool WriteThreadVariables(KThread* thread, KFile& file, KUnknownPtr<KThread> defaults) {
+bool KThread::WriteVariables(KThread* thread, KFile& file, KUnknownPtr<KThread> defaults) {
   if (!thread || !thread->cls || !thread->instance) {
     lastError = 1;
     return false;
