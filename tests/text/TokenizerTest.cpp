@@ -136,9 +136,9 @@ TEST(Tokenizer, EndAndLineTests) {
     TextSource src(c.text);
     KTokenizer t;
     ASSERT_TRUE(t.Load(src.file));
-    EXPECT_EQ(t.AtEnd(), c.tokenizerAtEnd) << c.text;
-    EXPECT_EQ(t.KTextReader::AtEnd(), c.readerAtEnd) << c.text;
     EXPECT_EQ(t.RestOfLineIsBlank(), c.restBlank) << c.text;
+    EXPECT_EQ(t.KTextReader::AtEnd(), c.readerAtEnd) << c.text;
+    EXPECT_EQ(t.AtEnd(), c.tokenizerAtEnd) << c.text;
   }
 }
 

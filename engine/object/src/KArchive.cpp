@@ -102,7 +102,9 @@ bool KArchive::ReadBody(KObject& object) {
   }
   for (;;) {
     tokenizer_.NextToken(token);
-    if (token == "}" || tokenizer_.AtEnd()) return true;
+    // Tested after every token: it also passes the blanks after a closing brace.
+    const bool atEnd = tokenizer_.AtEnd();
+    if (token == "}" || atEnd) return true;
     KObjectPtr child;
     if (token == "prefab") {
       child = ReadPrefabHeader();

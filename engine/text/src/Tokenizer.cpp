@@ -148,11 +148,18 @@ bool KTextReader::RestOfLineIsBlank() {
   return false;
 }
 
+void KTextReader::PassBlanks() {
+  const char* p = cursor_;
+  int lines = 0;
+  while (ClassOf(*p) & kBlank) lines += *p++ == '\n';
+  cursor_ = p;
+  line_ += lines;
+}
+
 bool KTextReader::AtEnd() {
   if (!loaded_) return true;
-  const char* p = cursor_;
-  while (ClassOf(*p) & kBlank) ++p;
-  return p == end_;
+  PassBlanks();
+  return cursor_ == end_;
 }
 
 KTokenizer::~KTokenizer() { lastError = 0; }
@@ -165,6 +172,8 @@ bool KTokenizer::AtSeparator() const {
 
 bool KTokenizer::AtEnd() {
   if (!loaded_) return true;
+  // Blanks are passed for good; comments are only looked over.
+  PassBlanks();
   const char* p = cursor_;
   for (;;) {
     while (ClassOf(*p) & kBlank) ++p;

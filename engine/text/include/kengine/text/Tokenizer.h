@@ -31,6 +31,9 @@ class KTextReader {
 
   virtual bool AtSeparator() const;
   virtual bool RestOfLineIsBlank();
+  // True when only blanks remain (the tokenizer: blanks and comments). The
+  // blanks are passed over, so the file position after the last token of a
+  // file reaches its end.
   virtual bool AtEnd();
 
   // Loads from the file's current position to its end. The file is not owned
@@ -51,6 +54,7 @@ class KTextReader {
 
  protected:
   void Unload();
+  void PassBlanks();
   bool AtEndOfText() const { return cursor_ == end_; }
 
   bool loaded_ = false;

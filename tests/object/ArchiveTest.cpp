@@ -1,0 +1,125 @@
+#include "ObjectWorld.h"
+#include "fixture/TextObjectWriter.h"
+
+namespace objtest {
+namespace {
+
+using fixture::ObjectFile;
+using fixture::TextObject;
+
+class Archive : public ObjectWorld {
+ protected:
+  void SetUp() override {
+    ObjectWorld::SetUp();
+    progress.clear();
+    KEngine::SetObjectLoadedHandler([this](KObjectPtr o) { Keep(o); loaded.push_back(o->Name().c_str()); });
+  }
+  void TearDown() override {
+    KEngine::SetObjectLoadedHandler(nullptr);
+    ObjectWorld::TearDown();
+  }
+  static void OnProgress(float p) { progress.push_back(p); }
+
+  std::vector<std::string> loaded;
+  static inline std::vector<float> progress;
+};
+
+TEST_F(Archive, MissingFileFailsAndEmptyFileDeliversNothing) {
+  EXPECT_FALSE(KEngine::LoadObjectFile("Data\\Levels\\None.lvl", nullptr));
+  WriteFile("Data\\Levels\\Empty.lvl", "  // nothing here\n");
+  EXPECT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\Empty.lvl", nullptr));
+  EXPECT_TRUE(loaded.empty());
+}
+
+TEST_F(Archive, LevelWithNestedObjectsAndProgress) {
+  const std::string text = ObjectFile({
+      TextObject::OfClass("Thing", "first").Set("Count", "1").Add(
+          TextObject::OfClass("Thing", "child").Set("Count", "2").Add(TextObject::OfClass("Part", "leaf"))),
+      TextObject::OfClass("Thing", "second").Set("Speed", "0.5"),
+  });
+  WriteFile("Data\\Levels\\A.lvl", text);
+  ASSERT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\A.lvl", &OnProgress));
+  ASSERT_EQ(loaded, (std::vector<std::string>{"first", "second"}));
+  KObjectPtr first = objects[0].object;
+  EXPECT_EQ(Get<std::int32_t>(first, thing.count), 1);
+  KObjectPtr child = first->FindChild(KString("child"));
+  ASSERT_TRUE(child);
+  EXPECT_EQ(Get<std::int32_t>(child, thing.count), 2);
+  EXPECT_STREQ(child->FirstChild()->GetFullName().c_str(), "first.child.leaf");
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_FLOAT_EQ(progress[0], static_cast<float>(text.find("Thing \"second\"")) / text.size());
+  // Only blanks follow the last object.
+  EXPECT_EQ(progress[1], 1.0f);
+}
+
+TEST_F(Archive, RecoveryRules) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> delivered;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {
+      {"unknown top-level class skips its body", "Ghost \"g\" { Thing \"in\" { } } Thing \"after\" { }", {"after"},
+       "KArchive::ReadObject(): can not create object of class 'Ghost'.\r\n"},
+      {"a class name as the last token", "Thing \"a\" { } Thing", {"a"}, nullptr},
+      {"a body without a brace is still delivered", "Thing \"a\" Count = 1;", {"a"}, nullptr},
+      // The rest of the body is then read as top-level objects, which loses "b".
+      {"a missing prefab inside a body ends it", "Thing \"outer\" { prefab ( \"Nope\" ) \"x\" { } } Thing \"b\" { }",
+       {"outer"}, "KObject::FindPrefab(): Could not found 'Nope' prefab.\r\n"},
+      {"a missing prefab at the top skips the object", "prefab ( \"Nope\" ) \"x\" { Count = 1; } Thing \"b\" { }",
+       {"b"}, nullptr},
+      {"unterminated body", "Thing \"a\" { Count = 1; Thing \"b\" { ", {"a"}, nullptr},
+      {"a stray brace skips up to the next block", "} ; Thing \"a\" { } Thing \"b\" { }", {"b"},
+       "KArchive::ReadObject(): can not create object of class '}'.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loaded.clear();
+    WriteFile("Data\\Levels\\R.lvl", c.text);
+    EXPECT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\R.lvl", nullptr));
+    EXPECT_EQ(loaded, c.delivered);
+    if (c.logged) EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+  }
+}
+
+TEST_F(Archive, MemberRules) {
+  WriteFile("Data\\Levels\\M.lvl",
+            "Thing \"p\" {\n"
+            "  Thing \"twin\" { Count = 1; }\n"
+            "  Thing \"twin\" { Count = 2; }\n"
+            "  Part \"byclass\" { }\n"          // a class name wins over the variable "Part"
+            "  Unknown = 5;\n"                   // skipped up to its ';'
+            "  Other = { a = 1; { b } };\n"     // braces skipped; the ';' after them eats Count
+            "  Count = 7;\n"
+            "  Speed = 4;\n"
+            "}\n");
+  ASSERT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\M.lvl", nullptr));
+  ASSERT_EQ(loaded, std::vector<std::string>{"p"});
+  KObjectPtr p = objects[0].object;
+  EXPECT_EQ(p->ChildCount(), 2u);
+  EXPECT_EQ(Get<std::int32_t>(p->FindChild(KString("twin")), thing.count), 1);
+  EXPECT_TRUE(p->FindChild(KString("byclass")));
+  EXPECT_EQ(Get<std::int32_t>(p, thing.part), 0);
+  EXPECT_EQ(Get<std::int32_t>(p, thing.count), 0);
+  EXPECT_EQ(Get<float>(p, thing.speed), 4.0f);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("it's name matches with name of one of existing subobjects"), std::string::npos);
+  EXPECT_NE(log.find("KObject::Read(): an error occured while reading variable 'Unknown' in object 'p'.\r\n"),
+            std::string::npos);
+}
+
+TEST_F(Archive, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+  std::string text;
+  const int depth = 20000;
+  for (int i = 0; i < depth; ++i) text += "Part \"n\" { ";
+  for (int i = 0; i < depth; ++i) text += "} ";
+  text += "Thing \"after\" { }";
+  WriteFile("Data\\Levels\\Deep.lvl", text);
+  ASSERT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\Deep.lvl", nullptr));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"n", "after"}));
+  EXPECT_NE(LogText().find("is nested too deeply"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace objtest
