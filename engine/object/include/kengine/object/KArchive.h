@@ -28,6 +28,7 @@ class KArchive {
   KObjectPtr ReadPrefabHeader();
 
   bool IsReading() const { return reading_; }
+  bool IsWriting() const { return writing_; }
   bool AtEnd() { return tokenizer_.AtEnd(); }
   KTokenizer& Tokenizer() { return tokenizer_; }
   KFile& File() { return *file_; }

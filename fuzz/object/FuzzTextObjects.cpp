@@ -1,0 +1,53 @@
+// Reads the input as a prefab file and as a level, over a program whose
+// classes hold every kind of script variable.
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "fixture/ScratchFolder.h"
+#include "fixture/ThingProgram.h"
+#include "kengine/fs/File.h"
+#include "kengine/object/Factory.h"
+#include "kengine/object/KArchive.h"
+#include "kengine/object/KObject.h"
+#include "kengine/script/Program.h"
+
+namespace {
+
+fixture::ScratchFolder* folder = nullptr;
+KEngine::Script::KClassFactory objectFactory{&KEngine::MakeNativeObject<KEngine::ClassObject>};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  folder = new fixture::ScratchFolder();
+  const std::vector<std::uint8_t> program = fixture::object::MakeThingProgram().Build();
+  if (!KEngine::Script::LoadProgramFromMemory(program)) __builtin_trap();
+  KEngine::Script::KClass::Find("ClassObject")->nativeFactory = &objectFactory;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  folder->Write("Data\\Prefabs\\fuzz.pfb", std::string_view(reinterpret_cast<const char*>(data), size));
+  KEngine::KObject::LoadPrefabs();
+
+  KEngine::KMemoryFile file;
+  file.OpenWrite(0);
+  file.Write(data, static_cast<std::int64_t>(size));
+  file.Seek(0);
+  {
+    KEngine::KArchive archive(file);
+    while (!archive.AtEnd()) {
+      KEngine::KObjectPtr object = archive.ReadObject();
+      if (object) {
+        KEngine::KObjectPtr copy = object->Clone("copy");
+        if (copy) KEngine::Destroy(copy.Get());
+        KEngine::Destroy(object.Get());
+      }
+    }
+  }
+  KEngine::KObject::FreePrefabs();
+  return 0;
+}
