@@ -110,6 +110,9 @@ class KThread : public Managed {
   // Runs the class's exit function (when there is one) and marks the thread
   // suspended. An engine exception is logged, never thrown on.
   void RunExitAndSuspend();
+  // Writes the saved variables as text; with a live default instance only the
+  // values that differ from it. False (lastError 1) without class or data.
+  static bool WriteVariables(KThread* thread, KFile& file, KUnknownPtr<KThread> defaults);
 
   // Native argument k from the end (1 = last) of the native being called.
   std::byte* NativeArg(std::uint32_t k) const { return stack->At(frameBase - 4 * k); }
