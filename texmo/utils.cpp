@@ -655,7 +655,7 @@ void FilterCompressed(IDirect3DTexture8* texture, UINT srcLevel, const PixelForm
 
 HRESULT d3dx_filter2DTexture(IDirect3DTexture8* texture, UINT reserved, UINT srcLevel, DWORD filter,
                              BOOL allowCompressed) {
-  if (reserved != 0 || texture == nullptr) return D3D_OK;
+  if (reserved != 0 || texture == nullptr || srcLevel >= texture->GetLevelCount()) return D3D_OK;
   D3DSURFACE_DESC top{};
   if (FAILED(texture->GetLevelDesc(0, &top))) return D3D_OK;
   if (is_dxt_format(top.Format)) {

@@ -50,6 +50,12 @@ std::vector<BYTE> Rgba(const std::vector<DWORD>& argb) {
   return out;
 }
 
+// One 1024 x 1024 image per iteration.
+void ReportPixelRate(benchmark::State& state) {
+  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
 D3DLOCKED_RECT Rect(void* bits, std::size_t pitch) { return {static_cast<INT>(pitch), bits}; }
 
 int SquishFlags(D3DFORMAT f) { return f == D3DFMT_DXT1 ? squish::kDxt1 : squish::kDxt5; }
@@ -99,8 +105,7 @@ void BM_EncodeOurs(benchmark::State& state, D3DFORMAT format) {
   std::vector<BYTE> rgba(kPixels * 4);
   squish::DecompressImage(rgba.data(), kSize, kSize, blocks.data(), SquishFlags(format));
   state.counters["PSNR"] = Psnr(Source(format), rgba, format != D3DFMT_DXT1);
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  ReportPixelRate(state);
 }
 
 void BM_EncodeSquish(benchmark::State& state, D3DFORMAT format) {
@@ -114,8 +119,7 @@ void BM_EncodeSquish(benchmark::State& state, D3DFORMAT format) {
   std::vector<BYTE> decoded(kPixels * 4);
   squish::DecompressImage(decoded.data(), kSize, kSize, blocks.data(), SquishFlags(format));
   state.counters["PSNR"] = Psnr(source, decoded, format != D3DFMT_DXT1);
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  ReportPixelRate(state);
 }
 
 void BM_DecodeOurs(benchmark::State& state, D3DFORMAT format) {
@@ -128,8 +132,7 @@ void BM_DecodeOurs(benchmark::State& state, D3DFORMAT format) {
                                     {kSize, kSize, format});
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  ReportPixelRate(state);
 }
 
 void BM_DecodeSquish(benchmark::State& state, D3DFORMAT format) {
@@ -139,8 +142,7 @@ void BM_DecodeSquish(benchmark::State& state, D3DFORMAT format) {
     squish::DecompressImage(out.data(), kSize, kSize, blocks.data(), SquishFlags(format));
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  ReportPixelRate(state);
 }
 
 void BM_ConvertRoundTrip(benchmark::State& state) {
@@ -156,8 +158,7 @@ void BM_ConvertRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(argb.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPixels * 6);
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  ReportPixelRate(state);
 }
 
 // The same bytes moved by memcpy: 4 + 2 bytes per pixel there and back.
@@ -171,8 +172,7 @@ void BM_ConvertRoundTripMemcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(back.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPixels * 6);
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  ReportPixelRate(state);
 }
 
 void BM_MipChain(benchmark::State& state) {
@@ -188,8 +188,7 @@ void BM_MipChain(benchmark::State& state) {
   texture->Release();
   device->Release();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPixels * 4);
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  ReportPixelRate(state);
 }
 
 // The chain reads every level but the last once: about 4/3 of the top level.
@@ -201,8 +200,7 @@ void BM_MipChainMemcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(dst.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPixels * 4);
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  ReportPixelRate(state);
 }
 
 BENCHMARK_CAPTURE(BM_EncodeOurs, dxt1, D3DFMT_DXT1)->Unit(benchmark::kMillisecond);

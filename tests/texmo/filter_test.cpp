@@ -79,10 +79,14 @@ TEST_F(FilterTest, StartsBelowTheGivenSourceLevel) {
   EXPECT_EQ(t.level(0).bytes[0], 0xCD);  // level 0 untouched
 }
 
-TEST_F(FilterTest, ReservedArgumentDoesNothing) {
+TEST_F(FilterTest, ReservedArgumentOrNoLevelBelowDoesNothing) {
   TextureHolder t(device.device, 4, 4, 0, D3DFMT_A8R8G8B8);
   EXPECT_EQ(d3dx_filter2DTexture(t.texture, 1, 0, D3DX_FILTER_BOX, TRUE), D3D_OK);
-  for (BYTE b : t.level(1).bytes) ASSERT_EQ(b, 0xCD);
+  // A source level at or past the end of the chain has nothing below it.
+  EXPECT_EQ(d3dx_filter2DTexture(t.texture, 0, 3, D3DX_FILTER_BOX, TRUE), D3D_OK);
+  EXPECT_EQ(d3dx_filter2DTexture(t.texture, 0, 0xFFFFFFFF, D3DX_FILTER_BOX, TRUE), D3D_OK);
+  for (UINT l = 0; l < 3; ++l)
+    for (BYTE b : t.level(l).bytes) ASSERT_EQ(b, 0xCD);
 }
 
 TEST_F(FilterTest, LockFailuresSkipTheLevelAndBalance) {
