@@ -100,6 +100,26 @@ TEST(Tokenizer, EndOfTextSetsTheErrorWordAndLinesAreCounted) {
   EXPECT_EQ(empty.NextToken(tok), TokenEnd);
 }
 
+TEST(Tokenizer, LongBlankRunsCountTheirLines) {
+  std::string text = "a";
+  int lines = 1;
+  for (int i = 0; i < 50; ++i) {
+    text += (i % 7 == 3) ? '\n' : (i % 2 ? '\t' : static_cast<char>(0xA0));
+    lines += i % 7 == 3;
+  }
+  text += "b" + std::string(37, ' ');
+  TextSource src(text);
+  KTokenizer t;
+  ASSERT_TRUE(t.Load(src.file));
+  std::string_view tok;
+  EXPECT_EQ(t.NextToken(tok), TokenIdentifier);
+  EXPECT_EQ(t.NextToken(tok), TokenIdentifier);
+  EXPECT_EQ(tok, "b");
+  EXPECT_EQ(t.Line(), lines);
+  EXPECT_TRUE(t.AtEnd());
+  EXPECT_EQ(t.NextToken(tok), TokenEnd);
+}
+
 TEST(Tokenizer, LoadsFromTheCurrentPositionAndSyncsTheFile) {
   TextSource src("skip me { x }", 8);
   KTokenizer t;

@@ -1,5 +1,6 @@
 #include "kengine/object/KArchive.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -121,7 +122,7 @@ bool KArchive::ReadBody(KObject& object) {
       continue;
     }
     // Not a class: a variable assignment. The name must outlive the next token.
-    const KString variable(token);
+    const std::string variable(token);
     if (!object.Read(variable.c_str(), *this)) SkipAssignment();
   }
 }

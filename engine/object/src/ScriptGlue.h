@@ -12,7 +12,14 @@ namespace KEngine::glue {
 using Script::KClass;
 using Script::KThread;
 
-inline KClass* FindClass(std::string_view name) { return KClass::Find(KString(name)); }
+// KClass::Find without making a string: every member of every body is tried
+// as a class name first. The first class in table order wins, as there.
+inline KClass* FindClass(std::string_view name) {
+  const std::uint32_t hash = KString::HashOf(name);
+  for (const auto& c : Script::program.classes)
+    if (c->name.Hash() == hash && c->name.View() == name) return c.get();
+  return nullptr;
+}
 inline KClass* BaseOf(const KClass* cls) { return cls->base; }
 inline KFactoryFunction FactoryOf(const KClass* cls) {
   return cls->nativeFactory ? cls->nativeFactory->create : nullptr;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kengine/core/Log.h"
 #include "kengine/fs/File.h"
 
@@ -48,6 +52,42 @@ const char* CommentEnd(const char* p, const char* end) {
   return nullptr;
 }
 
+// Blank runs hold few newlines: clearing bits beats a library popcount call
+// on processors the build cannot assume to have the instruction.
+inline int CountBits(unsigned m) {
+  int n = 0;
+  for (; m; m &= m - 1) ++n;
+  return n;
+}
+
+// Passes the blanks from p, counting the newlines; stops at the terminator. The
+// buffer holds kScanPadding bytes after the terminator for the wide loads.
+inline const char* PassBlankRun(const char* p, int& lines) {
+  if (!(ClassOf(*p) & kBlank)) return p;
+#if defined(__SSE2__)
+  // A byte is blank when, read as signed, it is 32 or less; zero ends the text.
+  const __m128i limit = _mm_set1_epi8(32);
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned stop =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, limit), _mm_cmpeq_epi8(v, zero))));
+    const unsigned newlines = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)));
+    if (stop) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(stop));
+      lines += CountBits(newlines & ((1u << k) - 1));
+      return p + k;
+    }
+    lines += CountBits(newlines);
+    p += 16;
+  }
+#else
+  while (ClassOf(*p) & kBlank) lines += *p++ == '\n';
+  return p;
+#endif
+}
+
 }  // namespace
 
 KTextReader::~KTextReader() = default;
@@ -66,7 +106,8 @@ bool KTextReader::Load(KFile& file) {
   const std::int64_t start = file.Tell();
   const std::int64_t size = file.Size();
   const std::int64_t n = size > start && start >= 0 ? size - start : 0;
-  buffer_.reset(new (std::nothrow) char[static_cast<std::size_t>(n) + 1]);
+  // The zero after the text, then room for the 16-byte blank scans past it.
+  buffer_.reset(new (std::nothrow) char[static_cast<std::size_t>(n) + 1 + kScanPadding]);
   if (!buffer_) {
     lastError = 2;
     return false;
@@ -78,7 +119,7 @@ bool KTextReader::Load(KFile& file) {
     got += r;
   }
   file.Seek(start);
-  buffer_[got] = 0;
+  std::memset(buffer_.get() + got, 0, 1 + kScanPadding);
   text_ = cursor_ = buffer_.get();
   // A zero byte ends the text, as it would a C string.
   end_ = text_ + std::strlen(text_);
@@ -99,17 +140,8 @@ bool KTextReader::SkipBlanks() {
     lastError = 5;
     return false;
   }
-  const char* p = cursor_;
-  int lines = 0;
-  for (;;) {
-    const char c = *p;
-    if (!(ClassOf(c) & kBlank)) break;
-    lines += c == '\n';
-    ++p;
-  }
-  cursor_ = p;
-  line_ += lines;
-  if (p == end_) {
+  cursor_ = PassBlankRun(cursor_, line_);
+  if (cursor_ == end_) {
     lastError = 5;
     return false;
   }
@@ -148,13 +180,7 @@ bool KTextReader::RestOfLineIsBlank() {
   return false;
 }
 
-void KTextReader::PassBlanks() {
-  const char* p = cursor_;
-  int lines = 0;
-  while (ClassOf(*p) & kBlank) lines += *p++ == '\n';
-  cursor_ = p;
-  line_ += lines;
-}
+void KTextReader::PassBlanks() { cursor_ = PassBlankRun(cursor_, line_); }
 
 bool KTextReader::AtEnd() {
   if (!loaded_) return true;
@@ -193,7 +219,17 @@ int KTokenizer::NextToken(KString& out) {
 
 int KTokenizer::NextToken(std::string_view& out) {
   out = {};
-  if (!SkipBlanksAndComments()) return TokenEnd;
+  if (!loaded_) {
+    lastError = 5;
+    return TokenEnd;
+  }
+  // The usual case inline: blanks, then no comment.
+  cursor_ = PassBlankRun(cursor_, line_);
+  if (cursor_ == end_ || (cursor_[0] == '/' && (cursor_[1] == '/' || cursor_[1] == '*'))) {
+    if (!SkipBlanksAndComments()) return TokenEnd;
+  } else {
+    lastError = 0;
+  }
   const char* p = cursor_;
   const char c = *p;
   const std::uint8_t cls = ClassOf(c);

@@ -57,6 +57,8 @@ class KTextReader {
   void PassBlanks();
   bool AtEndOfText() const { return cursor_ == end_; }
 
+  static constexpr std::size_t kScanPadding = 16;
+
   bool loaded_ = false;
   KFile* file_ = nullptr;
   std::int64_t start_ = 0;
