@@ -7,17 +7,6 @@ namespace {
 
 using Dds = TextureTest;
 
-Bytes DdsFile(DdsPixelFormat f, UINT w, UINT h, UINT mips, const Bytes& payload, UINT depth = 0, DWORD caps2 = 0) {
-  DdsHeader hd;
-  hd.width = w;
-  hd.height = h;
-  hd.mipCount = mips;
-  hd.depth = depth;
-  hd.caps2 = caps2;
-  hd.format = f;
-  return WriteDds(hd, payload);
-}
-
 Bytes Solid(Argb colour, std::size_t pixels) { return Argb8888Level(std::vector<Argb>(pixels, colour)); }
 
 // One DXT1 block: two 5-6-5 colours and the same index byte for all four rows.
@@ -32,7 +21,7 @@ Bytes Dxt1Block(unsigned c0, unsigned c1, BYTE rowIndices) {
 TEST_F(Dds, LevelsOfTheSameFormatAreCopiedByteForByte) {
   Bytes payload;
   for (int i = 0; i < 16 * 4 + 4 * 4 + 4; ++i) Put8(payload, unsigned(i * 7 + 1));
-  const Bytes file = DdsFile(DdsArgb8888(), 4, 4, 3, payload);
+  const Bytes file = WriteDds(DdsArgb8888(), 4, 4, 3, payload);
   Behaviour().rowPadding = 12;  // the copy follows the level's pitch
   CreateArgs a;
   a.mipLevels = kMipsFromFile;
@@ -44,7 +33,7 @@ TEST_F(Dds, LevelsOfTheSameFormatAreCopiedByteForByte) {
 
   Bytes blocks;
   for (int i = 0; i < 64; ++i) Put8(blocks, unsigned(i * 13 + 5));
-  ASSERT_EQ(Create(DdsFile(DdsFourCCFormat(FourCC("DXT5")), 8, 8, 1, blocks)), D3D_OK);
+  ASSERT_EQ(Create(WriteDds(DdsFourCCFormat(FourCC("DXT5")), 8, 8, 1, blocks)), D3D_OK);
   EXPECT_EQ(View(0).format, D3DFMT_DXT5);
   EXPECT_EQ(LevelBytes(0), blocks);
 }
@@ -52,7 +41,7 @@ TEST_F(Dds, LevelsOfTheSameFormatAreCopiedByteForByte) {
 // Index i of a four-colour block between red and blue: red, blue, then
 // (2c0 + c1 + 1) / 3 and (c0 + 2c1 + 1) / 3 per channel.
 TEST_F(Dds, Dxt1DecodedIntoArgb) {
-  const Bytes file = DdsFile(DdsFourCCFormat(FourCC("DXT1")), 4, 4, 1, Dxt1Block(0xF800, 0x001F, 0xE4));
+  const Bytes file = WriteDds(DdsFourCCFormat(FourCC("DXT1")), 4, 4, 1, Dxt1Block(0xF800, 0x001F, 0xE4));
   CreateArgs a;
   a.format = D3DFMT_A8R8G8B8;
   ASSERT_EQ(Create(file, a), D3D_OK);
@@ -69,7 +58,7 @@ TEST_F(Dds, DxtWidthNotAMultipleOfFour) {
   for (unsigned c : {0xF800u, 0x07E0u, 0x001Fu, 0xFFFFu}) PutBytes(payload, Dxt1Block(c, c, 0));
   CreateArgs a;
   a.format = D3DFMT_X8R8G8B8;
-  ASSERT_EQ(Create(DdsFile(DdsFourCCFormat(FourCC("DXT1")), 6, 8, 1, payload), a), D3D_OK);
+  ASSERT_EQ(Create(WriteDds(DdsFourCCFormat(FourCC("DXT1")), 6, 8, 1, payload), a), D3D_OK);
   const Argb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
   const auto pixels = Pixels();
   ASSERT_EQ(pixels.size(), 48u);
@@ -85,7 +74,7 @@ TEST_F(Dds, SkippedLevelsAreSteppedOver) {
   a.mipLevels = 0;
   a.mipFilter = kSkipLevels(2);
   D3DXIMAGE_INFO info{};
-  ASSERT_EQ(Create(DdsFile(DdsArgb8888(), 16, 16, 5, payload), a, &info), D3D_OK);
+  ASSERT_EQ(Create(WriteDds(DdsArgb8888(), 16, 16, 5, payload), a, &info), D3D_OK);
   ASSERT_EQ(texture->GetLevelCount(), 3u);
   EXPECT_EQ(View(0).width, 4u);
   EXPECT_EQ(info.Width, 4u);
@@ -103,7 +92,7 @@ TEST_F(Dds, PalettedLevelsGoThroughThePalette) {
   std::copy(e1.begin(), e1.end(), palette.begin() + 4);
   Bytes p8 = palette;
   PutBytes(p8, Bytes{1, 0});
-  ASSERT_EQ(Create(DdsFile(DdsPalette8(), 2, 1, 1, p8)), D3D_OK);  // P8 is made as A8R8G8B8
+  ASSERT_EQ(Create(WriteDds(DdsPalette8(), 2, 1, 1, p8)), D3D_OK);  // P8 is made as A8R8G8B8
   EXPECT_EQ(View(0).format, D3DFMT_A8R8G8B8);
   EXPECT_EQ(Pixels(), (std::vector<Argb>{MakeArgb(4, 1, 2, 3), MakeArgb(40, 10, 20, 30)}));
 
@@ -112,7 +101,7 @@ TEST_F(Dds, PalettedLevelsGoThroughThePalette) {
   DdsPixelFormat f{32, 0x21, 0, 16, 0, 0, 0, 0};
   CreateArgs a;
   a.format = D3DFMT_A8R8G8B8;
-  ASSERT_EQ(Create(DdsFile(f, 2, 1, 1, a8p8), a), D3D_OK);
+  ASSERT_EQ(Create(WriteDds(f, 2, 1, 1, a8p8), a), D3D_OK);
   EXPECT_EQ(Pixels(), (std::vector<Argb>{MakeArgb(0x77, 10, 20, 30), MakeArgb(0x88, 1, 2, 3)}));
 }
 
@@ -126,7 +115,7 @@ TEST_F(Dds, VolumeFillsTheFirstSliceChain) {
   PutBytes(payload, Solid(0xFF0000CC, 1));
   CreateArgs a;
   a.mipLevels = kMipsFromFile;
-  ASSERT_EQ(Create(DdsFile(DdsArgb8888(), 4, 4, 3, payload, 4, 0x200000), a), D3D_OK);
+  ASSERT_EQ(Create(WriteDds(DdsArgb8888(), 4, 4, 3, payload, 4, 0x200000), a), D3D_OK);
   EXPECT_EQ(Pixels(0), std::vector<Argb>(16, 0xFF0000AA));
   EXPECT_EQ(Pixels(1), std::vector<Argb>(4, 0xFF0000BB));
   EXPECT_EQ(Pixels(2), std::vector<Argb>(1, 0xFF0000CC));
@@ -135,7 +124,7 @@ TEST_F(Dds, VolumeFillsTheFirstSliceChain) {
 TEST_F(Dds, TinyDxtTextureIsMadeFourByFourAndRefused) {
   CreateArgs a;
   a.mipLevels = 0;
-  EXPECT_EQ(Create(DdsFile(DdsFourCCFormat(FourCC("DXT1")), 2, 2, 1, Dxt1Block(0, 0, 0))), D3DERR_INVALIDCALL);
+  EXPECT_EQ(Create(WriteDds(DdsFourCCFormat(FourCC("DXT1")), 2, 2, 1, Dxt1Block(0, 0, 0))), D3DERR_INVALIDCALL);
   const auto& made = wine::d3d8::Log(device).createTexture;
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].width, 4u);
@@ -149,13 +138,13 @@ TEST_F(Dds, LevelsThatDoNotFitTheDataAreRefused) {
     Bytes file;
     CreateArgs args;
   } cases[] = {
-      {"first level cut short", DdsFile(DdsArgb8888(), 4, 4, 1, Bytes(63, 1)), {}},
-      {"second level missing", DdsFile(DdsArgb8888(), 4, 4, 3, Bytes(64, 1)), {0, 0, kMipsFromFile}},
-      {"skipped levels missing", DdsFile(DdsArgb8888(), 64, 64, 3, Bytes(64, 1)), {0, 0, 0, D3DFMT_UNKNOWN, kSkipLevels(1)}},
-      {"palette cut short", DdsFile(DdsPalette8(), 2, 1, 1, Bytes(1000, 0)), {}},
-      {"huge level", DdsFile(DdsArgb8888(), 0x10000, 0x10000, 1, Bytes(64, 1)), {4, 4}},
+      {"first level cut short", WriteDds(DdsArgb8888(), 4, 4, 1, Bytes(63, 1)), {}},
+      {"second level missing", WriteDds(DdsArgb8888(), 4, 4, 3, Bytes(64, 1)), {0, 0, kMipsFromFile}},
+      {"skipped levels missing", WriteDds(DdsArgb8888(), 64, 64, 3, Bytes(64, 1)), {0, 0, 0, D3DFMT_UNKNOWN, kSkipLevels(1)}},
+      {"palette cut short", WriteDds(DdsPalette8(), 2, 1, 1, Bytes(1000, 0)), {}},
+      {"huge level", WriteDds(DdsArgb8888(), 0x10000, 0x10000, 1, Bytes(64, 1)), {4, 4}},
       {"file format without a descriptor",
-       DdsFile(DdsPixelFormat{32, 0x40, 0, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0}, 4, 4, 1, Bytes(64, 1)),
+       WriteDds(DdsPixelFormat{32, 0x40, 0, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0}, 4, 4, 1, Bytes(64, 1)),
        {0, 0, 1, D3DFMT_A8R8G8B8}},
   };
   for (const auto& c : cases) EXPECT_EQ(Create(c.file, c.args), D3DERR_INVALIDCALL) << c.name;
@@ -168,7 +157,7 @@ TEST_F(Dds, ALevelThatCannotBeLockedIsLeftAndReadingGoesOn) {
   Behaviour().failLockLevel = 1;
   CreateArgs a;
   a.mipLevels = kMipsFromFile;
-  ASSERT_EQ(Create(DdsFile(DdsArgb8888(), 4, 4, 3, payload), a), D3D_OK);
+  ASSERT_EQ(Create(WriteDds(DdsArgb8888(), 4, 4, 3, payload), a), D3D_OK);
   Behaviour().failLockLevel = wine::d3d8::kNoLevel;
   EXPECT_EQ(Pixels(0), std::vector<Argb>(16, 0xFF111111));
   EXPECT_EQ(Pixels(1), std::vector<Argb>(4, kFilled));

@@ -34,14 +34,7 @@ Bytes Png(unsigned w, unsigned h, int colorType, int bitDepth, bool trns = false
 }
 
 Bytes Dds(DdsPixelFormat f, UINT w, UINT h, UINT depth, UINT mips, DWORD caps2 = 0) {
-  DdsHeader hd;
-  hd.width = w;
-  hd.height = h;
-  hd.depth = depth;
-  hd.mipCount = mips;
-  hd.format = f;
-  hd.caps2 = caps2;
-  return WriteDds(hd, Bytes(64, 0));
+  return WriteDds(f, w, h, mips, Bytes(64, 0), depth, caps2);
 }
 
 Bytes Tga(unsigned depth, unsigned descriptor, unsigned mapType = 0, unsigned mapBits = 0, unsigned type = 2) {

@@ -30,6 +30,18 @@ Bytes WriteDds(const DdsHeader& h, std::span<const std::uint8_t> payload) {
   return out;
 }
 
+Bytes WriteDds(const DdsPixelFormat& format, std::uint32_t width, std::uint32_t height, std::uint32_t mipCount,
+               std::span<const std::uint8_t> payload, std::uint32_t depth, std::uint32_t caps2) {
+  DdsHeader h;
+  h.width = width;
+  h.height = height;
+  h.mipCount = mipCount;
+  h.depth = depth;
+  h.caps2 = caps2;
+  h.format = format;
+  return WriteDds(h, payload);
+}
+
 Bytes Argb8888Level(std::span<const Argb> pixels) {
   Bytes out;
   for (Argb p : pixels) Put32(out, p);

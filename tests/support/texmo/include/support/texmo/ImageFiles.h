@@ -85,6 +85,9 @@ DdsPixelFormat DdsXrgb8888();  // flags 0x40, 32 bits
 DdsPixelFormat DdsRgb565();
 DdsPixelFormat DdsPalette8();  // flags 0x20, 8 bits
 Bytes WriteDds(const DdsHeader& h, std::span<const std::uint8_t> payload);
+// The common case: a 2D (or, with depth and caps2, volume or cube) file of one format.
+Bytes WriteDds(const DdsPixelFormat& format, std::uint32_t width, std::uint32_t height, std::uint32_t mipCount,
+               std::span<const std::uint8_t> payload, std::uint32_t depth = 0, std::uint32_t caps2 = 0);
 // Byte images of one level in the two formats the suites build by hand.
 Bytes Argb8888Level(std::span<const Argb> pixels);
 
