@@ -110,19 +110,24 @@ class LevelLock {
   std::optional<SurfaceLock> lock_;
 };
 
-// Writes decoded ARGB rows, top row first, into a locked level in the level's
+// Takes decoded ARGB rows, top row first, into a locked level in the level's
 // format, or gathers them into bands of 4 rows and encodes DXT blocks. Every
 // write is clipped to the level: a level smaller than the image (or of another
 // shape) receives the overlapping top-left part only.
+//
+// A decoder asks Row(y) where to put row y and then calls Commit(y). When the
+// level stores ARGB words and holds the whole row, Row(y) is the level's own row
+// and nothing is copied.
 class RowSink {
  public:
   RowSink(LevelLock& level, const PixelFormatDesc& target, UINT imageWidth, UINT imageHeight);
-  // Allocates the band buffer for DXT targets; false when that fails.
+  // Allocates the row and band buffers; false when that fails.
   bool Prepare();
   bool Compressing() const { return dxt_; }
-  // Row y of the image, imageWidth pixels; rows must arrive in order 0, 1, ...
-  void PutRow(UINT y, const DWORD* argb);
   std::size_t BandBytes() const { return std::size_t(width_) * 16; }
+  // Room for imageWidth ARGB words of row y; rows go in order 0, 1, ...
+  DWORD* Row(UINT y);
+  void Commit(UINT y);
 
  private:
   void EncodeBand(UINT top, UINT rows);
@@ -132,6 +137,8 @@ class RowSink {
   RowWriter writer_;
   UINT width_, height_;
   bool dxt_;
+  bool direct_ = false;
+  std::vector<DWORD> row_;
   std::vector<DWORD> band_;
 };
 

@@ -106,7 +106,6 @@ struct JpegJob {
   JpegMemorySource source;
   bool created = false;
   LevelLock level;
-  std::vector<DWORD> argb;
   std::optional<RowSink> sink;
 };
 
@@ -139,11 +138,6 @@ HRESULT Run(JpegJob* job, const BYTE* data, UINT size, D3DXIMAGE_INFO* info, con
   jpeg_start_decompress(cinfo);
   const UINT width = cinfo->output_width;
   const UINT height = cinfo->output_height;
-  try {
-    job->argb.resize(width);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
   RowSink& sink = job->sink.emplace(job->level, *target, width, height);
   if (!sink.Prepare()) {
     ERR("could not allocate %d bytes for temporary scanline storage!\n", int(sink.BandBytes()));
@@ -152,9 +146,9 @@ HRESULT Run(JpegJob* job, const BYTE* data, UINT size, D3DXIMAGE_INFO* info, con
   if (sink.Compressing()) ERR("non-squishified case!\n");
   while (cinfo->output_scanline < height) {
     const UINT y = cinfo->output_scanline;
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(job->argb.data());
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(sink.Row(y));
     if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return D3DERR_INVALIDCALL;
-    sink.PutRow(y, job->argb.data());
+    sink.Commit(y);
   }
   jpeg_finish_decompress(cinfo);
   return D3D_OK;

@@ -1,6 +1,7 @@
 // Level access for the readers: taking and locking a level, and writing decoded
 // rows into it with clipping, either row by row or as DXT blocks.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -38,24 +39,33 @@ RowSink::RowSink(LevelLock& level, const PixelFormatDesc& target, UINT imageWidt
       dxt_(is_dxt_format(target.format)) {}
 
 bool RowSink::Prepare() {
-  if (!dxt_) return true;
+  const D3DLOCKED_RECT& rect = level_.rect();
+  const bool argbLevel = target_.format == D3DFMT_A8R8G8B8 || target_.format == D3DFMT_X8R8G8B8;
+  direct_ = argbLevel && width_ <= level_.desc.Width && rect.Pitch % 4 == 0 &&
+            reinterpret_cast<std::uintptr_t>(rect.pBits) % alignof(DWORD) == 0;
   try {
-    band_.assign(std::size_t(width_) * 4, 0);
+    row_.assign(std::max(width_, 1u), 0);
+    if (dxt_) band_.assign(std::size_t(width_) * 4, 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
 }
 
-void RowSink::PutRow(UINT y, const DWORD* argb) {
+DWORD* RowSink::Row(UINT y) {
+  if (direct_ && y < level_.desc.Height) return reinterpret_cast<DWORD*>(level_row(level_.rect(), y));
+  if (dxt_) return band_.data() + std::size_t(y % 4) * width_;
+  return row_.data();
+}
+
+void RowSink::Commit(UINT y) {
   if (width_ == 0) return;  // a TGA may declare rows of no pixels
   if (dxt_) {
-    std::memcpy(band_.data() + std::size_t(y % 4) * width_, argb, std::size_t(width_) * sizeof(DWORD));
     if (y % 4 == 3 || y + 1 == height_) EncodeBand(y & ~3u, y % 4 + 1);
     return;
   }
-  if (y >= level_.desc.Height || !writer_) return;
-  writer_(level_row(level_.rect(), y), std::min(width_, level_.desc.Width), argb);
+  if (direct_ || y >= level_.desc.Height || !writer_) return;
+  writer_(level_row(level_.rect(), y), std::min(width_, level_.desc.Width), row_.data());
 }
 
 // Rows of the band past the image repeat row (r AND (height - 1)) of the band and

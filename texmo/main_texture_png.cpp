@@ -70,8 +70,7 @@ struct PngJob {
   png_structp png = nullptr;
   png_infop info = nullptr;
   LevelLock level;
-  std::vector<BYTE> image;  // decoded rows: one row, or all rows of an interlaced image
-  std::vector<DWORD> argb;
+  std::vector<BYTE> image;  // grey rows, or all rows of an interlaced image
   std::optional<RowSink> sink;
 };
 
@@ -138,17 +137,11 @@ HRESULT Decode(PngJob* job, const PixelFormatDesc& target) {
   const UINT height = png_get_image_height(png, info);
   const unsigned channels = png_get_channels(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
-  const std::size_t rows = passes > 1 ? height : 1;  // interlaced images are gathered whole
-  if ((channels != 1 && channels != 4) || rowBytes < std::size_t(width) * channels) return D3DERR_INVALIDCALL;
-  bool allocated = Allocate(job->image, rowBytes, rows);
-  if (allocated) {
-    try {
-      job->argb.resize(width);
-    } catch (const std::bad_alloc&) {
-      allocated = false;
-    }
-  }
-  if (!allocated) {
+  if ((channels != 1 && channels != 4) || rowBytes != std::size_t(width) * channels) return D3DERR_INVALIDCALL;
+  // Interlaced images are gathered whole; four-channel rows otherwise go straight
+  // to the sink and grey rows through one row of samples.
+  const std::size_t rows = passes > 1 ? height : channels == 1 ? 1 : 0;
+  if (!Allocate(job->image, rowBytes, rows)) {
     ERR("Out of memory!\n");
     return E_OUTOFMEMORY;
   }
@@ -167,14 +160,18 @@ HRESULT Decode(PngJob* job, const PixelFormatDesc& target) {
     for (int pass = 0; pass < passes; ++pass)
       for (UINT y = 0; y < height; ++y) png_read_row(png, job->image.data() + y * rowBytes, nullptr);
   for (UINT y = 0; y < height; ++y) {
-    BYTE* row = job->image.data() + (passes > 1 ? y * rowBytes : 0);
-    if (passes <= 1) png_read_row(png, row, nullptr);
-    if (channels == 4) {
-      std::memcpy(job->argb.data(), row, std::size_t(width) * 4);
+    DWORD* out = sink.Row(y);
+    if (passes > 1 || channels == 1) {
+      BYTE* row = job->image.data() + (passes > 1 ? y * rowBytes : 0);
+      if (passes <= 1) png_read_row(png, row, nullptr);
+      if (channels == 4)
+        std::memcpy(out, row, rowBytes);
+      else
+        for (UINT x = 0; x < width; ++x) out[x] = DWORD(row[x]) << 24 | 0x00FFFFFFu;
     } else {
-      for (UINT x = 0; x < width; ++x) job->argb[x] = DWORD(row[x]) << 24 | 0x00FFFFFFu;
+      png_read_row(png, reinterpret_cast<png_bytep>(out), nullptr);
     }
-    sink.PutRow(y, job->argb.data());
+    sink.Commit(y);
   }
   job->level.Reset();  // unlock and release before the trailing chunks are read
   png_read_end(png, nullptr);

@@ -1,7 +1,6 @@
 // TGA reader: uncompressed true-colour, grey and colour-mapped images into level 0.
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "main_texture.h"
 
@@ -95,12 +94,11 @@ HRESULT d3dx_tga_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO*
   }
   if (sink.Compressing()) ERR("non-squishified case!\n");
 
-  std::vector<DWORD> row(width);
   const bool topFirst = (data[17] & 0x20) != 0;
   for (UINT y = 0; y < height; ++y) {
     const UINT stored = topFirst ? y : height - 1 - y;
-    d3dx_tga_read_line(width, &tga, palette.data(), pixels.data() + stored * rowBytes, row.data());
-    sink.PutRow(y, row.data());
+    d3dx_tga_read_line(width, &tga, palette.data(), pixels.data() + stored * rowBytes, sink.Row(y));
+    sink.Commit(y);
   }
   return D3D_OK;
 }

@@ -112,11 +112,11 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
   r->next += length;
 }
 
-// libpng alone: RGBA rows into a whole-image buffer.
+// libpng alone: RGBA rows into a new whole-image buffer, as a texture is new memory.
 void BM_DecodePngPlain(benchmark::State& state) {
   const auto& file = PngFile();
-  std::vector<unsigned char> image(std::size_t(kSide) * kSide * 4);
   for (auto _ : state) {
+    std::vector<unsigned char> image(std::size_t(kSide) * kSide * 4);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     PngReader reader{file.data()};
@@ -129,11 +129,11 @@ void BM_DecodePngPlain(benchmark::State& state) {
   }
 }
 
-// libjpeg alone: RGB scanlines into a whole-image buffer.
+// libjpeg alone: RGB scanlines into a new whole-image buffer.
 void BM_DecodeJpegPlain(benchmark::State& state) {
   const auto& file = JpegFile();
-  std::vector<unsigned char> image(std::size_t(kSide) * kSide * 3);
   for (auto _ : state) {
+    std::vector<unsigned char> image(std::size_t(kSide) * kSide * 3);
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
