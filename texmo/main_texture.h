@@ -67,7 +67,7 @@ constexpr std::size_t kDdsHeaderEnd = 128;  // magic + 124-byte header
 constexpr std::size_t kTgaHeaderSize = 18;
 constexpr std::size_t kTgaFooterSize = 26;
 
-// TGA file information: offsets into the data instead of pointers; 0 = none.
+// TGA file information; area pointers are null when absent or outside the data.
 struct TgaFileInfo {
   bool hasFooter = false;
   const BYTE* header = nullptr;
@@ -146,13 +146,14 @@ class RowSink {
 
 HRESULT d3dx_tga_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO* info, const PixelFormatDesc& target,
                               IDirect3DTexture8* texture, DWORD scratch);
-// Decodes stored row `row` (top-first numbering applied by the caller) from src
-// into argb; returns the source pointer after the row.
+// Decodes one stored row of `width` pixels from src into argb; returns the
+// source pointer after the row. The caller picks the stored row for each
+// texture row and has checked that it lies in the data.
 const BYTE* d3dx_tga_read_line(UINT width, const TgaFileInfo* tga, const DWORD* palette, const BYTE* src, DWORD* argb);
 
 HRESULT d3dx_dds_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO* info, const PixelFormatDesc& target,
                               IDirect3DTexture8* texture, IDirect3DSurface8* targetSurface, UINT mipLevels, UINT skip);
-// Byte size of one stored level; 0 when it does not fit in 64 bits.
+// Byte size of one stored level; UINT64_MAX when it does not fit in 64 bits.
 std::uint64_t d3dx_calcLevelSize(UINT width, UINT height, UINT depth, const PixelFormatDesc& desc);
 
 HRESULT d3dx_png_read_header(const BYTE* data, UINT size, D3DXIMAGE_INFO* info);

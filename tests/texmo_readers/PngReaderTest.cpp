@@ -57,6 +57,15 @@ TEST_F(Png, ColourImagesMatchLibpng) {
   }
 }
 
+// A pitch that is no multiple of four cannot take the rows directly.
+TEST_F(Png, OddPitchLevels) {
+  const Bytes file = WritePng(Spec(7, 3, 6, Gradient(7, 3), 4));
+  Behaviour().rowPadding = 3;
+  ASSERT_EQ(Create(file), D3D_OK);
+  EXPECT_EQ(View(0).pitch, 7u * 4 + 3);
+  EXPECT_EQ(Pixels(), Oracle(file));
+}
+
 TEST_F(Png, GreyIsStoredAsTheLuminanceByte) {
   const Bytes grey = {0, 1, 0x80, 0xFE, 0xFF, 7};
   PngSpec s{3, 2, 0, 8, grey, {}, {}};
