@@ -126,49 +126,47 @@ bool HasExplicitAlpha(D3DFORMAT f) { return f == D3DFMT_DXT2 || f == D3DFMT_DXT3
 // ---- decoding -----------------------------------------------------------------------
 
 void decode_dxt_block(const BYTE* block, D3DFORMAT format, std::span<DWORD, 16> out) {
-  DWORD alpha[16];
-  const BYTE* colour = block;
-  if (HasExplicitAlpha(format)) {
-    for (int i = 0; i < 8; ++i) {
-      alpha[2 * i] = (block[i] & 0xF) * 17u;
-      alpha[2 * i + 1] = (block[i] >> 4) * 17u;
-    }
-    colour = block + 8;
-  } else if (HasAlphaBlock(format)) {
-    std::array<int, 8> palette = AlphaPalette(block[0], block[1]);
-    for (int group = 0; group < 2; ++group) {
-      const BYTE* g = block + 2 + 3 * group;
-      DWORD bits = g[0] | (DWORD{g[1]} << 8) | (DWORD{g[2]} << 16);
-      for (int k = 0; k < 8; ++k) alpha[8 * group + k] = static_cast<DWORD>(palette[(bits >> (3 * k)) & 7]);
-    }
-    colour = block + 8;
-  }
-
+  const bool dxt1 = format == D3DFMT_DXT1;
+  const BYTE* colour = dxt1 ? block : block + 8;
   const unsigned c0 = Load16(colour), c1 = Load16(colour + 2);
   const Rgb e0 = From565(c0), e1 = From565(c1);
+  // DXT1 carries its alpha in the colour palette; the other formats add theirs below.
+  const DWORD opaque = dxt1 ? 0xFF000000u : 0;
   DWORD palette[4];
-  palette[0] = Pack(e0);
-  palette[1] = Pack(e1);
-  const bool fourColours = c0 > c1 || format != D3DFMT_DXT1;
-  if (fourColours) {
-    palette[2] = Pack(Mix(e0, 2, e1, 1, 1, 3));
-    palette[3] = Pack(Mix(e0, 1, e1, 2, 1, 3));
+  palette[0] = opaque | Pack(e0);
+  palette[1] = opaque | Pack(e1);
+  if (c0 > c1 || !dxt1) {
+    palette[2] = opaque | Pack(Mix(e0, 2, e1, 1, 1, 3));
+    palette[3] = opaque | Pack(Mix(e0, 1, e1, 2, 1, 3));
   } else {
-    palette[2] = Pack(Mix(e0, 1, e1, 1, 0, 2));
-    palette[3] = 0;
+    palette[2] = opaque | Pack(Mix(e0, 1, e1, 1, 0, 2));
+    palette[3] = 0;  // transparent black
   }
-  for (int row = 0; row < 4; ++row) {
-    const unsigned bits = colour[4 + row];
-    for (int k = 0; k < 4; ++k) {
-      const unsigned index = (bits >> (2 * k)) & 3;
-      DWORD a;
-      if (format == D3DFMT_DXT1) {
-        a = (!fourColours && index == 3) ? 0 : 255;
-      } else {
-        a = alpha[4 * row + k];
-      }
-      out[4 * row + k] = (a << 24) | palette[index];
+  const DWORD indices = DWORD{colour[4]} | DWORD{colour[5]} << 8 | DWORD{colour[6]} << 16 | DWORD{colour[7]} << 24;
+  for (int i = 0; i < 16; ++i) out[i] = palette[(indices >> (2 * i)) & 3];
+  if (dxt1) return;
+
+  if (HasExplicitAlpha(format)) {
+    for (int i = 0; i < 8; ++i) {
+      out[2 * i] |= (block[i] & 0xFu) * 17u << 24;
+      out[2 * i + 1] |= (block[i] >> 4) * 17u << 24;
     }
+    return;
+  }
+  // The palette of AlphaPalette, computed in place and shifted into the alpha byte.
+  const DWORD a0 = block[0], a1 = block[1];
+  DWORD alphas[8] = {a0 << 24, a1 << 24};
+  if (a0 > a1) {
+    for (DWORD i = 1; i < 7; ++i) alphas[1 + i] = ((7 - i) * a0 + i * a1 + 3) / 7 << 24;
+  } else {
+    for (DWORD i = 1; i < 5; ++i) alphas[1 + i] = ((5 - i) * a0 + i * a1 + 2) / 5 << 24;
+    alphas[6] = 0;
+    alphas[7] = 0xFF000000u;
+  }
+  for (int group = 0; group < 2; ++group) {
+    const BYTE* g = block + 2 + 3 * group;
+    const DWORD bits = g[0] | (DWORD{g[1]} << 8) | (DWORD{g[2]} << 16);
+    for (int k = 0; k < 8; ++k) out[8 * group + k] |= alphas[(bits >> (3 * k)) & 7];
   }
 }
 
