@@ -22,6 +22,8 @@ namespace {
 using fixture::TextObject;
 
 constexpr const char* kLevel = "Data\\Levels\\Bench.lvl";
+constexpr const char* kWideLevel = "Data\\Levels\\Wide.lvl";
+constexpr int kWideChildren = 20000;
 constexpr int kPrefabs = 40;
 constexpr int kObjects = 24000;
 
@@ -29,6 +31,7 @@ struct World {
   fixture::ScratchFolder folder;
   KEngine::Script::KClassFactory objectFactory{&KEngine::MakeNativeObject<KEngine::ClassObject>};
   std::size_t levelBytes = 0;
+  std::size_t wideBytes = 0;
   int objectCount = 0;
 
   World() {
@@ -73,6 +76,14 @@ struct World {
     }
     folder.Write(kLevel, level);
     levelBytes = level.size();
+
+    // One layer object with many children: attaching checks every name.
+    std::string wide = "Thing \"layer\"\n{\n";
+    for (int i = 0; i < kWideChildren; ++i)
+      wide += "\tPart \"tile" + std::to_string(i) + "\" { }\n";
+    wide += "}\n";
+    folder.Write(kWideLevel, wide);
+    wideBytes = wide.size();
   }
 };
 
@@ -128,5 +139,22 @@ void LoadLevel(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.levelBytes));
 }
 BENCHMARK(LoadLevel)->Unit(benchmark::kMillisecond);
+
+void LoadWideLayer(benchmark::State& state) {
+  World& w = TheWorld();
+  std::vector<KEngine::KObjectPtr> level;
+  KEngine::SetObjectLoadedHandler([&](KEngine::KObjectPtr o) { level.push_back(std::move(o)); });
+  for (auto _ : state) {
+    KEngine::LoadObjectFile(kWideLevel, nullptr);
+    state.PauseTiming();
+    for (auto& o : level) KEngine::Destroy(o.Get());
+    level.clear();
+    state.ResumeTiming();
+  }
+  KEngine::SetObjectLoadedHandler(nullptr);
+  state.counters["children"] = kWideChildren;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.wideBytes));
+}
+BENCHMARK(LoadWideLayer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -93,6 +93,28 @@ TEST_F(ObjectTree, DetachOnlyTakesOwnChildren) {
   EXPECT_FALSE(a->Detach(KObjectPtr()));
 }
 
+TEST_F(ObjectTree, NamesStayUniqueUnderAParentWithManyChildren) {
+  KObjectPtr root = Keep(NewProbe("Root"));
+  std::vector<KObjectPtr> kids;
+  for (int i = 0; i < 100; ++i) {
+    kids.push_back(NewProbe(("c" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(root->Attach(kids.back()));
+  }
+  EXPECT_FALSE(root->Attach(Keep(NewProbe("c50"))));
+  kids[10]->SetName("renamed");
+  EXPECT_TRUE(root->Attach(NewProbe("c10")));
+  EXPECT_FALSE(root->Attach(Keep(NewProbe("renamed"))));
+  ASSERT_TRUE(root->Detach(kids[20]));
+  Keep(kids[20]);
+  EXPECT_TRUE(root->Attach(NewProbe("c20")));
+  Destroy(kids[30].Get());
+  EXPECT_TRUE(root->Attach(NewProbe("c30")));
+  EXPECT_EQ(root->ChildCount(), 101u);
+  EXPECT_EQ(root->FindChild(KString("renamed")).Get(), kids[10].Get());
+  EXPECT_FALSE(root->FindChild(KString("c10")).Get() == kids[10].Get());
+  EXPECT_EQ(ChildNames(root).back(), "c30");
+}
+
 TEST_F(ObjectTree, UpdateWalkStopsAtAChildThatDestroysItself) {
   KObjectPtr root = Keep(NewProbe("Root"));
   KObjectPtr first = NewProbe("first"), doomed = NewProbe("doomed", true), last = NewProbe("last");
@@ -122,6 +144,18 @@ TEST_F(ObjectTree, DestroyingAParentDestroysTheSubtreeAndRunsExitFunctions) {
   EXPECT_FALSE(KObjectPtr(grandchild));
   EXPECT_EQ(Global(kExitCount), 3);
   EXPECT_TRUE(instance->suspended);
+}
+
+TEST_F(ObjectTree, AClassObjectLeavesItsOwnListWhenDestroyed) {
+  KEngine::ClassObjectList list;
+  KObjectPtr a = Make("ClassObject", "a"), b = Make("ClassObject", "b"), c = Make("ClassObject", "c");
+  for (auto& o : {a, b, c}) list.PushBack(KEngine::StaticCast<KEngine::ClassObject>(o));
+  Destroy(b.Get());
+  ASSERT_EQ(list.Count(), 2u);
+  EXPECT_EQ(list.Head().Get(), a.Get());
+  EXPECT_EQ(a->Name(), KString("a"));
+  EXPECT_EQ(static_cast<KEngine::ClassObject*>(a.Get())->listLink.next.Get(), c.Get());
+  list.Clear();
 }
 
 TEST_F(ObjectTree, ClassObjectsComeFromTheNearestFactoryWithTheAskedClass) {

@@ -1,10 +1,32 @@
 #include "kengine/object/KObject.h"
 
+#include <unordered_map>
+
 #include "ScriptGlue.h"
 #include "kengine/core/Log.h"
 #include "kengine/object/KArchive.h"
 
 namespace KEngine {
+
+// Name hash to child; only live children of this list are in it.
+struct KObject::NameIndex {
+  std::unordered_multimap<std::uint32_t, KObject*> byHash;
+  void Add(KObject* child) { byHash.emplace(child->name_.Hash(), child); }
+  void Remove(KObject* child) {
+    auto [from, to] = byHash.equal_range(child->name_.Hash());
+    for (auto it = from; it != to; ++it) {
+      if (it->second == child) {
+        byHash.erase(it);
+        return;
+      }
+    }
+  }
+};
+
+namespace {
+// Below this many children a walk over the list is as quick as the index.
+constexpr std::uint32_t kIndexFrom = 32;
+}  // namespace
 
 KObject::KObject(Script::KClass* cls, const char* name) : name_(name), class_(cls) {
   if (cls) instance_ = glue::CreateInstance(cls, this);
@@ -24,10 +46,7 @@ KObject::~KObject() {
 
 ClassObject::~ClassObject() {
   ++HeaderOf(this)->refCount;
-  if (listOwner && unlinkFromList) unlinkFromList(this);
-  listPrev = nullptr;
-  listNext = nullptr;
-  listOwner = nullptr;
+  if (listLink.list) static_cast<ClassObjectList*>(listLink.list)->Remove(KUnknownPtr<ClassObject>(this));
   --HeaderOf(this)->refCount;
 }
 
@@ -50,27 +69,54 @@ void KObject::Update(float dt) {
 }
 
 void KObject::Unlink() {
-  KObject* list = ownerList_;
+  auto* list = static_cast<decltype(children_)*>(siblings_.list);
   if (!list) return;
-  if (KObject* prev = prev_.Alive()) prev->next_ = next_;
-  else list->firstChild_ = next_;
-  if (KObject* next = next_.Alive()) next->prev_ = prev_;
-  else list->lastChild_ = prev_;
-  --list->childCount_;
-  ownerList_ = nullptr;
-  prev_ = nullptr;
-  next_ = nullptr;
+  KObject* parent = parent_.Get();
+  if (parent && parent->index_) parent->index_->Remove(this);
+  list->Remove(KObjectPtr(this));
 }
 
 void KObject::AppendChild(KObject* child) {
   child->Unlink();  // from another parent, or from this list to move to the end
-  KObjectPtr handle(child);
-  child->ownerList_ = this;
-  child->prev_ = lastChild_;
-  if (KObject* tail = lastChild_.Alive()) tail->next_ = handle;
-  lastChild_ = handle;
-  if (!firstChild_.IsAlive()) firstChild_ = handle;
-  ++childCount_;
+  children_.PushBack(KObjectPtr(child));
+  if (index_) {
+    index_->Add(child);
+  } else if (children_.Count() >= kIndexFrom) {
+    index_ = std::make_unique<NameIndex>();
+    for (KObject* k = children_.Head().Alive(); k; k = k->siblings_.next.Alive()) index_->Add(k);
+  }
+}
+
+KObject* KObject::FindChildNamed(const KString& name, const KObject* except) const {
+  if (index_) {
+    auto [from, to] = index_->byHash.equal_range(name.Hash());
+    KObject* first = nullptr;
+    for (auto it = from; it != to; ++it) {
+      KObject* k = it->second;
+      if (k == except || !KString::Equals(k->name_, name)) continue;
+      // The first in list order, as the walk would find it.
+      if (!first) first = k;
+      else
+        for (KObject* w = children_.Head().Alive(); w; w = w->siblings_.next.Alive()) {
+          if (w == first) break;
+          if (w == k) {
+            first = k;
+            break;
+          }
+        }
+    }
+    return first;
+  }
+  for (KObject* k = children_.Head().Alive(); k; k = k->siblings_.next.Alive())
+    if (k != except && KString::Equals(k->name_, name)) return k;
+  return nullptr;
+}
+
+void KObject::SetName(const KString& name) {
+  KObject* parent = siblings_.list ? parent_.Get() : nullptr;
+  if (parent && parent->index_) parent->index_->Remove(this);
+  name_ = name;
+  if (parent && parent->index_) parent->index_->Add(this);
 }
 
 bool KObject::IsSelfOrAncestor(const KObject* object) const {
@@ -93,15 +139,13 @@ bool KObject::Attach(KObjectPtr child) {
              c->name_.c_str());
     return false;
   }
-  for (KObject* k = firstChild_.Alive(); k; k = k->next_.Alive()) {
-    if (k != c && KString::Equals(k->name_, c->name_)) {
-      const KString full = GetFullName();
-      LogError(1,
-               "KObject::Attach(): can not attach object '%s' to object '%s', it's name matches with name of one of "
-               "existing subobjects.\n",
-               c->name_.c_str(), full.c_str());
-      return false;
-    }
+  if (FindChildNamed(c->name_, c)) {
+    const KString full = GetFullName();
+    LogError(1,
+             "KObject::Attach(): can not attach object '%s' to object '%s', it's name matches with name of one of "
+             "existing subobjects.\n",
+             c->name_.c_str(), full.c_str());
+    return false;
   }
   AppendChild(c);
   c->parent_ = KObjectPtr(this);
@@ -111,9 +155,9 @@ bool KObject::Attach(KObjectPtr child) {
 bool KObject::Detach(KObjectPtr child) {
   KObject* c = child.Alive();
   // Only an own child leaves; another parent's list is not ours to change.
-  if (!c || c->ownerList_ != this) return false;
-  c->parent_ = nullptr;
+  if (!c || c->siblings_.list != &children_) return false;
   c->Unlink();
+  c->parent_ = nullptr;
   return true;
 }
 
@@ -124,11 +168,7 @@ KString KObject::GetFullName() const {
   return name_;
 }
 
-KObjectPtr KObject::FindChild(const KString& name) const {
-  for (KObject* k = firstChild_.Alive(); k; k = k->next_.Alive())
-    if (KString::Equals(k->name_, name)) return KObjectPtr(k);
-  return {};
-}
+KObjectPtr KObject::FindChild(const KString& name) const { return KObjectPtr(FindChildNamed(name, nullptr)); }
 
 KObjectPtr KObject::Clone(const char* newName) {
   KObjectPtr copy = CreateObject(class_);

@@ -3,7 +3,10 @@
 // describes. Its data variables live in the instance of its script class.
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
+#include "kengine/core/KList.h"
 #include "kengine/core/KString.h"
 #include "kengine/core/Managed.h"
 
@@ -52,8 +55,8 @@ class KObject : public Managed {
   KString GetFullName() const;
 
   const KString& Name() const { return name_; }
-  void SetName(const char* name) { name_ = name; }
-  void SetName(const KString& name) { name_ = name; }
+  void SetName(const char* name) { SetName(KString(name)); }
+  void SetName(const KString& name);
   const KString& PrefabFile() const { return prefabFile_; }
   void SetPrefabFile(const KString& path) { prefabFile_ = path; }
   const KString& BasePrefab() const { return basePrefab_; }
@@ -62,21 +65,20 @@ class KObject : public Managed {
   const KUnknownPtr<Script::KThread>& Instance() const { return instance_; }
 
   // Children in order; a child's NextSibling() is null after the last.
-  KObjectPtr FirstChild() const { return KObjectPtr(firstChild_.Alive()); }
-  KObjectPtr NextSibling() const { return KObjectPtr(next_.Alive()); }
-  std::uint32_t ChildCount() const { return childCount_; }
+  KObjectPtr FirstChild() const { return children_.Head(); }
+  KObjectPtr NextSibling() const { return siblings_.next; }
+  std::uint32_t ChildCount() const { return children_.Count(); }
   // The live child of that name, or null.
   KObjectPtr FindChild(const KString& name) const;
 
  private:
-  void Unlink();             // leaves the parent's child list
+  struct NameIndex;
+  void Unlink();  // leaves the parent's child list
   void AppendChild(KObject* child);
   bool IsSelfOrAncestor(const KObject* object) const;
+  KObject* FindChildNamed(const KString& name, const KObject* except) const;
 
-  // Links of the parent's child list.
-  KObjectPtr prev_;
-  KObjectPtr next_;
-  KObject* ownerList_ = nullptr;  // the parent whose list holds this object
+  KManagedListLink<KObject> siblings_;  // links of the parent's child list
   KString name_;
   KString prefabFile_;  // set on the object that defines a prefab
   KString basePrefab_;  // the prefab this object was made from
@@ -84,9 +86,9 @@ class KObject : public Managed {
   Script::KClass* class_ = nullptr;
   KUnknownPtr<Script::KThread> instance_;
   KObjectPtr parent_;
-  KObjectPtr firstChild_;
-  KObjectPtr lastChild_;
-  std::uint32_t childCount_ = 0;
+  KManagedList<KObject, &KObject::siblings_> children_;
+  // Children by name, kept once the list is long enough for a walk to cost.
+  std::unique_ptr<NameIndex> index_;
 
   friend class ClassObject;
 };
@@ -98,13 +100,10 @@ class ClassObject : public KObject {
   ClassObject(Script::KClass* cls, const char* name) : KObject(cls, name) {}
   ~ClassObject() override;
 
-  // Links of the derived class's own list. The list's owner removes the object
-  // from it through this hook when the object goes.
-  KUnknownPtr<ClassObject> listPrev;
-  KUnknownPtr<ClassObject> listNext;
-  void* listOwner = nullptr;
-  void (*unlinkFromList)(ClassObject* object) = nullptr;
+  // Links of a list of ClassObjects that derived classes keep (an OwnList).
+  KManagedListLink<ClassObject> listLink;
 };
+using ClassObjectList = KManagedList<ClassObject, &ClassObject::listLink>;
 
 // Creates an object of the named script class through its factory; null when
 // there is no such class or no factory up its chain.
