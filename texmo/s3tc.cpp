@@ -317,17 +317,30 @@ inline __m128i AbsDiff(__m128i a, __m128i b) {
   return _mm_max_epi16(d, _mm_sub_epi16(_mm_setzero_si128(), d));
 }
 
-// Sum over the counted pixels of the distance to the nearest palette entry.
-int PaletteError(const Lanes& px, const ColourPalette& palette) {
-  __m128i best[2] = {_mm_set1_epi16(0x7FFF), _mm_set1_epi16(0x7FFF)};
-  for (int e = 0; e < palette.count; ++e) {
-    const __m128i er = _mm_set1_epi16(static_cast<short>(palette.entry[e].r));
-    const __m128i eg = _mm_set1_epi16(static_cast<short>(palette.entry[e].g));
-    const __m128i eb = _mm_set1_epi16(static_cast<short>(palette.entry[e].b));
-    for (int h = 0; h < 2; ++h) {
-      __m128i d = _mm_add_epi16(_mm_add_epi16(AbsDiff(px.r[h], er), AbsDiff(px.g[h], eg)), AbsDiff(px.b[h], eb));
-      best[h] = _mm_min_epi16(best[h], d);
-    }
+// Distances of the 16 pixels to one colour, in two registers of eight.
+struct Distances {
+  __m128i half[2];
+};
+
+Distances DistancesTo(const Lanes& px, Rgb c) {
+  const __m128i er = _mm_set1_epi16(static_cast<short>(c.r));
+  const __m128i eg = _mm_set1_epi16(static_cast<short>(c.g));
+  const __m128i eb = _mm_set1_epi16(static_cast<short>(c.b));
+  Distances d;
+  for (int h = 0; h < 2; ++h) {
+    d.half[h] = _mm_add_epi16(_mm_add_epi16(AbsDiff(px.r[h], er), AbsDiff(px.g[h], eg)), AbsDiff(px.b[h], eb));
+  }
+  return d;
+}
+
+// Sum over the counted pixels of the distance to the nearest palette entry. The
+// distances to entries 0 and 1 come precomputed (they depend on one endpoint each).
+int PaletteError(const Lanes& px, const ColourPalette& palette, const Distances& first, const Distances& second) {
+  __m128i best[2] = {_mm_min_epi16(first.half[0], second.half[0]), _mm_min_epi16(first.half[1], second.half[1])};
+  for (int e = 2; e < palette.count; ++e) {
+    Distances d = DistancesTo(px, palette.entry[e]);
+    best[0] = _mm_min_epi16(best[0], d.half[0]);
+    best[1] = _mm_min_epi16(best[1], d.half[1]);
   }
   // Each counted distance is at most 765, so pairs of them still fit 16 bits.
   __m128i sum = _mm_add_epi16(_mm_and_si128(best[0], px.counts[0]), _mm_and_si128(best[1], px.counts[1]));
@@ -362,12 +375,25 @@ void write_dxt_pixelblock_optimal(const D3DLOCKED_RECT& level, const PixelFormat
   }
 
   const Lanes lanes = Load(pixels, transparent);
+  // Entries 0 and 1 of a pair's palette are its two pixels, quantised unless equal:
+  // their distances are computed once per pixel here.
+  Distances quantised[16];
+  for (int k = 0; k < 16; ++k) {
+    if (earlier[k] == 0) quantised[k] = DistancesTo(lanes, Quantise(Channels(pixels[k])));
+  }
   int bestError = -1, bestI = 0, bestJ = 1;
   for (int i = 0; i < 15 && bestError != 0; ++i) {
     if (earlier[i] > 0) continue;
     for (int j = i + 1; j < 16; ++j) {
       if (earlier[j] > (pixels[i] == pixels[j] ? 1 : 0)) continue;
-      const int error = PaletteError(lanes, MakeColourPalette(pixels[i], pixels[j], transparent));
+      const ColourPalette palette = MakeColourPalette(pixels[i], pixels[j], transparent);
+      int error;
+      if (pixels[i] != pixels[j]) {
+        error = PaletteError(lanes, palette, quantised[i], quantised[j]);
+      } else {
+        const Distances same = DistancesTo(lanes, palette.entry[0]);
+        error = PaletteError(lanes, palette, same, same);
+      }
       if (bestError < 0 || error < bestError) {
         bestError = error;
         bestI = i;
