@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fixture/ScratchFolder.h"
+#include "fixtures/fs/ScratchFolder.h"
+#include "fixture/TextObjectWriter.h"
 #include "fixture/TextObjectWriter.h"
 #include "fixture/ThingProgram.h"
 #include "kengine/fs/File.h"
@@ -28,7 +29,7 @@ constexpr int kPrefabs = 40;
 constexpr int kObjects = 24000;
 
 struct World {
-  fixture::ScratchFolder folder;
+  fixtures::ScratchFolder folder;
   KEngine::Script::KClassFactory objectFactory{&KEngine::MakeNativeObject<KEngine::ClassObject>};
   std::size_t levelBytes = 0;
   std::size_t wideBytes = 0;
@@ -46,7 +47,7 @@ struct World {
       p.Add(TextObject::OfClass("Part", "part"));
       prefabs += fixture::PrefabFile({{{}, p}});
     }
-    folder.Write("Data\\Prefabs\\Bench.pfb", prefabs);
+    fixture::WriteDataFile(folder.Path(), "Data\\Prefabs\\Bench.pfb", prefabs);
     KEngine::KObject::LoadPrefabs();
 
     std::string level;
@@ -74,7 +75,7 @@ struct World {
       level += "// object " + std::to_string(i) + "\n" + o.Text() + "\n";
       objectCount += 2;
     }
-    folder.Write(kLevel, level);
+    fixture::WriteDataFile(folder.Path(), kLevel, level);
     levelBytes = level.size();
 
     // One layer object with many children: attaching checks every name.
@@ -82,7 +83,7 @@ struct World {
     for (int i = 0; i < kWideChildren; ++i)
       wide += "\tPart \"tile" + std::to_string(i) + "\" { }\n";
     wide += "}\n";
-    folder.Write(kWideLevel, wide);
+    fixture::WriteDataFile(folder.Path(), kWideLevel, wide);
     wideBytes = wide.size();
   }
 };
@@ -122,38 +123,31 @@ void Tokenize(benchmark::State& state) {
 }
 BENCHMARK(Tokenize)->Unit(benchmark::kMillisecond);
 
-void LoadLevel(benchmark::State& state) {
-  World& w = TheWorld();
+// Loads the level each iteration and destroys what it delivered, untimed.
+void LoadAndDestroy(benchmark::State& state, const char* path, std::size_t bytes) {
   std::vector<KEngine::KObjectPtr> level;
-  level.reserve(kObjects);
   KEngine::SetObjectLoadedHandler([&](KEngine::KObjectPtr o) { level.push_back(std::move(o)); });
   for (auto _ : state) {
-    KEngine::LoadObjectFile(kLevel, nullptr);
+    KEngine::LoadObjectFile(path, nullptr);
     state.PauseTiming();
     for (auto& o : level) KEngine::Destroy(o.Get());
     level.clear();
     state.ResumeTiming();
   }
   KEngine::SetObjectLoadedHandler(nullptr);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void LoadLevel(benchmark::State& state) {
+  World& w = TheWorld();
+  LoadAndDestroy(state, kLevel, w.levelBytes);
   state.counters["objects"] = w.objectCount;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.levelBytes));
 }
 BENCHMARK(LoadLevel)->Unit(benchmark::kMillisecond);
 
 void LoadWideLayer(benchmark::State& state) {
-  World& w = TheWorld();
-  std::vector<KEngine::KObjectPtr> level;
-  KEngine::SetObjectLoadedHandler([&](KEngine::KObjectPtr o) { level.push_back(std::move(o)); });
-  for (auto _ : state) {
-    KEngine::LoadObjectFile(kWideLevel, nullptr);
-    state.PauseTiming();
-    for (auto& o : level) KEngine::Destroy(o.Get());
-    level.clear();
-    state.ResumeTiming();
-  }
-  KEngine::SetObjectLoadedHandler(nullptr);
+  LoadAndDestroy(state, kWideLevel, TheWorld().wideBytes);
   state.counters["children"] = kWideChildren;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w.wideBytes));
 }
 BENCHMARK(LoadWideLayer)->Unit(benchmark::kMillisecond);
 

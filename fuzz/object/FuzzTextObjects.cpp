@@ -6,7 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "fixture/ScratchFolder.h"
+#include "fixtures/fs/ScratchFolder.h"
+#include "fixture/TextObjectWriter.h"
 #include "fixture/ThingProgram.h"
 #include "kengine/fs/File.h"
 #include "kengine/object/Factory.h"
@@ -16,13 +17,13 @@
 
 namespace {
 
-fixture::ScratchFolder* folder = nullptr;
+fixtures::ScratchFolder* folder = nullptr;
 KEngine::Script::KClassFactory objectFactory{&KEngine::MakeNativeObject<KEngine::ClassObject>};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = new fixture::ScratchFolder();
+  folder = new fixtures::ScratchFolder();
   const std::vector<std::uint8_t> program = fixture::object::MakeThingProgram().Build();
   if (!KEngine::Script::LoadProgramFromMemory(program)) __builtin_trap();
   KEngine::Script::KClass::Find("ClassObject")->nativeFactory = &objectFactory;
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  folder->Write("Data\\Prefabs\\fuzz.pfb", std::string_view(reinterpret_cast<const char*>(data), size));
+  fixture::WriteDataFile(folder->Path(), "Data\\Prefabs\\fuzz.pfb", std::string_view(reinterpret_cast<const char*>(data), size));
   KEngine::KObject::LoadPrefabs();
 
   KEngine::KMemoryFile file;

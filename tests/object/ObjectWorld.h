@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture/ScratchFolder.h"
+#include "fixtures/fs/ScratchFolder.h"
+#include "fixture/TextObjectWriter.h"
 #include "fixture/ThingProgram.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptAddress.h"
@@ -101,7 +102,7 @@ class ObjectWorld : public ::testing::Test {
     return KEngine::ToHostAs<KString>(Get<KEngine::ScriptWord>(o, thing.label))->c_str();
   }
   // Writes a file into the scratch folder.
-  void WriteFile(const char* path, const std::string& text) { folder.Write(path, text); }
+  void WriteFile(const char* path, const std::string& text) { fixture::WriteDataFile(folder.Path(), path, text); }
 
   std::string LogText() const { return ReadFile((folder.Path() / "test.log").string()); }
   // Keeps the object until the test ends and destroys its tree then.
@@ -139,7 +140,7 @@ class ObjectWorld : public ::testing::Test {
     }
   };
 
-  fixture::ScratchFolder folder;
+  fixtures::ScratchFolder folder;
   std::vector<Owned> objects;
 };
 

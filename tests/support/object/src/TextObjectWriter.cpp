@@ -1,5 +1,8 @@
 #include "fixture/TextObjectWriter.h"
 
+#include <fstream>
+#include <stdexcept>
+
 namespace fixture {
 
 std::string Quote(std::string_view text) {
@@ -30,7 +33,9 @@ TextObject& TextObject::Set(std::string_view variable, std::string_view value) {
 TextObject& TextObject::SetArray(std::string_view variable, std::initializer_list<std::string_view> values,
                                  int count) {
   std::string s(variable);
-  s += "[" + std::to_string(count < 0 ? static_cast<int>(values.size()) : count) + "] = {\n";
+  s += '[';
+  s += std::to_string(count < 0 ? static_cast<int>(values.size()) : count);
+  s += "] = {\n";
   bool first = true;
   for (std::string_view v : values) {
     if (!first) s += ",\n";
@@ -94,6 +99,17 @@ std::string PrefabFile(std::initializer_list<PrefabDefinition> definitions) {
     s += d.object.Text() + "\n";
   }
   return s;
+}
+
+void WriteDataFile(const std::filesystem::path& root, std::string_view relative, std::string_view bytes) {
+  std::string rel(relative);
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  const std::filesystem::path full = root / rel;
+  std::filesystem::create_directories(full.parent_path());
+  std::ofstream out(full, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + full.string());
 }
 
 }  // namespace fixture
