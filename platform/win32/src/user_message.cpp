@@ -1,6 +1,7 @@
 // The thread's message queue. Posted messages wait in order; sent messages call
 // the window procedure at once, so procedures re-enter each other as on Windows.
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include "headless_internal.h"
 #include "win32/headless.h"
@@ -8,6 +9,8 @@
 
 namespace headless::detail {
 namespace {
+
+constexpr int kMaxStarvedWaits = 64;
 
 struct MessageState {
   std::deque<MSG> queue;
@@ -42,6 +45,11 @@ void WaitForInput() {
   if (HasMessage()) return;
   ++s.starved;
   std::fprintf(stderr, "headless: waiting for a message that nothing can send; posting WM_QUIT\n");
+  // A program that keeps waiting after its WM_QUIT would spin here for ever.
+  if (s.starved > kMaxStarvedWaits) {
+    std::fprintf(stderr, "headless: the program keeps waiting with nothing to wait for\n");
+    std::abort();
+  }
   s.quitPending = true;
 }
 
