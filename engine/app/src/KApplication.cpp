@@ -1,7 +1,18 @@
 #include "kengine/app/KApplication.h"
 
+#include "kengine/object/Factory.h"
+#include "kengine/object/KObject.h"
+#include "kengine/script/Program.h"
+
 namespace KEngine {
 
 KApplication::~KApplication() { application = nullptr; }
+
+void KApplication::RegisterClasses() { RegisterBaseClassFactories(); }
+
+void KApplication::RegisterNatives() { Script::RegisterBasicNatives(); }
+
+// The handle taken by value is released on return.
+void KApplication::OnObjectLoaded(KObjectPtr) {}
 
 }  // namespace KEngine

@@ -7,6 +7,7 @@
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Exception.h"
 #include "kengine/core/Log.h"
+#include "kengine/object/KArchive.h"
 #include "kengine/render/RenderDevice.h"
 #include "windows.h"
 
@@ -87,6 +88,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   if (application == nullptr) return 1;
 
   allocator = &defaultAllocator;
+  SetObjectLoadedHandler([](KObjectPtr object) {
+    if (application) application->OnObjectLoaded(std::move(object));
+  });
   KAppParams params{&defaultAllocator, instance, nullptr, static_cast<std::int32_t>(tokens.Count()),
                     tokens.Count() ? tokens.Data() : nullptr};
   StartLog(application->GetLogFileName());
