@@ -557,8 +557,9 @@ bool d3dx_readCompressedTexture(IDirect3DSurface8* surface, const PixelFormatDes
   return true;
 }
 
-// Halves the image in place. Destination pixel k is written only after every source
-// pixel at an index below 2k has been read, and later reads lie at or beyond it.
+// Halves the image in place. Destination pixel m (row-major in the halved size) reads
+// source pixels at indices of at least 2·dy·width + 2·dx >= m, so no pixel that a
+// later destination pixel reads has been overwritten yet.
 void HalveInPlace(Image& image) {
   if (image.width == 1 && image.height == 1) return;
   const UINT w = std::max(1u, image.width / 2), h = std::max(1u, image.height / 2);
