@@ -109,6 +109,14 @@ TEST_F(Archive, MemberRules) {
             std::string::npos);
 }
 
+TEST_F(Archive, AThrowingConstructorLeavesNoPartialTreeBehind) {
+  WriteFile("Data\\Levels\\F.lvl",
+            "Thing \"a\" { Thing \"kid\" { Part \"p\" { } } Faulty \"f\" { } }\nThing \"b\" { }");
+  EXPECT_THROW(KEngine::LoadObjectFile("Data\\Levels\\F.lvl", nullptr), KEngine::Exception);
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_EQ(Global(kExitCount), 2);  // "a" and "kid" were destroyed
+}
+
 TEST_F(Archive, DeepNestingIsRefusedWithoutExhaustingTheStack) {
   std::string text;
   const int depth = 20000;

@@ -113,6 +113,19 @@ TEST_F(Prefabs, SyntaxErrorsEndTheFileAndAreReportedWithTheLine) {
   }
 }
 
+TEST_F(Prefabs, AThrowingConstructorCostsOnlyItsPrefabs) {
+  WriteFile("Data\\Prefabs\\f.pfb", PrefabFile({{{}, TextObject::FromPrefab("Bad", "Derived")},
+                                                {{}, TextObject::OfClass("Faulty", "Bad")},
+                                                {{}, TextObject::OfClass("Thing", "Good")}}));
+  ASSERT_TRUE(KObject::LoadPrefabs());
+  const std::string log = LogText();
+  EXPECT_NE(log.find("KThread::RunVM: Unresolved external function 300.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("KObject::LoadPrefabs(): 1 prefabs parsed succefully.\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(Find("Good"));
+  EXPECT_FALSE(Find("Bad"));
+  EXPECT_FALSE(Find("Derived"));
+}
+
 TEST_F(Prefabs, MissingPrefabIsLoggedAndNewestDefinitionWins) {
   EXPECT_FALSE(Find("Nope"));
   EXPECT_NE(LogText().find("KObject::FindPrefab(): Could not found 'Nope' prefab.\r\n"), std::string::npos);

@@ -67,7 +67,7 @@ KObjectPtr KArchive::ReadObject() {
     SkipToBlockAndOver();
     return {};
   }
-  ReadBody(*object);
+  ReadWhole(*object);
   tokenizer_.SyncFile();
   const std::int64_t size = file_->Size();
   progress_ = size > 0 ? static_cast<float>(static_cast<std::uint32_t>(tokenizer_.FilePosition())) /
@@ -75,6 +75,17 @@ KObjectPtr KArchive::ReadObject() {
                        : 0.0f;
   if (callback_) callback_(progress_);
   return object;
+}
+
+void KArchive::ReadWhole(KObject& object) {
+  // A script exception (from a constructor) leaves a partial tree that holds
+  // itself through its parent links: destroy it before passing the exception on.
+  try {
+    ReadBody(object);
+  } catch (...) {
+    Destroy(&object);
+    throw;
+  }
 }
 
 KObjectPtr KArchive::ReadPrefabHeader() {
@@ -117,7 +128,7 @@ bool KArchive::ReadBody(KObject& object) {
       child = CreateObjectByClassName(token);
     }
     if (child) {
-      ReadBody(*child);
+      ReadWhole(*child);
       object.Attach(child);
       continue;
     }

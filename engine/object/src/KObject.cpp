@@ -181,8 +181,13 @@ KObjectPtr KObject::Clone(const char* newName) {
   Script::KThread* to = c->instance_.Alive();
   if (from && to && glue::ClassOf(from) == glue::ClassOf(to))
     glue::CopyVariables(glue::ClassOf(to), glue::Data(to), glue::Data(from));
-  for (KObjectPtr child = FirstChild(); child; child = child->NextSibling()) {
-    if (KObjectPtr cc = child->Clone(child->name_.c_str())) c->Attach(cc);
+  try {
+    for (KObjectPtr child = FirstChild(); child; child = child->NextSibling()) {
+      if (KObjectPtr cc = child->Clone(child->name_.c_str())) c->Attach(cc);
+    }
+  } catch (...) {
+    Destroy(c);  // the partial copy holds itself through its parent links
+    throw;
   }
   return copy;
 }

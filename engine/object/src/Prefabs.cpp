@@ -149,9 +149,13 @@ bool KObject::LoadPrefabs() {
   }
   state.loading = true;
   for (std::size_t i = 0; i < state.records.size(); ++i) {
-    if (!state.records[i]->done) {
-      const KString name = state.records[i]->name;
+    if (state.records[i]->done) continue;
+    const KString name = state.records[i]->name;
+    // A script exception (a constructor that throws) costs that prefab only.
+    try {
       ResolvePrefabBases(name.c_str());
+    } catch (const Exception& e) {
+      Log("%s.\n", e.GetMessage().c_str());
     }
   }
   state.records.clear();
@@ -178,18 +182,27 @@ KObjectPtr KObject::ResolvePrefabBases(const char* name) {
     record->done = true;
     return {};
   }
-  record->inProgress = true;
-  state.resolving.push_back(record);
+  // Whatever ends the resolution, an exception included, the record is done.
+  struct Resolving {
+    PrefabState& state;
+    PrefabRecord* record;
+    Resolving(PrefabState& s, PrefabRecord* r) : state(s), record(r) {
+      record->inProgress = true;
+      state.resolving.push_back(record);
+    }
+    ~Resolving() {
+      state.resolving.pop_back();
+      record->inProgress = false;
+      record->done = true;
+      record->body.Close();
+    }
+  } resolving(state, record);
   KObjectPtr object;
   record->body.OpenRead();
   if (record->body.Seek(0)) {
     KArchive archive(record->body);
     object = archive.ReadObject();
   }
-  record->body.Close();
-  state.resolving.pop_back();
-  record->inProgress = false;
-  record->done = true;
   if (object) {
     object->SetPrefabFile(record->path);
     object->SetUserInt(record->notPlaceable);

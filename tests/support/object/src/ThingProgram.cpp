@@ -86,6 +86,15 @@ ProgramBuilder MakeThingProgram() {
   part.name = "Part";
   part.base = objectIndex;
   b.AddClass(part);
+
+  // Its constructor calls a native nobody binds, which throws.
+  ClassDesc faulty;
+  faulty.name = "Faulty";
+  faulty.base = objectIndex;
+  faulty.constructor = static_cast<std::int32_t>(faulty.AddFunc("Construct", 1, a.Here()));
+  a.CallNative(kUnboundNative);
+  a.Return(0);
+  b.AddClass(faulty);
   return b;
 }
 

@@ -39,6 +39,7 @@ class KArchive {
   static constexpr int kMaxDepth = 256;
 
  private:
+  void ReadWhole(KObject& object);
   void SkipBalancedBlock();
   void SkipToBlockAndOver();
   void SkipAssignment();
