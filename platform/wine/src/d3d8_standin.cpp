@@ -39,6 +39,26 @@ struct State {
   StandInLog log;
 };
 
+// Reference counting shared by the device, the Direct3D object and textures; each
+// object counts as alive from construction to its last release.
+template <typename Interface>
+class RefCounted : public Interface {
+ public:
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  RefCounted() { ++liveObjects; }
+  ~RefCounted() override { --liveObjects; }
+
+ private:
+  ULONG refs_ = 1;
+};
+
 bool Hits(int selector, UINT level) {
   return selector == kEveryLevel || (selector >= 0 && static_cast<UINT>(selector) == level);
 }
@@ -69,23 +89,14 @@ class Surface final : public IDirect3DSurface8 {
   std::vector<BYTE> bytes_;
 };
 
-class Texture final : public IDirect3DTexture8 {
+class Texture final : public RefCounted<IDirect3DTexture8> {
  public:
-  Texture(std::shared_ptr<State> state, DWORD usage, D3DPOOL pool) : state_(std::move(state)), usage_(usage), pool_(pool) {
-    ++liveObjects;
-  }
-  ~Texture() override { --liveObjects; }
+  Texture(std::shared_ptr<State> state, DWORD usage, D3DPOOL pool) : state_(std::move(state)), usage_(usage), pool_(pool) {}
 
   void AddLevel(D3DFORMAT format, UINT width, UINT height, UINT pitch, UINT rows) {
     levels_.push_back(std::make_unique<Surface>(this, static_cast<UINT>(levels_.size()), format, width, height, pitch, rows));
   }
 
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override {
     if (level >= levels_.size()) return D3DERR_INVALIDCALL;
@@ -125,7 +136,6 @@ class Texture final : public IDirect3DTexture8 {
   std::shared_ptr<State> state_;
   DWORD usage_;
   D3DPOOL pool_;
-  ULONG refs_ = 1;
   std::vector<std::unique_ptr<Surface>> levels_;
 };
 
@@ -179,16 +189,9 @@ HRESULT Surface::UnlockRect() {
   return D3D_OK;
 }
 
-class Direct3D final : public IDirect3D8 {
+class Direct3D final : public RefCounted<IDirect3D8> {
  public:
-  explicit Direct3D(std::shared_ptr<State> state) : state_(std::move(state)) { ++liveObjects; }
-  ~Direct3D() override { --liveObjects; }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+  explicit Direct3D(std::shared_ptr<State> state) : state_(std::move(state)) {}
   HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
     if (mode == nullptr || adapter != 0) return D3DERR_INVALIDCALL;
     if (FAILED(state_->behaviour.displayModeResult)) return state_->behaviour.displayModeResult;
@@ -208,19 +211,11 @@ class Direct3D final : public IDirect3D8 {
 
  private:
   std::shared_ptr<State> state_;
-  ULONG refs_ = 1;
 };
 
-class Device final : public IDirect3DDevice8 {
+class Device final : public RefCounted<IDirect3DDevice8> {
  public:
-  Device() : state_(std::make_shared<State>()) { ++liveObjects; }
-  ~Device() override { --liveObjects; }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+  Device() : state_(std::make_shared<State>()) {}
   HRESULT GetDirect3D(IDirect3D8** d3d) override {
     if (d3d == nullptr) return D3DERR_INVALIDCALL;
     *d3d = nullptr;
@@ -261,7 +256,6 @@ class Device final : public IDirect3DDevice8 {
 
  private:
   std::shared_ptr<State> state_;
-  ULONG refs_ = 1;
 };
 
 Texture& AsTexture(IDirect3DTexture8* texture) {
