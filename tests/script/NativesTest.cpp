@@ -110,7 +110,9 @@ TEST_F(NativesTest, RandomNatives) {
       expected = static_cast<std::int32_t>(std::floor(q * (static_cast<float>(ns[n]) + 0.99f)));
     else
       expected = static_cast<std::int32_t>(std::ceil(q * (static_cast<float>(ns[n]) - 0.99f)));
-    if (ns[n] == 1) EXPECT_EQ(expected, r >= 16466 ? 1 : 0);
+    if (ns[n] == 1) {
+      EXPECT_EQ(expected, r >= 16466 ? 1 : 0);
+    }
     EXPECT_EQ(I(t, static_cast<std::uint32_t>(4 + 4 * n)), expected) << "n = " << ns[n] << ", rand " << r;
   }
   std::uint32_t u = static_cast<std::uint32_t>(at);

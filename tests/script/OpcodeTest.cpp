@@ -191,7 +191,9 @@ TEST_F(OpcodeTest, VectorOperations) {
                                                  : r.fn(s, C[i]);
         EXPECT_EQ(F(t, at + 4 * i), expected) << "component " << i;
       }
-      if (n < 4) EXPECT_EQ(I(t, at + 4 * n), 0) << "nothing past the vector";
+      if (n < 4) {
+        EXPECT_EQ(I(t, at + 4 * n), 0) << "nothing past the vector";
+      }
     }
 }
 

@@ -30,7 +30,9 @@ class VmTest : public ScriptTest {
   KUnknownPtr<KThread> LoadAndRun(const char* name = "T", std::int32_t slot = 0) {
     EXPECT_TRUE(Load(b)) << LogText() << Disassemble(b.code.Code());
     KUnknownPtr<KThread> t = Spawn(name);
-    if (t) EXPECT_TRUE(t->CallFunction(slot));
+    if (t) {
+      EXPECT_TRUE(t->CallFunction(slot));
+    }
     return t;
   }
 

@@ -5,18 +5,6 @@
 
 namespace KEngine::Script {
 
-// Chunks come from the script arena: script code takes addresses of stack values.
-struct KScriptStack::Chunk {
-  Chunk* prev;
-  std::uint32_t base;  // stack offset of data[0]
-  std::uint32_t used;
-  std::uint32_t capacity;
-  std::uint32_t pad[3];
-  // Room past the capacity, so that a wide value read at the last used word
-  // of a chunk stays inside its block.
-  static constexpr std::uint32_t kSlack = 16;
-  std::byte* Data() { return reinterpret_cast<std::byte*>(this + 1); }
-};
 static_assert(sizeof(KScriptStack::Chunk) % 16 == 0);
 
 namespace {
@@ -58,24 +46,7 @@ void KScriptStack::NewChunk(std::uint32_t n) {
   SyncCurrent();
 }
 
-void KScriptStack::Reserve(std::uint32_t n) {
-  if (current_ != nullptr && current_->capacity - current_->used >= n) {
-    std::memset(current_->Data() + current_->used, 0, n);
-    return;
-  }
-  NewChunk(n);
-}
-
-void KScriptStack::Grow(std::uint32_t n) {
-  // A program reserves before it grows; growing past the room of the chunk
-  // moves to a fresh one instead of writing past its end.
-  if (current_ == nullptr || current_->capacity - current_->used < n) NewChunk(n);
-  current_->used += n;
-  top_ += n;
-  current_used_ = current_->used;
-}
-
-void KScriptStack::Pop(std::uint32_t n) {
+void KScriptStack::PopChunks(std::uint32_t n) {
   if (n > top_) n = top_;
   top_ -= n;
   while (current_ != nullptr && n >= current_->used) {

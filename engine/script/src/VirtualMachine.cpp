@@ -39,35 +39,63 @@ inline void SetU(std::byte* p, std::uint32_t v) { StoreWord(p, v); }
 inline void SetF(std::byte* p, float v) { StoreWord(p, v); }
 inline void SetB(std::byte* p, bool v) { StoreWord<std::int32_t>(p, v ? 1 : 0); }
 
+// What operand resolution needs, kept in locals of RunVM so that the stores
+// into script memory (which may alias anything) do not force reloads. The
+// stack window is refreshed after every instruction that moves the stack or
+// the frame.
 struct Context {
   KThread* t;
-  std::byte* globals;
-  std::byte* self;
   const std::byte* codeBegin;
   const std::byte* codeEnd;
+  // Address of field 0 for each operand base: global, self, frame, top.
+  std::byte* bases[8];
+  std::byte* chunk;     // data of the current stack chunk
+  std::uintptr_t used;  // its used bytes
+  std::uint32_t chunkBase;
+  std::uint32_t frameRel;  // frame base minus the chunk's start offset (may wrap)
+
+  static std::byte* Offset(std::byte* p, std::int64_t delta) {
+    return reinterpret_cast<std::byte*>(reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(delta));
+  }
+
+  void Sync() {
+    // A stack without chunks reads as an empty chunk of its own.
+    alignas(16) static std::byte empty[32];
+    KScriptStack::Window w = t->stack->Current();
+    chunk = w.data != nullptr ? w.data : empty;
+    used = w.data != nullptr ? w.used : 0;
+    chunkBase = w.base;
+    frameRel = t->frameBase - w.base;
+    bases[BaseFrame] = Offset(chunk, static_cast<std::int32_t>(frameRel));
+    bases[BaseTop] = chunk + used;
+  }
 };
 
 [[noreturn]] void BadStack() { ThrowVM("Stack operand out of range"); }
 
+std::byte* StackSlow(const Context& c, std::uint32_t offset) {
+  std::byte* p = c.t->stack->At(offset);
+  if (p == nullptr) BadStack();
+  return p;
+}
+
 // Resolves operand k (0 X, 1 Y, 2 Z) of the instruction at ip.
 template <int k>
-inline std::byte* Resolve(const Context& c, const std::byte* ip) {
+[[gnu::always_inline]] inline std::byte* Resolve(const Context& c, const std::byte* ip) {
   auto mode = static_cast<std::uint8_t>(ip[kModeOffset + k]);
   const std::byte* fieldAt = ip + kFieldOffset + 4 * k;
-  if ((mode & 3) == KindImmediate) return const_cast<std::byte*>(fieldAt);
-  std::uint32_t field = U(fieldAt);
-  std::byte* p;
-  switch ((mode >> 2) & 7) {
-    case BaseGlobal: p = c.globals + field; break;
-    case BaseSelf: p = c.self + field; break;
-    case BaseFrame:
-      p = c.t->stack->At(c.t->frameBase + field);
-      if (p == nullptr) BadStack();
-      break;
-    default:  // BaseTop: the loader admits no other base
-      p = c.t->stack->At(c.t->stack->Top() + field);
-      if (p == nullptr) BadStack();
-      break;
+  auto field = static_cast<std::int32_t>(U(fieldAt));
+  unsigned base = (mode >> 2) & 7;
+  // Both candidates are computed and one is selected: the kind varies from
+  // instruction to instruction and a branch on it mispredicts.
+  std::byte* address = Context::Offset(c.bases[base], field);
+  bool immediate = (mode & 3) == KindImmediate;
+  std::byte* p = immediate ? const_cast<std::byte*>(fieldAt) : address;
+  std::uintptr_t rel = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(c.chunk);
+  if (!immediate & (base >= BaseFrame) & (rel > c.used)) [[unlikely]] {
+    // Outside the current chunk the stack is walked.
+    std::uint32_t start = base == BaseFrame ? c.chunkBase + c.frameRel : c.chunkBase + static_cast<std::uint32_t>(c.used);
+    p = StackSlow(c, start + static_cast<std::uint32_t>(field));
   }
   if ((mode & 3) == KindIndirect) {
     ScriptWord word = U(p);
@@ -215,156 +243,184 @@ void KThread::RunVM(KThread* t, bool runOne) {
   std::byte* globals = programThread != nullptr ? programThread->instance : t->instance;
   if (programThread == nullptr && t->cls->index != 0) ThrowVM("No program thread");
   NestingGuard guard;
-  const Context c{t, globals, t->instance, program.code,
-                  program.code + std::size_t{program.instructionCount} * kStep};
+  Context c{};
+  c.t = t;
+  c.codeBegin = program.code;
+  c.codeEnd = program.code + std::size_t{program.instructionCount} * kStep;
+  c.bases[BaseGlobal] = globals;
+  c.bases[BaseSelf] = t->instance;
+  c.Sync();
   const std::byte* ip = t->ip;
   std::uint32_t nested = 0;
 
-  for (;;) {
-    switch (static_cast<Op>(ip[0])) {
-      case Op::Nop:
-      case Op::Nop2:
-        break;
-      case Op::Move: {
+  // Threaded dispatch: every handler ends in its own indirect jump, which
+  // predicts far better than one shared switch.
+#define KSCRIPT_LABEL(name, value, mnemonic, wx, wy, wz) &&L_##name,
+#define R1 &&L_Unknown,
+#define R4 R1 R1 R1 R1
+#define R16 R4 R4 R4 R4
+#define R128 R16 R16 R16 R16 R16 R16 R16 R16
+  static const void* const kDispatch[256] = {KSCRIPT_OPCODES(KSCRIPT_LABEL) R128 R16 R4 R1};
+  static_assert(kOpCount + 128 + 16 + 4 + 1 == 256);
+#undef R128
+#undef R16
+#undef R4
+#undef R1
+#undef KSCRIPT_LABEL
+#define VM_DISPATCH goto* kDispatch[static_cast<std::uint8_t>(ip[0])]
+#define VM_NEXT       \
+  do {                \
+    ip += kStep;      \
+    VM_DISPATCH;      \
+  } while (0)
+
+  VM_DISPATCH;
+  {
+      L_Nop:
+      L_Nop2:
+        VM_NEXT;
+      L_Move: {
         std::byte* x = OPX;
         std::memmove(x, OPY, 4);
-        break;
+        VM_NEXT;
       }
-      case Op::IAdd: SetI(OPX, static_cast<std::int32_t>(U(OPY) + U(OPZ))); break;
-      case Op::ISub: SetI(OPX, static_cast<std::int32_t>(U(OPY) - U(OPZ))); break;
-      case Op::IMul: SetI(OPX, static_cast<std::int32_t>(U(OPY) * U(OPZ))); break;
-      case Op::IDiv:
-      case Op::IRem: {
+      L_IAdd: SetI(OPX, static_cast<std::int32_t>(U(OPY) + U(OPZ))); VM_NEXT;
+      L_ISub: SetI(OPX, static_cast<std::int32_t>(U(OPY) - U(OPZ))); VM_NEXT;
+      L_IMul: SetI(OPX, static_cast<std::int32_t>(U(OPY) * U(OPZ))); VM_NEXT;
+      L_IDiv:
+      L_IRem: {
         std::int32_t y = I(OPY), z = I(OPZ), r = 0;
         if (z == 0 || (z == -1 && y == std::numeric_limits<std::int32_t>::min()))
           DivisionFault();
         else
           r = static_cast<Op>(ip[0]) == Op::IDiv ? y / z : y % z;
         SetI(OPX, r);
-        break;
+        VM_NEXT;
       }
-      case Op::INeg: SetI(OPX, static_cast<std::int32_t>(0u - U(OPY))); break;
-      case Op::IEq: SetB(OPX, I(OPY) == I(OPZ)); break;
-      case Op::INe: SetB(OPX, I(OPY) != I(OPZ)); break;
-      case Op::IGt: SetB(OPX, I(OPY) > I(OPZ)); break;
-      case Op::ILt: SetB(OPX, I(OPY) < I(OPZ)); break;
-      case Op::IGe: SetB(OPX, I(OPY) >= I(OPZ)); break;
-      case Op::ILe: SetB(OPX, I(OPY) <= I(OPZ)); break;
-      case Op::LAnd: SetB(OPX, I(OPY) != 0 && I(OPZ) != 0); break;
-      case Op::LXor: SetB(OPX, (I(OPY) != 0) != (I(OPZ) != 0)); break;
-      case Op::LOr: SetB(OPX, I(OPY) != 0 || I(OPZ) != 0); break;
-      case Op::LNot: SetB(OPX, I(OPY) == 0); break;
-      case Op::BAnd: SetU(OPX, U(OPY) & U(OPZ)); break;
-      case Op::BXor: SetU(OPX, U(OPY) ^ U(OPZ)); break;
-      case Op::BOr: SetU(OPX, U(OPY) | U(OPZ)); break;
-      case Op::BNot: SetU(OPX, ~U(OPY)); break;
-      case Op::Shr: SetI(OPX, I(OPY) >> (U(OPZ) & 31)); break;
-      case Op::Shl: SetU(OPX, U(OPY) << (U(OPZ) & 31)); break;
-      case Op::FAdd: SetF(OPX, F(OPY) + F(OPZ)); break;
-      case Op::FSub: SetF(OPX, F(OPY) - F(OPZ)); break;
-      case Op::FMul: SetF(OPX, F(OPY) * F(OPZ)); break;
-      case Op::FDiv: SetF(OPX, F(OPY) / F(OPZ)); break;
-      case Op::FNeg: SetF(OPX, -F(OPY)); break;
-      case Op::FEq: SetB(OPX, F(OPY) == F(OPZ)); break;
-      case Op::FNe: SetB(OPX, F(OPY) != F(OPZ)); break;
-      case Op::FGt: SetB(OPX, F(OPY) > F(OPZ)); break;
-      case Op::FLt: SetB(OPX, F(OPY) < F(OPZ)); break;
-      case Op::FGe: SetB(OPX, F(OPY) >= F(OPZ)); break;
-      case Op::FLe: SetB(OPX, F(OPY) <= F(OPZ)); break;
-      case Op::FToI: {
+      L_INeg: SetI(OPX, static_cast<std::int32_t>(0u - U(OPY))); VM_NEXT;
+      L_IEq: SetB(OPX, I(OPY) == I(OPZ)); VM_NEXT;
+      L_INe: SetB(OPX, I(OPY) != I(OPZ)); VM_NEXT;
+      L_IGt: SetB(OPX, I(OPY) > I(OPZ)); VM_NEXT;
+      L_ILt: SetB(OPX, I(OPY) < I(OPZ)); VM_NEXT;
+      L_IGe: SetB(OPX, I(OPY) >= I(OPZ)); VM_NEXT;
+      L_ILe: SetB(OPX, I(OPY) <= I(OPZ)); VM_NEXT;
+      L_LAnd: SetB(OPX, I(OPY) != 0 && I(OPZ) != 0); VM_NEXT;
+      L_LXor: SetB(OPX, (I(OPY) != 0) != (I(OPZ) != 0)); VM_NEXT;
+      L_LOr: SetB(OPX, I(OPY) != 0 || I(OPZ) != 0); VM_NEXT;
+      L_LNot: SetB(OPX, I(OPY) == 0); VM_NEXT;
+      L_BAnd: SetU(OPX, U(OPY) & U(OPZ)); VM_NEXT;
+      L_BXor: SetU(OPX, U(OPY) ^ U(OPZ)); VM_NEXT;
+      L_BOr: SetU(OPX, U(OPY) | U(OPZ)); VM_NEXT;
+      L_BNot: SetU(OPX, ~U(OPY)); VM_NEXT;
+      L_Shr: SetI(OPX, I(OPY) >> (U(OPZ) & 31)); VM_NEXT;
+      L_Shl: SetU(OPX, U(OPY) << (U(OPZ) & 31)); VM_NEXT;
+      L_FAdd: SetF(OPX, F(OPY) + F(OPZ)); VM_NEXT;
+      L_FSub: SetF(OPX, F(OPY) - F(OPZ)); VM_NEXT;
+      L_FMul: SetF(OPX, F(OPY) * F(OPZ)); VM_NEXT;
+      L_FDiv: SetF(OPX, F(OPY) / F(OPZ)); VM_NEXT;
+      L_FNeg: SetF(OPX, -F(OPY)); VM_NEXT;
+      L_FEq: SetB(OPX, F(OPY) == F(OPZ)); VM_NEXT;
+      L_FNe: SetB(OPX, F(OPY) != F(OPZ)); VM_NEXT;
+      L_FGt: SetB(OPX, F(OPY) > F(OPZ)); VM_NEXT;
+      L_FLt: SetB(OPX, F(OPY) < F(OPZ)); VM_NEXT;
+      L_FGe: SetB(OPX, F(OPY) >= F(OPZ)); VM_NEXT;
+      L_FLe: SetB(OPX, F(OPY) <= F(OPZ)); VM_NEXT;
+      L_FToI: {
         // Out-of-range values (and NaN) convert as the x86 instruction does.
         float y = F(OPY);
         std::int32_t r = std::numeric_limits<std::int32_t>::min();
         if (y > -2147483904.0f && y < 2147483648.0f) r = static_cast<std::int32_t>(y);
         SetI(OPX, r);
-        break;
+        VM_NEXT;
       }
-      case Op::IToF: SetF(OPX, static_cast<float>(I(OPY))); break;
+      L_IToF: SetF(OPX, static_cast<float>(I(OPY))); VM_NEXT;
 
-      case Op::V2Move: {
+      L_V2Move: {
         std::byte* x = OPX;
         std::memmove(x, OPY, 8);
-        break;
+        VM_NEXT;
       }
-      case Op::V3Move: {
+      L_V3Move: {
         std::byte* x = OPX;
         std::memmove(x, OPY, 12);
-        break;
+        VM_NEXT;
       }
-      case Op::V4Move: {
+      L_V4Move: {
         std::byte* x = OPX;
         std::memmove(x, OPY, 16);
-        break;
+        VM_NEXT;
       }
+#define VM_CASE(name) L_##name
 #define KSCRIPT_VEC_OPS(N, Add, Sub, Mul, Div, Neg, AddS, MulS, SubS, SSub, DivS, SDiv, Dot)            \
-  case Op::Add: VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a + b; }); break;             \
-  case Op::Sub: VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a - b; }); break;             \
-  case Op::Mul: VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a * b; }); break;             \
-  case Op::Div: VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a / b; }); break;             \
-  case Op::Neg: VecNeg<N>(OPX, OPY); break;                                                             \
-  case Op::AddS: VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a + s; }); break;       \
-  case Op::MulS: VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a * s; }); break;       \
-  case Op::SubS: VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a - s; }); break;       \
-  case Op::SSub: VecScalarLeft<N>(OPX, OPY, OPZ, [](float s, float b) { return s - b; }); break;        \
-  case Op::DivS: VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a / s; }); break;       \
-  case Op::SDiv: VecScalarLeft<N>(OPX, OPY, OPZ, [](float s, float b) { return s / b; }); break;        \
-  case Op::Dot: SetF(OPX, VecDot<N>(OPY, OPZ)); break;
+  VM_CASE(Add): VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a + b; }); VM_NEXT;             \
+  VM_CASE(Sub): VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a - b; }); VM_NEXT;             \
+  VM_CASE(Mul): VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a * b; }); VM_NEXT;             \
+  VM_CASE(Div): VecBinary<N>(OPX, OPY, OPZ, [](float a, float b) { return a / b; }); VM_NEXT;             \
+  VM_CASE(Neg): VecNeg<N>(OPX, OPY); VM_NEXT;                                                             \
+  VM_CASE(AddS): VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a + s; }); VM_NEXT;       \
+  VM_CASE(MulS): VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a * s; }); VM_NEXT;       \
+  VM_CASE(SubS): VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a - s; }); VM_NEXT;       \
+  VM_CASE(SSub): VecScalarLeft<N>(OPX, OPY, OPZ, [](float s, float b) { return s - b; }); VM_NEXT;        \
+  VM_CASE(DivS): VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a / s; }); VM_NEXT;       \
+  VM_CASE(SDiv): VecScalarLeft<N>(OPX, OPY, OPZ, [](float s, float b) { return s / b; }); VM_NEXT;        \
+  VM_CASE(Dot): SetF(OPX, VecDot<N>(OPY, OPZ)); VM_NEXT;
         KSCRIPT_VEC_OPS(2, V2Add, V2Sub, V2Mul, V2Div, V2Neg, V2AddS, V2MulS, V2SubS, V2SSub, V2DivS, V2SDiv, V2Dot)
         KSCRIPT_VEC_OPS(3, V3Add, V3Sub, V3Mul, V3Div, V3Neg, V3AddS, V3MulS, V3SubS, V3SSub, V3DivS, V3SDiv, V3Dot)
         KSCRIPT_VEC_OPS(4, V4Add, V4Sub, V4Mul, V4Div, V4Neg, V4AddS, V4MulS, V4SubS, V4SSub, V4DivS, V4SDiv, V4Dot)
 #undef KSCRIPT_VEC_OPS
-      case Op::V3Cross: {
+#undef VM_CASE
+      L_V3Cross: {
         float b[3], d[3];
         std::memcpy(b, OPY, sizeof b);
         std::memcpy(d, OPZ, sizeof d);
         float r[3] = {b[1] * d[2] - b[2] * d[1], b[2] * d[0] - b[0] * d[2], b[0] * d[1] - b[1] * d[0]};
         std::memcpy(OPX, r, sizeof r);
-        break;
+        VM_NEXT;
       }
 
-      case Op::NewString: SetU(OPX, NewStringHolder()); break;
-      case Op::DeleteString: {
+      L_NewString: SetU(OPX, NewStringHolder()); VM_NEXT;
+      L_DeleteString: {
         // The location is cleared as well: a freed holder is never used again.
         std::byte* x = OPX;
         DeleteStringHolder(U(x));
         SetU(x, 0);
-        break;
+        VM_NEXT;
       }
-      case Op::StringAssign: {
+      L_StringAssign: {
         KString& target = TargetString(OPX);
         if ((static_cast<std::uint8_t>(ip[kModeOffset + 1]) & 3) == KindImmediate)
           target.Assign(program.strings[U(ip + kFieldOffset + 4)]);
         else
           target.Assign(StringOperand(OPY));
-        break;
+        VM_NEXT;
       }
-      case Op::StringConcat: {
+      L_StringConcat: {
         KString joined = KString::Concat(StringOperand(OPY), StringOperand(OPZ));
         TargetString(OPX).Assign(joined);
-        break;
+        VM_NEXT;
       }
-      case Op::StringEq: SetB(OPX, KString::Equals(StringOperand(OPY), StringOperand(OPZ))); break;
-      case Op::StringNe: SetB(OPX, KString::NotEquals(StringOperand(OPY), StringOperand(OPZ))); break;
-      case Op::ArrayLength: {
+      L_StringEq: SetB(OPX, KString::Equals(StringOperand(OPY), StringOperand(OPZ))); VM_NEXT;
+      L_StringNe: SetB(OPX, KString::NotEquals(StringOperand(OPY), StringOperand(OPZ))); VM_NEXT;
+      L_ArrayLength: {
         const std::byte* y = OPY;
         if (!IsScriptArray(y)) ThrowVM("Invalid array");
         SetU(OPX, ScriptArrayCount(y));
-        break;
+        VM_NEXT;
       }
-      case Op::ArrayResize:
+      L_ArrayResize:
         if (!ResizeScriptArray(OPX, I(OPY), I(OPZ))) ThrowVM("Array resize refused");
-        break;
+        VM_NEXT;
 
-      case Op::RefToBool: SetB(OPX, U(OPY) != 0); break;
-      case Op::SetNull: SetU(OPX, 0); break;
-      case Op::ReleaseRef: {
+      L_RefToBool: SetB(OPX, U(OPY) != 0); VM_NEXT;
+      L_SetNull: SetU(OPX, 0); VM_NEXT;
+      L_ReleaseRef: {
         std::byte* x = OPX;
         ScriptWord old = U(x);
         SetU(x, 0);
         ReleaseReference(old);
-        break;
+        VM_NEXT;
       }
-      case Op::AssignRef: {
+      L_AssignRef: {
         // Add before release: assigning a reference to itself keeps its target.
         std::byte* x = OPX;
         ScriptWord fresh = U(OPY);
@@ -372,62 +428,72 @@ void KThread::RunVM(KThread* t, bool runOne) {
         AddReference(fresh);
         SetU(x, fresh);
         ReleaseReference(old);
-        break;
+        VM_NEXT;
       }
 
-      case Op::StackReserve: t->stack->Reserve(U(OPX)); break;
-      case Op::StackGrow: t->stack->Grow(U(OPX)); break;
-      case Op::StackPop: t->stack->Pop(U(OPX)); break;
-      case Op::AddressOf: {
+      L_StackReserve:
+        t->stack->Reserve(U(OPX));
+        c.Sync();
+        VM_NEXT;
+      L_StackGrow:
+        t->stack->Grow(U(OPX));
+        c.Sync();
+        VM_NEXT;
+      L_StackPop:
+        t->stack->Pop(U(OPX));
+        c.Sync();
+        VM_NEXT;
+      L_AddressOf: {
         std::byte* x = OPX;
         SetU(x, ToScript(OPY));
-        break;
+        VM_NEXT;
       }
 
-      case Op::LatentTimed:
+      L_LatentTimed:
         t->ip = ip;
         t->PushLatent(F(OPX), 0);
-        break;
-      case Op::LatentUntimed:
+        VM_NEXT;
+      L_LatentUntimed:
         t->ip = ip;
         t->PushLatent(0, 1);
-        break;
-      case Op::LatentClose:
+        VM_NEXT;
+      L_LatentClose:
         if (!t->latent.empty()) t->latent.pop_back();
-        break;
-      case Op::LatentYield:
+        VM_NEXT;
+      L_LatentYield:
         t->ip = ip;
         if (t->LatentYield()) return;
-        break;
+        VM_NEXT;
 
-      case Op::Jump:
+      L_Jump:
         ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset)) * static_cast<std::ptrdiff_t>(kStep);
-        continue;
-      case Op::JumpIfTrue:
+        VM_DISPATCH;
+      L_JumpIfTrue:
         if (I(OPX) != 0) {
           ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep);
-          continue;
+          VM_DISPATCH;
         }
-        break;
-      case Op::JumpIfFalse:
+        VM_NEXT;
+      L_JumpIfFalse:
         if (I(OPX) == 0) {
           ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep);
-          continue;
+          VM_DISPATCH;
         }
-        break;
+        VM_NEXT;
 
-      case Op::CallGlobal:
-      case Op::CallOwn: {
+      L_CallGlobal:
+      L_CallOwn: {
         const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? program.programThread.Get() : t;
         if (owner == nullptr) ThrowVM("No program thread");
         const KFunction* f = TableFunction(owner->functionTable, U(OPX));
         t->ip = ip;
         t->PushFrame(f->frameSize, f->entry, false);
+        c.Sync();
         if (runOne) ++nested;
         ip = t->ip;
-        continue;
+        VM_DISPATCH;
       }
-      case Op::CallNative: {
+      L_CallNative: {
         std::uint32_t index = U(ip + kFieldOffset);
         std::uint32_t savedBase = t->frameBase;
         t->frameBase = t->stack->Top();
@@ -442,9 +508,10 @@ void KThread::RunVM(KThread* t, bool runOne) {
         }
         t->stack->Pop(pop);
         t->frameBase = savedBase;
-        break;
+        c.Sync();
+        VM_NEXT;
       }
-      case Op::CallIndirect: {
+      L_CallIndirect: {
         ScriptWord reference = U(OPX);
         if (reference == 0) throw KUnknownPtr<Managed>::NullReferenceException();
         KThread* target = FromReference(reference);
@@ -454,9 +521,10 @@ void KThread::RunVM(KThread* t, bool runOne) {
         const KFunction* f = TableFunction(target->functionTable, U(OPY));
         t->ip = ip;
         CallOnObject(target, f->frameSize, f->entry, t->stack);
-        break;
+        c.Sync();
+        VM_NEXT;
       }
-      case Op::Return: {
+      L_Return: {
         std::uint32_t argumentBytes = U(OPX);
         if (t->depth == 0) {
           // The state code itself returns: the thread has finished.
@@ -466,29 +534,30 @@ void KThread::RunVM(KThread* t, bool runOne) {
         }
         t->ip = ip;
         bool fromNative = t->PopFrame(argumentBytes);
+        c.Sync();
         ip = t->ip;
         if (fromNative || ip == nullptr) return;
         if (runOne) {
           if (nested == 0) return;
           --nested;
         }
-        break;
+        VM_NEXT;
       }
-      case Op::GotoState:
+      L_GotoState:
         t->statePending = true;
         t->pendingState = U(OPX);
-        break;
+        VM_NEXT;
 
-      default:
+      L_Unknown:
         if (ip == c.codeEnd) {
           t->ip = nullptr;
           ThrowVM("Execution ran past the end of the code");
         }
         Log("KThread::RunVM(): Unknown opcode found %d.\n", static_cast<int>(static_cast<std::int8_t>(ip[0])));
-        break;
-    }
-    ip += kStep;
-  }
+        VM_NEXT;
+      }
+#undef VM_NEXT
+#undef VM_DISPATCH
 }
 
 }  // namespace KEngine::Script

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "kengine/core/Exception.h"
@@ -24,11 +25,30 @@ class KScriptStack {
 
   // Zeroes n free bytes at the top, in a new chunk when the current one lacks
   // room. Does not move the top. Throws when the stack would pass its limit.
-  void Reserve(std::uint32_t n);
+  void Reserve(std::uint32_t n) {
+    if (current_ != nullptr && current_->capacity - current_used_ >= n) {
+      std::memset(current_data_ + current_used_, 0, n);
+      return;
+    }
+    NewChunk(n);
+  }
   // The top grows by n; past the current chunk's room the bytes go to a new chunk.
-  void Grow(std::uint32_t n);
+  void Grow(std::uint32_t n) {
+    if (current_ == nullptr || current_->capacity - current_used_ < n) NewChunk(n);
+    current_used_ += n;
+    current_->used = current_used_;
+    top_ += n;
+  }
   // The top shrinks by n (at most to 0); emptied chunks are freed.
-  void Pop(std::uint32_t n);
+  void Pop(std::uint32_t n) {
+    if (n < current_used_) {
+      current_used_ -= n;
+      current_->used = current_used_;
+      top_ -= n;
+      return;
+    }
+    PopChunks(n);
+  }
   // The address of a stack offset; null past the top.
   std::byte* At(std::uint32_t offset) const {
     std::uint32_t rel = offset - current_base_;
@@ -39,14 +59,34 @@ class KScriptStack {
   void Clear();
   std::uint32_t Top() const { return top_; }
 
+  // The current chunk: its data, the stack offset of its start and its used bytes.
+  struct Window {
+    std::byte* data;
+    std::uint32_t base;
+    std::uint32_t used;
+  };
+  Window Current() const { return {current_data_, current_base_, current_used_}; }
+
   // Most bytes a stack may hold.
   static constexpr std::uint32_t kLimit = 4u << 20;
   static constexpr std::uint32_t kMinChunk = 256;
 
-  struct Chunk;
+  // Chunks come from the script arena: script code takes addresses of stack values.
+  struct Chunk {
+    Chunk* prev;
+    std::uint32_t base;  // stack offset of the first data byte
+    std::uint32_t used;
+    std::uint32_t capacity;
+    std::uint32_t pad[3];
+    // Room past the capacity, so that a wide value read at the last used word
+    // of a chunk stays inside its block.
+    static constexpr std::uint32_t kSlack = 16;
+    std::byte* Data() { return reinterpret_cast<std::byte*>(this + 1); }
+  };
 
  private:
   std::byte* AtSlow(std::uint32_t offset) const;
+  void PopChunks(std::uint32_t n);
   void NewChunk(std::uint32_t n);
   void SyncCurrent();
 
