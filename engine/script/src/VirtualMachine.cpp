@@ -181,6 +181,13 @@ KString& TargetString(const std::byte* at) {
   return *s;
 }
 
+// A helper of its own: handlers hold no values with destructors, since the
+// threaded dispatch jumps out of their scopes.
+void Concatenate(std::byte* x, const std::byte* y, const std::byte* z) {
+  KString joined = KString::Concat(StringOperand(y), StringOperand(z));
+  TargetString(x).Assign(joined);
+}
+
 }  // namespace
 
 void KThread::PushFrame(std::uint32_t frameSize, std::uint32_t entry, bool fromNative) {
@@ -394,11 +401,9 @@ void KThread::RunVM(KThread* t, bool runOne) {
           target.Assign(StringOperand(OPY));
         VM_NEXT;
       }
-      L_StringConcat: {
-        KString joined = KString::Concat(StringOperand(OPY), StringOperand(OPZ));
-        TargetString(OPX).Assign(joined);
+      L_StringConcat:
+        Concatenate(OPX, OPY, OPZ);
         VM_NEXT;
-      }
       L_StringEq: SetB(OPX, KString::Equals(StringOperand(OPY), StringOperand(OPZ))); VM_NEXT;
       L_StringNe: SetB(OPX, KString::NotEquals(StringOperand(OPY), StringOperand(OPZ))); VM_NEXT;
       L_ArrayLength: {
