@@ -68,7 +68,7 @@ KObjectPtr KArchive::ReadObject() {
     return {};
   }
   ReadWhole(*object);
-  tokenizer_.SyncFile();
+  // The position the file would have; the file itself follows when the archive ends.
   const std::int64_t size = file_->Size();
   progress_ = size > 0 ? static_cast<float>(static_cast<std::uint32_t>(tokenizer_.FilePosition())) /
                              static_cast<float>(size)
