@@ -126,6 +126,19 @@ const KUString* Find(const KString& id) {
   return nullptr;
 }
 
+// The text of the first entry with the id, or an empty string; an empty id is
+// always logged, an unknown one only when the caller expects it to be there.
+const KUString& Lookup(const KString& id, const char* caller, bool logMissing) {
+  static const KUString empty;
+  if (id.IsEmpty()) {
+    LogError(3, "KUString::%s(): empty local string id.", caller);
+    return empty;
+  }
+  if (const KUString* text = Find(id)) return *text;
+  if (logMissing) LogError(4, "KUString::%s(): local string with id = '%s' isn't found.", caller, id.c_str());
+  return empty;
+}
+
 }  // namespace
 
 void ParseLocalText(std::u16string_view text) {
@@ -149,25 +162,8 @@ bool KUString::ReleaseManager() {
   return true;
 }
 
-const KUString& KUString::GetLocal(const KString& id) {
-  static const KUString empty;
-  if (id.IsEmpty()) {
-    LogError(3, "KUString::GetLocal(): empty local string id.");
-    return empty;
-  }
-  if (const KUString* text = Find(id)) return *text;
-  LogError(4, "KUString::GetLocal(): local string with id = '%s' isn't found.", id.c_str());
-  return empty;
-}
+const KUString& KUString::GetLocal(const KString& id) { return Lookup(id, "GetLocal", true); }
 
-const KUString& KUString::FindLocal(const KString& id) {
-  static const KUString empty;
-  if (id.IsEmpty()) {
-    LogError(3, "KUString::FindLocal(): empty local string id.");
-    return empty;
-  }
-  const KUString* text = Find(id);
-  return text ? *text : empty;
-}
+const KUString& KUString::FindLocal(const KString& id) { return Lookup(id, "FindLocal", false); }
 
 }  // namespace KEngine
