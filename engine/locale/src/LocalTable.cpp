@@ -3,6 +3,8 @@
 // separated id, note and text. The first definition of an id wins.
 #include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 #include "kengine/core/Log.h"
 #include "kengine/fs/File.h"
@@ -18,9 +20,21 @@ struct LocalEntry {
 };
 
 // A deque keeps the references GetLocal hands out valid while files are added.
-std::deque<LocalEntry>& Table() {
-  static std::deque<LocalEntry> table;
+// The index gives each id's first entry, the one a walk from the head would find.
+struct LocalTableState {
+  std::deque<LocalEntry> entries;
+  std::unordered_map<std::string_view, const KUString*> index;
+};
+
+LocalTableState& Table() {
+  static LocalTableState table;
   return table;
+}
+
+void AddEntry(KString id, KUString text) {
+  LocalTableState& t = Table();
+  LocalEntry& e = t.entries.emplace_back(LocalEntry{std::move(id), std::move(text)});
+  t.index.emplace(e.id.View(), &e.text);  // an earlier definition stays
 }
 
 constexpr char16_t kTab = 0x09, kLf = 0x0A, kCr = 0x0D, kQuote = 0x22, kSlash = 0x2F;
@@ -86,7 +100,7 @@ void ParseLine(std::u16string_view line) {
   const std::size_t afterNote = NextLocalField(line, afterId, note);
   if (afterNote == kNoField) return;
   NextLocalField(line, afterNote, text);
-  Table().push_back({KString(std::string_view(std::string(id.begin(), id.end()))), KUString(std::u16string_view(text))});
+  AddEntry(KString(std::string_view(std::string(id.begin(), id.end()))), KUString(std::u16string_view(text)));
 }
 
 // The whole file, read in pieces: its size is not trusted for an allocation.
@@ -121,9 +135,9 @@ void LoadLocalFile(const KString& path) {
 }
 
 const KUString* Find(const KString& id) {
-  for (const LocalEntry& e : Table())
-    if (KString::Equals(e.id, id)) return &e.text;  // hashes first, then the text
-  return nullptr;
+  const auto& index = Table().index;
+  const auto it = index.find(id.View());
+  return it == index.end() ? nullptr : it->second;
 }
 
 // The text of the first entry with the id, or an empty string; an empty id is
@@ -158,7 +172,8 @@ bool KUString::InitManager() {
 }
 
 bool KUString::ReleaseManager() {
-  Table().clear();
+  Table().index.clear();
+  Table().entries.clear();
   return true;
 }
 
