@@ -333,12 +333,13 @@ Distances DistancesTo(const Lanes& px, Rgb c) {
   return d;
 }
 
-// Sum over the counted pixels of the distance to the nearest palette entry. The
-// distances to entries 0 and 1 come precomputed (they depend on one endpoint each).
-int PaletteError(const Lanes& px, const ColourPalette& palette, const Distances& first, const Distances& second) {
+// Sum over the counted pixels of the distance to the nearest palette entry: entries 0
+// and 1 given by their distances (each depends on one endpoint alone), the others
+// given as colours.
+int PaletteError(const Lanes& px, const Distances& first, const Distances& second, std::span<const Rgb> others) {
   __m128i best[2] = {_mm_min_epi16(first.half[0], second.half[0]), _mm_min_epi16(first.half[1], second.half[1])};
-  for (int e = 2; e < palette.count; ++e) {
-    Distances d = DistancesTo(px, palette.entry[e]);
+  for (Rgb entry : others) {
+    Distances d = DistancesTo(px, entry);
     best[0] = _mm_min_epi16(best[0], d.half[0]);
     best[1] = _mm_min_epi16(best[1], d.half[1]);
   }
@@ -348,6 +349,23 @@ int PaletteError(const Lanes& px, const ColourPalette& palette, const Distances&
   wide = _mm_add_epi32(wide, _mm_shuffle_epi32(wide, _MM_SHUFFLE(1, 0, 3, 2)));
   wide = _mm_add_epi32(wide, _mm_shuffle_epi32(wide, _MM_SHUFFLE(2, 3, 0, 1)));
   return _mm_cvtsi128_si32(wide);
+}
+
+// The error of the palette of pixels a and b (as MakeColourPalette builds it; the
+// order of the two does not change the set of entries).
+int PairError(const Lanes& px, DWORD a, DWORD b, const Distances& quantisedA, const Distances& quantisedB,
+              bool transparent) {
+  if (a == b) {
+    const Distances same = DistancesTo(px, Channels(a));  // unquantised, all entries alike
+    return PaletteError(px, same, same, {});
+  }
+  const Rgb h = Channels(a), l = Channels(b);
+  if (transparent) {
+    const Rgb middle[1] = {Quantise(Mix(h, 1, l, 1, 0, 2))};
+    return PaletteError(px, quantisedA, quantisedB, middle);
+  }
+  const Rgb thirds[2] = {Quantise(Mix(h, 2, l, 1, 1, 3)), Quantise(Mix(h, 1, l, 2, 1, 3))};
+  return PaletteError(px, quantisedA, quantisedB, thirds);
 }
 
 }  // namespace
@@ -386,14 +404,7 @@ void write_dxt_pixelblock_optimal(const D3DLOCKED_RECT& level, const PixelFormat
     if (earlier[i] > 0) continue;
     for (int j = i + 1; j < 16; ++j) {
       if (earlier[j] > (pixels[i] == pixels[j] ? 1 : 0)) continue;
-      const ColourPalette palette = MakeColourPalette(pixels[i], pixels[j], transparent);
-      int error;
-      if (pixels[i] != pixels[j]) {
-        error = PaletteError(lanes, palette, quantised[i], quantised[j]);
-      } else {
-        const Distances same = DistancesTo(lanes, palette.entry[0]);
-        error = PaletteError(lanes, palette, same, same);
-      }
+      const int error = PairError(lanes, pixels[i], pixels[j], quantised[i], quantised[j], transparent);
       if (bestError < 0 || error < bestError) {
         bestError = error;
         bestI = i;
