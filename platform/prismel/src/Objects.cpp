@@ -37,6 +37,7 @@ Geometry::Geometry(std::int32_t kind, std::int32_t vertices, std::int32_t triang
       texCoords_((kind & kTexCoords) ? std::size_t(vertices) * frames * 2 : 0) {}
 
 void Geometry::GetBounds(std::int32_t frame, KEngine::KVec3* min, KEngine::KVec3* max) const {
+  Record("GetBounds", {double(frame)});
   constexpr float kBig = std::numeric_limits<float>::max();
   float lo[3] = {kBig, kBig, kBig}, hi[3] = {-kBig, -kBig, -kBig};
   if (frame >= 0 && frame < frames_ && vertices_ > 0) {
