@@ -109,6 +109,13 @@ TEST_F(Archive, MemberRules) {
             std::string::npos);
 }
 
+TEST_F(Archive, WithoutAHandlerObjectsAreDestroyed) {
+  KEngine::SetObjectLoadedHandler(nullptr);
+  WriteFile("Data\\Levels\\N.lvl", "Thing \"a\" { Thing \"kid\" { } }");
+  EXPECT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\N.lvl", nullptr));
+  EXPECT_EQ(Global(kExitCount), 2);
+}
+
 TEST_F(Archive, AThrowingConstructorLeavesNoPartialTreeBehind) {
   WriteFile("Data\\Levels\\F.lvl",
             "Thing \"a\" { Thing \"kid\" { Part \"p\" { } } Faulty \"f\" { } }\nThing \"b\" { }");

@@ -157,7 +157,9 @@ bool LoadObjectFile(const char* path, ProgressCallback callback) {
     // Every object read consumes at least one token, so the loop ends.
     while (!archive.AtEnd()) {
       KObjectPtr object = archive.ReadObject();
-      if (object && LoadedHandler()) LoadedHandler()(std::move(object));
+      if (!object) continue;
+      if (LoadedHandler()) LoadedHandler()(std::move(object));
+      else Destroy(object.Get());  // nobody takes it: a tree would outlive its last handle
     }
   }
   file.Close();

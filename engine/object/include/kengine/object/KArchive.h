@@ -57,7 +57,8 @@ class KArchive {
 using ObjectLoadedHandler = std::function<void(KObjectPtr object)>;
 void SetObjectLoadedHandler(ObjectLoadedHandler handler);
 
-// Reads every object of a text object file and hands each to the handler.
+// Reads every object of a text object file and hands each to the handler
+// (without one, each object is destroyed).
 // False when the file cannot be opened.
 bool LoadObjectFile(const char* path, ProgressCallback callback);
 
