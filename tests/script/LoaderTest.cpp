@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "ScriptTestSupport.h"
+#include "fixtures/fs/ScratchFolder.h"
 
 namespace script_test {
 namespace {
@@ -307,6 +308,28 @@ TEST_F(LoaderTest, RegisteringPastTheTableIsRefused) {
   EXPECT_TRUE(RegisterNative(60, [](KThread*, KObject*) -> std::uint32_t { return 0; }));
   EXPECT_FALSE(RegisterNative(61, [](KThread*, KObject*) -> std::uint32_t { return 0; }));
   EXPECT_EQ(program.natives.size(), 61u);
+}
+
+}  // namespace
+}  // namespace script_test
+
+namespace script_test {
+namespace {
+
+// LoadProgram reads "Scripts.prg" from the current folder, by that name
+// whatever the case of the file on disk.
+TEST_F(LoaderTest, LoadProgramReadsTheProgramFile) {
+  fixtures::ScratchFolder folder;
+  EXPECT_FALSE(LoadProgram());
+  EXPECT_EQ(lastError, 1);
+  EXPECT_NE(LogText().find("Error: Could not load program 'Scripts.prg'.\n"), std::string::npos);
+  {
+    std::ofstream out(folder.Path() / "scripts.PRG", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(kHandProgram), sizeof kHandProgram);
+  }
+  ASSERT_TRUE(LoadProgram());
+  EXPECT_EQ(lastError, 0);
+  EXPECT_NE(KClass::Find("Actor"), nullptr);
 }
 
 }  // namespace

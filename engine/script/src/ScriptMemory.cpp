@@ -12,9 +12,6 @@ namespace KEngine::Script {
 
 namespace {
 
-// The arena only grows, so a cached bound is refreshed only when a word lies past it.
-std::uint64_t arenaCarved = 0;
-
 std::unordered_set<ScriptWord>& LiveHolders() {
   static std::unordered_set<ScriptWord> holders;
   return holders;
@@ -24,12 +21,9 @@ std::unordered_set<ScriptWord>& LiveHolders() {
 
 void ThrowVM(const char* what) { throw Exception("KThread::RunVM", what); }
 
-bool InArena(ScriptWord word, std::uint32_t length) {
-  // The first 16 bytes of the arena are never handed out: a word below them is
-  // null or a small number, never an address.
-  if (word < 16) return false;
-  std::uint64_t end = std::uint64_t{word} + length;
-  if (end <= arenaCarved) return true;
+std::uint64_t arenaCarved = 0;
+
+bool InArenaRefresh(std::uint64_t end) {
   arenaCarved = ScriptArena::GetStats().usedBytes;
   return end <= arenaCarved;
 }

@@ -11,8 +11,18 @@ namespace KEngine::Script {
 
 class KThread;
 
-// True when [word, word + length) lies in carved arena memory.
-bool InArena(ScriptWord word, std::uint32_t length);
+// High-water mark of the carved arena, as last seen; the arena only grows.
+extern std::uint64_t arenaCarved;
+bool InArenaRefresh(std::uint64_t end);
+
+// True when [word, word + length) lies in carved arena memory. The first 16
+// bytes of the arena are never handed out: a word below them is null or a
+// small number, never an address.
+inline bool InArena(ScriptWord word, std::uint32_t length) {
+  std::uint64_t end = std::uint64_t{word} + length;
+  if (word >= 16 && end <= arenaCarved) return true;
+  return word >= 16 && InArenaRefresh(end);
+}
 
 // String holders: KStrings in the arena that script code creates and deletes.
 ScriptWord NewStringHolder();

@@ -58,7 +58,7 @@ struct Context {
     return reinterpret_cast<std::byte*>(reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(delta));
   }
 
-  void Sync() {
+  [[gnu::always_inline]] void Sync() {
     // A stack without chunks reads as an empty chunk of its own.
     alignas(16) static std::byte empty[32];
     KScriptStack::Window w = t->stack->Current();
@@ -73,8 +73,10 @@ struct Context {
 
 [[noreturn]] void BadStack() { ThrowVM("Stack operand out of range"); }
 
-std::byte* StackSlow(const Context& c, std::uint32_t offset) {
-  std::byte* p = c.t->stack->At(offset);
+// Takes no reference to the context: its address must not escape, or every
+// store into script memory would force its fields to be reloaded.
+[[gnu::noinline]] std::byte* StackSlow(const KScriptStack* stack, std::uint32_t offset) {
+  std::byte* p = stack->At(offset);
   if (p == nullptr) BadStack();
   return p;
 }
@@ -95,7 +97,7 @@ template <int k>
   if (!immediate & (base >= BaseFrame) & (rel > c.used)) [[unlikely]] {
     // Outside the current chunk the stack is walked.
     std::uint32_t start = base == BaseFrame ? c.chunkBase + c.frameRel : c.chunkBase + static_cast<std::uint32_t>(c.used);
-    p = StackSlow(c, start + static_cast<std::uint32_t>(field));
+    p = StackSlow(c.t->stack, start + static_cast<std::uint32_t>(field));
   }
   if ((mode & 3) == KindIndirect) {
     ScriptWord word = U(p);
@@ -181,6 +183,42 @@ KString& TargetString(const std::byte* at) {
   return *s;
 }
 
+// The frame operations, inlined into the interpreter's call and return.
+[[gnu::always_inline]] inline void EnterFrame(KThread* t, std::uint32_t frameSize, std::uint32_t entry,
+                                              bool fromNative) {
+  // The header keeps the caller's instruction (index + 1, 0 for none) with the
+  // fromNative mark in its top bit, so the mark is kept at any depth.
+  std::uint32_t caller = t->ip != nullptr ? IndexOf(t->ip) + 1 : 0;
+  if (fromNative) caller |= 0x80000000u;
+  KScriptStack* stack = t->stack;
+  std::uint32_t base = stack->Top();
+  stack->Reserve(frameSize);
+  stack->Grow(frameSize);
+  std::byte* header = stack->At(base);
+  SetU(header, caller);
+  SetU(header + 4, t->frameBase);
+  t->frameBase = base;
+  ++t->depth;
+  t->ip = program.Instruction(entry);
+}
+
+[[gnu::always_inline]] inline bool LeaveFrame(KThread* t, std::uint32_t argumentBytes) {
+  KScriptStack* stack = t->stack;
+  std::byte* header = stack->At(t->frameBase);
+  if (header == nullptr) ThrowVM("Frame out of range");
+  std::uint32_t caller = U(header);
+  std::uint32_t previousBase = U(header + 4);
+  stack->Pop(stack->Top() - t->frameBase);
+  std::uint32_t index = caller & 0x7FFFFFFFu;
+  // Script code can write into a frame header: take back only what is sound.
+  if (index > program.instructionCount || previousBase > t->frameBase) ThrowVM("Corrupt call frame");
+  t->ip = index != 0 ? program.Instruction(index - 1) : nullptr;
+  t->frameBase = previousBase;
+  stack->Pop(argumentBytes);
+  if (t->depth > 0) --t->depth;
+  return (caller & 0x80000000u) != 0;
+}
+
 // A helper of its own: handlers hold no values with destructors, since the
 // threaded dispatch jumps out of their scopes.
 void Concatenate(std::byte* x, const std::byte* y, const std::byte* z) {
@@ -191,36 +229,10 @@ void Concatenate(std::byte* x, const std::byte* y, const std::byte* z) {
 }  // namespace
 
 void KThread::PushFrame(std::uint32_t frameSize, std::uint32_t entry, bool fromNative) {
-  // The header keeps the caller's instruction (index + 1, 0 for none) with the
-  // fromNative mark in its top bit, so the mark is kept at any depth.
-  std::uint32_t caller = ip != nullptr ? IndexOf(ip) + 1 : 0;
-  if (fromNative) caller |= 0x80000000u;
-  std::uint32_t base = stack->Top();
-  stack->Reserve(frameSize);
-  stack->Grow(frameSize);
-  std::byte* header = stack->At(base);
-  SetU(header, caller);
-  SetU(header + 4, frameBase);
-  frameBase = base;
-  ++depth;
-  ip = program.Instruction(entry);
+  EnterFrame(this, frameSize, entry, fromNative);
 }
 
-bool KThread::PopFrame(std::uint32_t argumentBytes) {
-  std::byte* header = stack->At(frameBase);
-  if (header == nullptr) ThrowVM("Frame out of range");
-  std::uint32_t caller = U(header);
-  std::uint32_t previousBase = U(header + 4);
-  stack->Pop(stack->Top() - frameBase);
-  std::uint32_t index = caller & 0x7FFFFFFFu;
-  // Script code can write into a frame header: take back only what is sound.
-  if (index > program.instructionCount || previousBase > frameBase) ThrowVM("Corrupt call frame");
-  ip = index != 0 ? program.Instruction(index - 1) : nullptr;
-  frameBase = previousBase;
-  stack->Pop(argumentBytes);
-  if (depth > 0) --depth;
-  return (caller & 0x80000000u) != 0;
-}
+bool KThread::PopFrame(std::uint32_t argumentBytes) { return LeaveFrame(this, argumentBytes); }
 
 void KThread::CallOnObject(KThread* target, std::uint32_t frameSize, std::uint32_t entry,
                            KScriptStack* callerStack) {
@@ -492,7 +504,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         if (owner == nullptr) ThrowVM("No program thread");
         const KFunction* f = TableFunction(owner->functionTable, U(OPX));
         t->ip = ip;
-        t->PushFrame(f->frameSize, f->entry, false);
+        EnterFrame(t, f->frameSize, f->entry, false);
         c.Sync();
         if (runOne) ++nested;
         ip = t->ip;
@@ -538,7 +550,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
           return;
         }
         t->ip = ip;
-        bool fromNative = t->PopFrame(argumentBytes);
+        bool fromNative = LeaveFrame(t, argumentBytes);
         c.Sync();
         ip = t->ip;
         if (fromNative || ip == nullptr) return;

@@ -27,7 +27,13 @@ class KScriptStack {
   // room. Does not move the top. Throws when the stack would pass its limit.
   void Reserve(std::uint32_t n) {
     if (current_ != nullptr && current_->capacity - current_used_ >= n) {
-      std::memset(current_data_ + current_used_, 0, n);
+      std::byte* at = current_data_ + current_used_;
+      if (n <= 64) {
+        // Small frames: word stores, at most 7 bytes into the chunk's free room or slack.
+        for (std::uint32_t i = 0; i < n; i += 8) std::memset(at + i, 0, 8);
+      } else {
+        std::memset(at, 0, n);
+      }
       return;
     }
     NewChunk(n);
