@@ -157,14 +157,29 @@ TEST_F(MainWindow, LosingActivationInFullscreenMinimisesWithoutActivating) {
   for (int k = 0; k < static_cast<int>(kKeyCount); ++k) ASSERT_EQ(input.keys[k], 0) << k;
 }
 
+std::vector<WPARAM> activations;
+
+// The engine's procedure behind a recorder of what it is sent.
+LRESULT CALLBACK RecordingMainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_ACTIVATE) activations.push_back(wp);
+  return MainWindowProc(w, m, wp, lp);
+}
+
 TEST_F(MainWindow, MinimiseCommandIsRecognisedWithItsLowBitsSet) {
-  // The window is minimised by the system; the procedure gives the activation up.
-  Send(WM_SYSCOMMAND, SC_MINIMIZE | 0x2, MAKELPARAM(10, 10));
-  EXPECT_TRUE(IsIconic(window));
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RecordingMainProc;
+  wc.lpszClassName = "Recorded";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND w = CreateWindowExA(0, "Recorded", "", WS_VISIBLE | WS_CAPTION, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  activations.clear();
+  // A minimise from the mouse gives the activation up before the system
+  // minimises: the deactivation arrives while the window is not yet minimised.
+  SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE | 0x2, MAKELPARAM(10, 10));
+  EXPECT_TRUE(IsIconic(w));
   EXPECT_FALSE(appActive);
-  EXPECT_EQ(GetActiveWindow(), nullptr);
-  Send(WM_SYSCOMMAND, SC_RESTORE);
-  EXPECT_FALSE(IsIconic(window));
+  EXPECT_EQ(activations, std::vector<WPARAM>{MAKEWPARAM(WA_INACTIVE, 0)});
+  SendMessageA(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(w));
   EXPECT_TRUE(appActive);
 }
 
