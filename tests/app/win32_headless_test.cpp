@@ -132,6 +132,10 @@ TEST_F(Win32Headless, WaitingCallsTheIdleHookAndEndsWhenNothingCanArrive) {
   EXPECT_TRUE(WaitMessage());
   EXPECT_EQ(headless::StarvedWaits(), 1);
   EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+  // A message this call may not take does not end its wait.
+  PostMessageA(w, WM_USER, 0, 0);
+  EXPECT_EQ(GetMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYUP), FALSE);
+  EXPECT_EQ(headless::StarvedWaits(), 2);
 }
 
 TEST_F(Win32Headless, SettingChangesAreBroadcastOnlyWhenAsked) {

@@ -33,16 +33,16 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
 
 bool HasMessage() { return !State().queue.empty() || State().quitPending; }
 
-// Waiting on an empty queue: the idle hook plays the outside world. Nothing is
-// there to wake a headless program, so a wait that stays empty ends it.
-void WaitForInput() {
+// Waiting until `ready`: the idle hook plays the outside world. Nothing is
+// there to wake a headless program, so a wait that stays unanswered ends it.
+void WaitFor(const std::function<bool()>& ready) {
   MessageState& s = State();
-  if (HasMessage()) return;
+  if (ready()) return;
   if (s.idleHook) {
     auto hook = s.idleHook;  // the hook may replace itself
     hook();
   }
-  if (HasMessage()) return;
+  if (ready()) return;
   ++s.starved;
   std::fprintf(stderr, "headless: waiting for a message that nothing can send; posting WM_QUIT\n");
   // A program that keeps waiting after its WM_QUIT would spin here for ever.
@@ -115,12 +115,17 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 
 BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
   if (msg == nullptr || (window != nullptr && FindWindowRecord(window) == nullptr)) return -1;
-  while (!PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE)) WaitForInput();
+  // Only a message this call may take ends the wait (WM_QUIT passes any filter).
+  while (!PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE))
+    WaitFor([&] {
+      MSG peek;
+      return PeekMessageA(&peek, window, filterMin, filterMax, PM_NOREMOVE) != FALSE;
+    });
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL WaitMessage() {
-  WaitForInput();
+  WaitFor(HasMessage);
   return TRUE;
 }
 
