@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include "LogFile.h"
 #include "PrismelLoader.h"
 #include "TestApplication.h"
@@ -19,14 +18,6 @@
 using namespace KEngine;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string s((std::istreambuf_iterator<char>(in)), {}), out;
-  for (char c : s)
-    if (c != '\r') out += c;
-  return out;
-}
 
 class Entry : public ::testing::Test {
  protected:
@@ -212,7 +203,7 @@ TEST_F(Entry, EngineExceptionInAFrameIsLoggedAndTheLoopGoesOn) {
   };
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(app.steps.size(), 3u);
-  EXPECT_NE(ReadText(app.logPath).find("Frame: broken.\n"), std::string::npos);
+  EXPECT_NE(ReadLogText(app.logPath).find("Frame: broken.\n"), std::string::npos);
 }
 
 TEST_F(Entry, FailedInitIsFollowedByShutdownAtEveryStep) {
@@ -234,7 +225,7 @@ TEST_F(Entry, FailedInitIsFollowedByShutdownAtEveryStep) {
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(app.calls, c.calls);  // no RegisterNatives, no frame
     EXPECT_TRUE(app.steps.empty());
-    EXPECT_EQ(ReadText(app.logPath), c.line);
+    EXPECT_EQ(ReadLogText(app.logPath), c.line);
     EXPECT_FALSE(headless::IsClassRegistered(kWindowClassName));
     EXPECT_EQ(journal().Count("Release"), 1u);
     EXPECT_EQ(journal().liveObjects, 0);
@@ -245,7 +236,7 @@ TEST_F(Entry, NullDeviceIsLoggedAndEndsBeforeInit) {
   journal().createReturnsNull = true;
   EXPECT_EQ(Run(), 1);
   EXPECT_TRUE(app.calls.empty());
-  EXPECT_EQ(ReadText(app.logPath), "Could not create the render device.\n");
+  EXPECT_EQ(ReadLogText(app.logPath), "Could not create the render device.\n");
 }
 
 TEST(EntryWithoutApplication, ReturnsOneAndStartsNothing) {

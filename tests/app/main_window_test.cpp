@@ -45,6 +45,7 @@ TEST_F(MainWindow, IsCreatedActiveWithItsClassTitleAndCentredFrame) {
   EXPECT_EQ(frame.left, (1024 - w) / 2);
   EXPECT_EQ(frame.top, (768 - h) / 2);
   EXPECT_EQ(CreateMainWindow(nullptr, nullptr), nullptr);  // the class exists already
+  EXPECT_EQ(GetLastError(), 1410u);                        // ERROR_CLASS_ALREADY_EXISTS
 }
 
 TEST_F(MainWindow, CenteringRules) {

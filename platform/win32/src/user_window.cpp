@@ -8,6 +8,7 @@
 #include <vector>
 #include "headless_internal.h"
 #include "win32/headless.h"
+#include "win32/kernelobject.h"
 
 namespace headless::detail {
 namespace {
@@ -17,6 +18,11 @@ struct WindowClass {
   HINSTANCE instance = nullptr;
   WNDPROC proc = nullptr;
 };
+
+constexpr DWORD kErrorInvalidWindowHandle = 1400;
+constexpr DWORD kErrorCannotFindClass = 1407;
+constexpr DWORD kErrorClassAlreadyExists = 1410;
+constexpr DWORD kErrorClassHasWindows = 1412;
 
 constexpr DWORD kDefaultStickyKeys = SKF_AVAILABLE | SKF_HOTKEYACTIVE | SKF_CONFIRMHOTKEY;
 constexpr int kFixedFrame = 3;
@@ -104,7 +110,10 @@ using namespace headless::detail;
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {
   if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpfnWndProc == nullptr) return 0;
-  if (FindClass(wc->lpszClassName) != nullptr) return 0;
+  if (FindClass(wc->lpszClassName) != nullptr) {
+    SetLastError(kErrorClassAlreadyExists);
+    return 0;
+  }
   auto& classes = State().classes;
   classes.push_back({wc->lpszClassName, wc->hInstance, wc->lpfnWndProc});
   return static_cast<ATOM>(0xC000 + classes.size());
@@ -112,9 +121,16 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
   WindowClass* c = FindClass(className);
-  if (c == nullptr) return FALSE;
-  for (auto& [handle, w] : State().windows)
-    if (strcasecmp(w->className.c_str(), className) == 0) return FALSE;  // still in use
+  if (c == nullptr) {
+    SetLastError(kErrorCannotFindClass);
+    return FALSE;
+  }
+  for (auto& [handle, w] : State().windows) {
+    if (strcasecmp(w->className.c_str(), className) == 0) {
+      SetLastError(kErrorClassHasWindows);
+      return FALSE;
+    }
+  }
   auto& classes = State().classes;
   classes.erase(classes.begin() + (c - classes.data()));
   return TRUE;
@@ -123,8 +139,14 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   WindowClass* c = FindClass(className);
-  if (c == nullptr) return nullptr;
-  if ((style & WS_CHILD) && FindWindowRecord(parent) == nullptr) return nullptr;
+  if (c == nullptr) {
+    SetLastError(kErrorCannotFindClass);
+    return nullptr;
+  }
+  if ((style & WS_CHILD) && FindWindowRecord(parent) == nullptr) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return nullptr;
+  }
   UserState& s = State();
   auto record = std::make_unique<WindowRecord>();
   HWND handle = reinterpret_cast<HWND>(s.nextHandle);
