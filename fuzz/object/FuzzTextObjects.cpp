@@ -17,13 +17,15 @@
 
 namespace {
 
+// The working folder for the prefab files; removed when the fuzzer exits.
 fixtures::ScratchFolder* folder = nullptr;
 KEngine::Script::KClassFactory objectFactory{&KEngine::MakeNativeObject<KEngine::ClassObject>};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = new fixtures::ScratchFolder();
+  static fixtures::ScratchFolder scratch;
+  folder = &scratch;
   const std::vector<std::uint8_t> program = fixture::object::MakeThingProgram().Build();
   if (!KEngine::Script::LoadProgramFromMemory(program)) __builtin_trap();
   KEngine::Script::KClass::Find("ClassObject")->nativeFactory = &objectFactory;
