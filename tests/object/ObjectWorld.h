@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/fs/PakWriter.h"
 #include "fixtures/fs/ScratchFolder.h"
 #include "fixture/TextObjectWriter.h"
 #include "fixture/ThingProgram.h"
@@ -36,13 +35,6 @@ using fixture::object::kConstructCount;
 using fixture::object::kExitCount;
 using fixture::object::thing;
 inline ProgramBuilder MakeProgram() { return fixture::object::MakeThingProgram(); }
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Each test gets a fresh folder, log and program, and "ClassObject" bound.
 class ObjectWorld : public ::testing::Test {
@@ -104,7 +96,11 @@ class ObjectWorld : public ::testing::Test {
   // Writes a file into the scratch folder.
   void WriteFile(const char* path, const std::string& text) { fixture::WriteDataFile(folder.Path(), path, text); }
 
-  std::string LogText() const { return ReadFile((folder.Path() / "test.log").string()); }
+  // The log file appears with the first message.
+  std::string LogText() const {
+    const auto path = folder.Path() / "test.log";
+    return std::filesystem::exists(path) ? fixtures::ReadFileBytes(path) : std::string();
+  }
   // Keeps the object until the test ends and destroys its tree then.
   KObjectPtr Keep(KObjectPtr object) {
     if (object) objects.push_back(Owned{object});
