@@ -246,25 +246,6 @@ TEST_F(CallTest, FramesEnteredFromNativeCodeAreKnownAtAnyDepth) {
   StoreWord<ScriptWord>(deepThread->instance + 4, 0);
 }
 
-TEST_F(CallTest, RunawayRecursionIsStoppedCleanly) {
-  ClassDesc t;
-  t.name = "T";
-  std::uint32_t f = b.code.Here();
-  b.code.CallOwn(0);
-  b.code.Return(0);
-  t.AddFunc("Forever", 0, f, 64);
-  t.AddState(StateDesc{"S", 1, b.code.Here(), 0, {}});
-  t.initialState = 1;
-  b.code.CallOwn(0);
-  b.code.Return(0);
-  b.AddClass(t);
-  ASSERT_TRUE(Load(b));
-  auto thread = Spawn("T");
-  KThread::Tick(thread.Get(), 0.1f);
-  EXPECT_TRUE(thread->halted);
-  EXPECT_NE(LogText().find("KScriptStack::Reserve: Stack overflow.\n"), std::string::npos);
-}
-
 TEST_F(CallTest, PushArgsFormats) {
   const std::uint32_t argBytes = 4 + 4 + 4 + 4 + 8 + 12 + 16;  // b i f o v2 v3 v4
   ClassDesc t;

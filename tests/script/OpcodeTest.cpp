@@ -246,36 +246,6 @@ TEST_F(OpcodeTest, OperandModes) {
   EXPECT_EQ(I(t, 0), static_cast<std::int32_t>(ToScript(t->instance))) << "offset 0 refers to the instance";
 }
 
-TEST_F(OpcodeTest, BadIndirectAddressesHaltTheTick) {
-  struct Case {
-    std::uint32_t word;
-    const char* message;
-  };
-  const Case cases[] = {
-      {0, "KThread::RunVM: Access through a null address.\n"},
-      {0xFFFFFFF0u, "KThread::RunVM: Access outside script memory.\n"},
-  };
-  for (const Case& c : cases) {
-    program.Reset();
-    b = ProgramBuilder();
-    ClassDesc cls;
-    cls.name = "T";
-    cls.dataSize = 16;
-    cls.AddState(StateDesc{"Go", 1, 0, 16, {}});
-    cls.initialState = 1;
-    b.AddClass(cls);
-    b.code.Emit(Op::Move, Frame(0), Imm(static_cast<std::int32_t>(c.word)));
-    b.code.Emit(Op::Move, Self(4), Ind(Frame(0)));
-    b.code.Return(0);
-    ASSERT_TRUE(Load(b));
-    auto t = Spawn("T");
-    std::size_t before = LogText().size();
-    KThread::Tick(t.Get(), 0.1f);
-    EXPECT_TRUE(t->halted);
-    EXPECT_EQ(LogText().substr(before), c.message);
-  }
-}
-
 TEST_F(OpcodeTest, JumpsAndUnknownOpcodes) {
   AddClass("T");
   Label skip = b.code.NewLabel(), loop = b.code.NewLabel(), done = b.code.NewLabel();

@@ -8,17 +8,12 @@ class ThreadTest : public VmTest {};
 // A 0.5 s wait ticked with dt 0.2: its body runs in the opening tick and in
 // each of the three following ticks; the code after it runs in the fourth.
 TEST_F(ThreadTest, TimedLatentBlockCountsDown) {
-  ClassDesc c;
-  c.name = "T";
-  c.dataSize = 16;
-  c.AddState(StateDesc{"Wait", 1, b.code.Here(), 0, {}});
-  c.initialState = 1;
+  AddStateClass("T");
   b.code.BeginLatent(ImmF(0.5f));
   b.code.Emit(Op::IAdd, Self(4), Self(4), Imm(1));  // body
   b.code.EndLatent();
   b.code.Emit(Op::Move, Self(8), Imm(1));
   b.code.Return(0);
-  b.AddClass(c);
   ASSERT_TRUE(Load(b));
   auto t = Spawn("T");
   const std::int32_t body[] = {1, 2, 3, 4};
@@ -37,11 +32,7 @@ TEST_F(ThreadTest, TimedLatentBlockCountsDown) {
 // An untimed block inside a timed one ends when the outer one expires; a
 // block opened inside a finished block is finished at once.
 TEST_F(ThreadTest, NestedLatentBlocks) {
-  ClassDesc c;
-  c.name = "T";
-  c.dataSize = 16;
-  c.AddState(StateDesc{"Wait", 1, b.code.Here(), 0, {}});
-  c.initialState = 1;
+  AddStateClass("T");
   b.code.BeginLatent(ImmF(0.25f));
   b.code.BeginLatent(std::nullopt);
   b.code.Emit(Op::IAdd, Self(4), Self(4), Imm(1));
@@ -49,7 +40,6 @@ TEST_F(ThreadTest, NestedLatentBlocks) {
   b.code.EndLatent();
   b.code.Emit(Op::Move, Self(8), Imm(1));
   b.code.Return(0);
-  b.AddClass(c);
   ASSERT_TRUE(Load(b));
   auto t = Spawn("T");
   // The outer block expires at the third countdown, in the fourth tick.
@@ -221,15 +211,10 @@ TEST_F(ThreadTest, StackChunks) {
 }
 
 TEST_F(ThreadTest, ReturnAtDepthZeroFinishesTheThread) {
-  ClassDesc c;
-  c.name = "T";
-  c.dataSize = 8;
-  c.AddState(StateDesc{"S", 1, b.code.Here(), 12, {}});
-  c.initialState = 1;
+  AddStateClass("T", 8, 12);
   b.code.Emit(Op::StackReserve, Imm(8));
   b.code.Emit(Op::StackGrow, Imm(8));
   b.code.Return(0);
-  b.AddClass(c);
   ASSERT_TRUE(Load(b));
   auto t = Spawn("T");
   EXPECT_EQ(t->stack->Top(), 12u);

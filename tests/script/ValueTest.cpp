@@ -44,22 +44,6 @@ TEST_F(ValueTest, StringOperations) {
   }
 }
 
-TEST_F(ValueTest, StringAssignToANullHolderHalts) {
-  ClassDesc c;
-  c.name = "T";
-  c.dataSize = 8;
-  c.AddState(StateDesc{"S", 1, b.code.Here(), 0, {}});
-  c.initialState = 1;
-  b.code.Emit(Op::StringAssign, Self(4), Imm(static_cast<std::int32_t>(b.String("x"))));
-  b.code.Return(0);
-  b.AddClass(c);
-  ASSERT_TRUE(Load(b));
-  auto t = Spawn("T");
-  KThread::Tick(t.Get(), 0.1f);
-  EXPECT_TRUE(t->halted);
-  EXPECT_NE(LogText().find("KThread::RunVM: String operation on a null string.\n"), std::string::npos);
-}
-
 // Resize, length and indexed element access of a dynamic int array.
 TEST_F(ValueTest, DynamicArrays) {
   AddClass("T", 64, 32);
@@ -86,22 +70,6 @@ TEST_F(ValueTest, DynamicArrays) {
   EXPECT_EQ(I(t, 28), 0);
   EXPECT_EQ(ScriptArrayCount(t->instance + 4), 5u);
   ResizeScriptArray(t->instance + 4, 0, 4);
-}
-
-TEST_F(ValueTest, ArrayResizeOfAHugeSizeHalts) {
-  ClassDesc c;
-  c.name = "T";
-  c.dataSize = 8;
-  c.AddState(StateDesc{"S", 1, b.code.Here(), 0, {}});
-  c.initialState = 1;
-  b.code.Emit(Op::ArrayResize, Self(4), Imm(0x7FFFFFFF), Imm(16));
-  b.code.Return(0);
-  b.AddClass(c);
-  ASSERT_TRUE(Load(b));
-  auto t = Spawn("T");
-  KThread::Tick(t.Get(), 0.1f);
-  EXPECT_TRUE(t->halted);
-  EXPECT_NE(LogText().find("KThread::RunVM: Array resize refused.\n"), std::string::npos);
 }
 
 // References count on the target's thread; assigning one to itself keeps it.

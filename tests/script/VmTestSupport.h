@@ -20,6 +20,16 @@ class VmTest : public ScriptTest {
     return b.AddClass(c);
   }
 
+  // Adds class `name` that starts in state 1, whose code begins at the next instruction.
+  std::uint32_t AddStateClass(const char* name, std::uint32_t dataSize = 16, std::uint32_t frameSize = 0) {
+    ClassDesc c;
+    c.name = name;
+    c.dataSize = dataSize;
+    c.AddState(StateDesc{"Run", 1, b.code.Here(), frameSize, {}});
+    c.initialState = 1;
+    return b.AddClass(c);
+  }
+
   KUnknownPtr<KThread> Spawn(const char* name) {
     KClass* c = KClass::Find(name);
     EXPECT_NE(c, nullptr) << name;

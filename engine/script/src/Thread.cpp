@@ -58,9 +58,11 @@ void KThread::ReleaseInstance() {
 }
 
 KThread* KThread::FromReference(ScriptWord reference) {
-  if (reference == 0 || !InArena(reference - 4, 8)) return nullptr;
+  // Data blocks and threads are arena blocks, 16-byte aligned; the instance
+  // data starts one word into its block.
+  if ((reference & 15) != 4 || !InArena(reference - 4, 8)) return nullptr;
   ScriptWord word = LoadWord<ScriptWord>(ToHostAs<std::byte>(reference) - 4);
-  if (!InArena(word, sizeof(KThread))) return nullptr;
+  if ((word & 15) != 0 || !InArena(word, sizeof(KThread))) return nullptr;
   auto* thread = ToHostAs<KThread>(word);
   // A word that merely looks like a reference fails one of these.
   if (thread->dataBlock != ToHostAs<std::byte>(reference) - 4) return nullptr;

@@ -123,6 +123,10 @@ bool ParseProgram(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_
 // LoadProgram from bytes already read.
 bool LoadProgramFromMemory(std::span<const std::uint8_t> bytes, std::uint32_t highestNative = kHighestBasicNative);
 
+// The entry the loader puts at every index of the natives table: throws
+// KThread::UnresolvedExternalFunction.
+std::uint32_t UnresolvedNative(KThread* thread, KObject* owner);
+
 // Binds a native; false (and a log line) when the index lies outside the table.
 bool RegisterNative(std::uint32_t index, KNativeFunction function);
 // The basic natives 1, 20 to 22 and 30 to 54.

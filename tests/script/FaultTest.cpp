@@ -1,0 +1,87 @@
+// Faults found while a thread runs end its tick: the thread halts for good and
+// the message is logged with a full stop; nothing else is harmed.
+#include <functional>
+
+#include "VmTestSupport.h"
+
+namespace script_test {
+namespace {
+
+class FaultTest : public VmTest {};
+
+TEST_F(FaultTest, RuntimeFaultsHaltTheThread) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramBuilder&)> code;  // the state's code, frame of 16 bytes
+    const char* message;
+    int ticks = 1;  // the tick that meets the fault
+  };
+  const Case cases[] = {
+      {"indirect through null",
+       [](ProgramBuilder& b) { b.code.Emit(Op::Move, Self(4), Ind(Frame(0))); },
+       "KThread::RunVM: Access through a null address.\n"},
+      {"indirect outside the arena",
+       [](ProgramBuilder& b) {
+         b.code.Emit(Op::Move, Frame(0), Imm(-16));
+         b.code.Emit(Op::Move, Self(4), Ind(Frame(0)));
+       },
+       "KThread::RunVM: Access outside script memory.\n"},
+      {"write into the code",
+       [](ProgramBuilder& b) {
+         b.code.Emit(Op::AddressOf, Frame(0), Imm(5));
+         b.code.Emit(Op::Move, Ind(Frame(0)), Imm(6));
+       },
+       "KThread::RunVM: Write into the code.\n"},
+      {"frame operand past the stack",
+       [](ProgramBuilder& b) { b.code.Emit(Op::Move, Self(4), Frame(4096)); },
+       "KThread::RunVM: Stack operand out of range.\n"},
+      {"string assign to a null holder",
+       [](ProgramBuilder& b) { b.code.Emit(Op::StringAssign, Self(4), Imm(static_cast<std::int32_t>(b.String("x")))); },
+       "KThread::RunVM: String operation on a null string.\n"},
+      {"string operand that is no holder",
+       [](ProgramBuilder& b) {
+         b.code.Emit(Op::AddressOf, Self(4), Self(8));
+         b.code.Emit(Op::StringEq, Self(8), Self(4), Self(4));
+       },
+       "KThread::RunVM: Invalid string.\n"},
+      {"huge array", [](ProgramBuilder& b) { b.code.Emit(Op::ArrayResize, Self(4), Imm(0x7FFFFFFF), Imm(16)); },
+       "KThread::RunVM: Array resize refused.\n"},
+      {"reference that is no object",
+       [](ProgramBuilder& b) {
+         b.code.Emit(Op::AddressOf, Self(4), Self(8));
+         b.code.Emit(Op::AssignRef, Self(12), Self(4));
+       },
+       "KThread::RunVM: Invalid object reference.\n"},
+      {"undefined function slot", [](ProgramBuilder& b) { b.code.CallOwn(7); },
+       "KThread::RunVM: Call of an undefined function slot.\n"},
+      {"undefined state", [](ProgramBuilder& b) { b.code.Emit(Op::GotoState, Imm(9)); },
+       "KThread::GotoState: Undefined state slot.\n", 2},
+      {"endless recursion", [](ProgramBuilder& b) { b.code.CallOwn(0); },
+       "KScriptStack::Reserve: Stack overflow.\n"},
+      {"unresolved native", [](ProgramBuilder& b) { b.code.CallNative(57); },
+       "KThread::RunVM: Unresolved external function 57.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.Reset();
+    b = ProgramBuilder();
+    AddStateClass("T", 16, 16);
+    c.code(b);
+    b.code.Return(0);  // a state that got past the fault ends without halting
+    // Function 0 recurses for ever.
+    b.classes.back().AddFunc("Forever", 0, b.code.Here(), 64);
+    b.code.CallOwn(0);
+    b.code.Return(0);
+    ASSERT_TRUE(Load(b)) << Disassemble(b.code.Code());
+    auto t = Spawn("T");
+    std::size_t before = LogText().size();
+    for (int tick = 0; tick < c.ticks; ++tick) KThread::Tick(t.Get(), 0.1f);
+    EXPECT_TRUE(t->halted);
+    EXPECT_EQ(LogText().substr(before), c.message);
+    KThread::Tick(t.Get(), 0.1f);  // never ticked again
+    EXPECT_EQ(LogText().substr(before), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace script_test
