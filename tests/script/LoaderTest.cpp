@@ -300,6 +300,24 @@ TEST_F(LoaderTest, ProgramConstructorThatThrowsFailsTheLoad) {
   EXPECT_NE(LogText().find("KThread::RunVM: Unresolved external function 57.\n"), std::string::npos);
 }
 
+// The program's constructor runs on the program thread, which is its own
+// global data and owns the global functions it calls.
+TEST_F(LoaderTest, ProgramConstructorSetsGlobalsThroughGlobalFunctions) {
+  ProgramBuilder b;
+  b.Program().dataSize = 8;
+  std::uint32_t init = b.code.Here();
+  b.code.CallGlobal(2);
+  b.code.Return(0);
+  std::uint32_t set = b.code.Here();
+  b.code.Emit(Op::Move, Global(4), Imm(1234));
+  b.code.Return(0);
+  b.Program().AddFunc("Init", 1, init);
+  b.Program().AddFunc("Set", 2, set);
+  b.Program().constructor = 1;
+  ASSERT_TRUE(Load(b));
+  EXPECT_EQ(IntAt(program.programThread->instance + 4), 1234);
+}
+
 TEST_F(LoaderTest, RegisteringPastTheTableIsRefused) {
   ProgramBuilder b;
   b.externals = 60;

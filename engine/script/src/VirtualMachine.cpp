@@ -258,9 +258,10 @@ bool KThread::CallFunction(std::int32_t slot) {
 void KThread::RunVM(KThread* t, bool runOne) {
   if (t->ip == nullptr || t->suspended) return;
   KThread* programThread = program.programThread.Get();
-  // While the program thread is being built it is the one running.
-  std::byte* globals = programThread != nullptr ? programThread->instance : t->instance;
-  if (programThread == nullptr && t->cls->index != 0) ThrowVM("No program thread");
+  // While the program thread is being built (its constructor runs) it is the one running.
+  if (programThread == nullptr && t->cls->index == 0) programThread = t;
+  if (programThread == nullptr) ThrowVM("No program thread");
+  std::byte* globals = programThread->instance;
   NestingGuard guard;
   Context c{};
   c.t = t;
@@ -500,8 +501,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
 
       L_CallGlobal:
       L_CallOwn: {
-        const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? program.programThread.Get() : t;
-        if (owner == nullptr) ThrowVM("No program thread");
+        const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? programThread : t;
         const KFunction* f = TableFunction(owner->functionTable, U(OPX));
         t->ip = ip;
         EnterFrame(t, f->frameSize, f->entry, false);
