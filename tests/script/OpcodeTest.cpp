@@ -80,8 +80,8 @@ TEST_F(OpcodeTest, DivisionFaultsGiveZeroAndLogOnce) {
   for (std::uint32_t at : {4u, 8u, 12u, 16u}) EXPECT_EQ(I(t, at), 0) << at;
   std::string log = LogText();
   const std::string line = "KThread::RunVM(): Integer division by zero or overflow; the result is 0.\n";
-  // Once per process: an earlier test of this binary may have logged it already.
-  EXPECT_LE(log.find(line) == std::string::npos ? 0 : 1, 1);
+  // Four faults, one line: it is logged once per process, and no other test divides by zero.
+  EXPECT_NE(log.find(line), std::string::npos);
   EXPECT_EQ(log.find(line), log.rfind(line));
 }
 
