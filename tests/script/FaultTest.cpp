@@ -58,6 +58,14 @@ TEST_F(FaultTest, RuntimeFaultsHaltTheThread) {
        "KThread::GotoState: Undefined state slot.\n", 2},
       {"endless recursion", [](ProgramBuilder& b) { b.code.CallOwn(0); },
        "KScriptStack::Reserve: Stack overflow.\n"},
+      {"native result through null",
+       [](ProgramBuilder& b) {
+         b.code.Emit(Op::StackReserve, Imm(8));
+         b.code.Emit(Op::StackGrow, Imm(8));
+         b.code.Emit(Op::Move, Top(-4), Imm(3));  // the result pointer at Top(-8) stays 0
+         b.code.Emit(Op::CallNative, Imm(40));
+       },
+       "KThread::RunVM: Access through a null address.\n"},
       {"unresolved native", [](ProgramBuilder& b) { b.code.CallNative(57); },
        "KThread::RunVM: Unresolved external function 57.\n"},
   };

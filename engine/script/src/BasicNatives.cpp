@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "ScriptMemory.h"
 #include "kengine/core/Log.h"
 #include "kengine/script/Thread.h"
 
@@ -17,11 +18,21 @@ namespace {
 std::int32_t IntArg(KThread* t, std::uint32_t k) { return ArgInt(t->NativeArg(k)); }
 float FloatArg(KThread* t, std::uint32_t k) { return ArgFloat(t->NativeArg(k)); }
 
+// The result pointer (argument k from the end) comes from script code: it
+// must name script memory.
+void* Result(KThread* t, std::uint32_t k) {
+  ScriptWord word = LoadWord<ScriptWord>(t->NativeArg(k));
+  if (!InArena(word, 4)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
+  return ToHost(word);
+}
+void SetInt(KThread* t, std::uint32_t k, std::int32_t v) { StoreWord(Result(t, k), v); }
+void SetFloat(KThread* t, std::uint32_t k, float v) { StoreWord(Result(t, k), v); }
+
 // A native with `args` float arguments and a float result pops the result
 // pointer too: 4 * (args + 1) bytes.
 template <float (*Fn)(float)>
 std::uint32_t Unary(KThread* t, KObject*) {
-  SetResultFloat(t->NativeArg(2), Fn(FloatArg(t, 1)));
+  SetFloat(t, 2, Fn(FloatArg(t, 1)));
   return 8;
 }
 
@@ -43,7 +54,7 @@ float RandUnit() { return static_cast<float>(crt::rand() / 32767.0); }
 std::uint32_t Nothing(KThread*, KObject*) { return 0; }
 
 std::uint32_t LogString(KThread* t, KObject*) {
-  const KString* s = ArgString(t->NativeArg(1));
+  const KString* s = StringHolder(LoadWord<ScriptWord>(t->NativeArg(1)));
   Log("%s\n", s != nullptr ? s->c_str() : "");
   return 4;
 }
@@ -61,7 +72,7 @@ std::uint32_t LogFloat(KThread* t, KObject*) {
 std::uint32_t Atan2(KThread* t, KObject*) {
   // Script order (x, y): the angle of the point (x, y).
   float x = FloatArg(t, 2), y = FloatArg(t, 1);
-  SetResultFloat(t->NativeArg(3), std::atan2(y, x));
+  SetFloat(t, 3, std::atan2(y, x));
   return 12;
 }
 
@@ -70,30 +81,30 @@ std::uint32_t RandomInt(KThread* t, KObject*) {
   float q = RandUnit();
   float r = n > 0 ? std::floor(static_cast<float>(q * (static_cast<float>(n) + 0.99f)))
                   : std::ceil(static_cast<float>(q * (static_cast<float>(n) - 0.99f)));
-  SetResultInt(t->NativeArg(2), static_cast<std::int32_t>(r));
+  SetInt(t, 2, static_cast<std::int32_t>(r));
   return 8;
 }
 
 std::uint32_t RandomUnit(KThread* t, KObject*) {
-  SetResultFloat(t->NativeArg(1), RandUnit());
+  SetFloat(t, 1, RandUnit());
   return 4;
 }
 
 std::uint32_t RandomSigned(KThread* t, KObject*) {
-  SetResultFloat(t->NativeArg(1), 1.0f - 2.0f * RandUnit());
+  SetFloat(t, 1, 1.0f - 2.0f * RandUnit());
   return 4;
 }
 
 std::uint32_t RandomEnds(KThread* t, KObject*) {
   float q = RandUnit();
-  SetResultFloat(t->NativeArg(1), std::asin(2.0f * q - 1.0f) / 3.1415927f + 0.5f);
+  SetFloat(t, 1, std::asin(2.0f * q - 1.0f) / 3.1415927f + 0.5f);
   return 4;
 }
 
 std::uint32_t AbsInt(KThread* t, KObject*) {
   std::int32_t x = IntArg(t, 1);
   // The most negative int stays as it is, as two's complement negation leaves it.
-  SetResultInt(t->NativeArg(2), x < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(x)) : x);
+  SetInt(t, 2, x < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(x)) : x);
   return 8;
 }
 
@@ -107,42 +118,42 @@ T Clamp(T v, T a, T b) {
 }
 
 std::uint32_t ClampInt(KThread* t, KObject*) {
-  SetResultInt(t->NativeArg(4), Clamp(IntArg(t, 3), IntArg(t, 2), IntArg(t, 1)));
+  SetInt(t, 4, Clamp(IntArg(t, 3), IntArg(t, 2), IntArg(t, 1)));
   return 16;
 }
 
 std::uint32_t ClampFloat(KThread* t, KObject*) {
-  SetResultFloat(t->NativeArg(4), Clamp(FloatArg(t, 3), FloatArg(t, 2), FloatArg(t, 1)));
+  SetFloat(t, 4, Clamp(FloatArg(t, 3), FloatArg(t, 2), FloatArg(t, 1)));
   return 16;
 }
 
 std::uint32_t MinInt(KThread* t, KObject*) {
   std::int32_t a = IntArg(t, 2), b = IntArg(t, 1);
-  SetResultInt(t->NativeArg(3), b < a ? b : a);
+  SetInt(t, 3, b < a ? b : a);
   return 12;
 }
 
 std::uint32_t MinFloat(KThread* t, KObject*) {
   float a = FloatArg(t, 2), b = FloatArg(t, 1);
-  SetResultFloat(t->NativeArg(3), b < a ? b : a);
+  SetFloat(t, 3, b < a ? b : a);
   return 12;
 }
 
 std::uint32_t MaxInt(KThread* t, KObject*) {
   std::int32_t a = IntArg(t, 2), b = IntArg(t, 1);
-  SetResultInt(t->NativeArg(3), b > a ? b : a);
+  SetInt(t, 3, b > a ? b : a);
   return 12;
 }
 
 std::uint32_t MaxFloat(KThread* t, KObject*) {
   float a = FloatArg(t, 2), b = FloatArg(t, 1);
-  SetResultFloat(t->NativeArg(3), b > a ? b : a);
+  SetFloat(t, 3, b > a ? b : a);
   return 12;
 }
 
 std::uint32_t Lerp(KThread* t, KObject*) {
   float a = FloatArg(t, 3), b = FloatArg(t, 2), s = FloatArg(t, 1);
-  SetResultFloat(t->NativeArg(4), a + (b - a) * s);
+  SetFloat(t, 4, a + (b - a) * s);
   return 16;
 }
 
