@@ -206,6 +206,11 @@ TEST_F(VariableText, ArrayListsThatStopEarlyOrRunOutEndCleanly) {
   EXPECT_FALSE(ReadVariable(o, "Fixed", "[4] = { 1, 2"));
   // A huge subscript on a short text reads what is there and stops.
   EXPECT_FALSE(ReadVariable(o, "Short", "[2000000000] = { 1, 2"));
+  // One the program refuses to allocate fails the read with a log line.
+  EXPECT_FALSE(ReadVariable(o, "Dyn", "[2000000000] = { 1 }"));
+  EXPECT_NE(LogText().find("KVariable::Read(): KThread::RunVM: Array resize refused.\r\n"), std::string::npos)
+      << LogText();
+  EXPECT_EQ(Count(o, thing.dyn), 0u);
 }
 
 }  // namespace

@@ -80,14 +80,22 @@ std::uint32_t ElementCount(const void* value, const KVariable& v) {
 }
 
 // Dynamic arrays are resized by the program's own resize function, which the
-// variable names by its slot in the program thread's table.
-void ResizeDynamic(void* value, const KVariable& v, std::uint32_t n) {
+// variable names by its slot in the program thread's table. A count from the
+// text that the program refuses (too large) fails the read; it never throws.
+bool ResizeDynamic(void* value, const KVariable& v, std::uint32_t n) {
   if (KThread* thread = program.programThread.Alive(); thread && v.resizeSlot >= 0) {
-    KThread::PushArgs(thread, "%p%i", value, static_cast<int>(n));
-    thread->CallFunction(v.resizeSlot);
-    return;
+    try {
+      KThread::PushArgs(thread, "%p%i", value, static_cast<int>(n));
+      thread->CallFunction(v.resizeSlot);
+    } catch (const Exception& e) {
+      LogError(1, "KVariable::Read(): %s.\n", e.GetMessage().c_str());
+      return false;
+    }
+    return true;
   }
-  ResizeScriptArray(value, static_cast<std::int32_t>(n), static_cast<std::int32_t>(v.elementSize));
+  if (ResizeScriptArray(value, static_cast<std::int32_t>(n), static_cast<std::int32_t>(v.elementSize))) return true;
+  LogError(1, "KVariable::Read(): Specified array size too big.\n ");
+  return false;
 }
 
 }  // namespace
@@ -263,7 +271,7 @@ bool KVariable::Read(const KVariable& v, void* value, KTokenizer& tokenizer) {
     }
     const std::int64_t wanted = TokenToInt64(token);
     n = static_cast<std::uint32_t>(std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max()));
-    if (v.IsDynamicArray()) ResizeDynamic(value, v, n);
+    if (v.IsDynamicArray() && !ResizeDynamic(value, v, n)) return false;
     if (v.count == 1) {
       LogError(1, "KVariable::Read(): Unexpected array subscript found.\n ");
       return false;
