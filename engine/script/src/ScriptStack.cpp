@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "kengine/core/ScriptArena.h"
@@ -26,6 +27,12 @@ void KScriptStack::SyncCurrent() {
 void KScriptStack::NewChunk(std::uint32_t n) {
   std::uint32_t capacity = n < kMinChunk ? kMinChunk : n;
   if (capacity > kLimit || chunk_bytes_ > kLimit - capacity) Overflow();
+  // Deeper stacks get larger chunks (as room allows), so that a recursion
+  // crosses few chunk boundaries.
+  if (current_ != nullptr) {
+    std::uint32_t doubled = std::min(current_->capacity * 2, kMaxGrownChunk);
+    if (doubled > capacity && chunk_bytes_ <= kLimit - doubled) capacity = doubled;
+  }
   Chunk* chunk = nullptr;
   if (spare_ != nullptr && spare_->capacity >= capacity) {
     chunk = spare_;

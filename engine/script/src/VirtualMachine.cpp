@@ -43,19 +43,29 @@ inline void SetB(std::byte* p, bool v) { StoreWord<std::int32_t>(p, v ? 1 : 0); 
 // into script memory (which may alias anything) do not force reloads. The
 // stack window is refreshed after every instruction that moves the stack or
 // the frame.
+//
+// Every base resolves the same way: rel = field - lo[base], valid when
+// rel <= span[base], location = origin[base] + rel. Global and instance data
+// operands were bounded by the verifier (span all ones); frame and top
+// operands are checked against the current chunk's used bytes, the rest of the
+// stack is walked.
 struct Context {
   KThread* t;
   const std::byte* codeBegin;
   const std::byte* codeEnd;
-  // Address of field 0 for each operand base: global, self, frame, top.
-  std::byte* bases[8];
+  std::byte* arena;
+  std::byte* origin[8];
+  std::uint32_t lo[8];
+  std::uint32_t span[8];
   std::byte* chunk;     // data of the current stack chunk
-  std::uintptr_t used;  // its used bytes
+  std::uint32_t used;   // its used bytes
   std::uint32_t chunkBase;
   std::uint32_t frameRel;  // frame base minus the chunk's start offset (may wrap)
 
-  static std::byte* Offset(std::byte* p, std::int64_t delta) {
-    return reinterpret_cast<std::byte*>(reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(delta));
+  void SetBase(unsigned base, std::byte* at) {
+    origin[base] = at;
+    lo[base] = 0;
+    span[base] = 0xFFFFFFFFu;
   }
 
   [[gnu::always_inline]] void Sync() {
@@ -66,8 +76,17 @@ struct Context {
     used = w.data != nullptr ? w.used : 0;
     chunkBase = w.base;
     frameRel = t->frameBase - w.base;
-    bases[BaseFrame] = Offset(chunk, static_cast<std::int32_t>(frameRel));
-    bases[BaseTop] = chunk + used;
+    origin[BaseFrame] = chunk;
+    lo[BaseFrame] = 0u - frameRel;
+    span[BaseFrame] = used;
+    SyncTop();
+  }
+  // After the top moved inside the current chunk.
+  [[gnu::always_inline]] void SyncTop() {
+    origin[BaseTop] = chunk;
+    lo[BaseTop] = 0u - used;
+    span[BaseTop] = used;
+    span[BaseFrame] = used;
   }
 };
 
@@ -81,31 +100,46 @@ struct Context {
   return p;
 }
 
+// Follows the word at p; the arena may have grown since it was last seen.
+[[gnu::noinline]] std::byte* IndirectSlow(const std::byte* p, bool destination, const std::byte* codeBegin,
+                                          const std::byte* codeEnd) {
+  ScriptWord word = U(p);
+  if (!InArena(word, 16)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
+  std::byte* q = ToHostAs<std::byte>(word);
+  // Destinations never lie in the code: it was verified as it stands.
+  if (destination && q >= codeBegin && q < codeEnd + kStep) ThrowVM("Write into the code");
+  return q;
+}
+
+template <bool destination>
+[[gnu::always_inline]] inline std::byte* Indirect(const Context& c, const std::byte* p) {
+  ScriptWord word = U(p);
+  if (word >= 16 && std::uint64_t{word} + 16 <= arenaCarved) [[likely]] {
+    std::byte* q = c.arena + word;
+    if (!destination || q < c.codeBegin || q >= c.codeEnd + kStep) return q;
+  }
+  return IndirectSlow(p, destination, c.codeBegin, c.codeEnd);
+}
+
 // Resolves operand k (0 X, 1 Y, 2 Z) of the instruction at ip.
 template <int k>
 [[gnu::always_inline]] inline std::byte* Resolve(const Context& c, const std::byte* ip) {
   auto mode = static_cast<std::uint8_t>(ip[kModeOffset + k]);
   const std::byte* fieldAt = ip + kFieldOffset + 4 * k;
-  auto field = static_cast<std::int32_t>(U(fieldAt));
+  if ((mode & 3) == KindImmediate) return const_cast<std::byte*>(fieldAt);
+  std::uint32_t field = U(fieldAt);
   unsigned base = (mode >> 2) & 7;
-  // Both candidates are computed and one is selected: the kind varies from
-  // instruction to instruction and a branch on it mispredicts.
-  std::byte* address = Context::Offset(c.bases[base], field);
-  bool immediate = (mode & 3) == KindImmediate;
-  std::byte* p = immediate ? const_cast<std::byte*>(fieldAt) : address;
-  std::uintptr_t rel = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(c.chunk);
-  if (!immediate & (base >= BaseFrame) & (rel > c.used)) [[unlikely]] {
+  std::uint32_t rel = field - c.lo[base];
+  std::byte* p;
+  if (rel <= c.span[base]) [[likely]] {
+    p = c.origin[base] + rel;
+  } else {
     // Outside the current chunk the stack is walked.
-    std::uint32_t start = base == BaseFrame ? c.chunkBase + c.frameRel : c.chunkBase + static_cast<std::uint32_t>(c.used);
-    p = StackSlow(c.t->stack, start + static_cast<std::uint32_t>(field));
+    std::uint32_t start = base == BaseFrame ? c.chunkBase + c.frameRel : c.chunkBase + c.used;
+    p = StackSlow(c.t->stack, start + field);
   }
-  if ((mode & 3) == KindIndirect) {
-    ScriptWord word = U(p);
-    if (!InArena(word, 16)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
-    p = ToHostAs<std::byte>(word);
-    // Destinations never lie in the code: it was verified as it stands.
-    if (k == 0 && p >= c.codeBegin && p < c.codeEnd + kStep) ThrowVM("Write into the code");
-  }
+  if ((mode & 3) == KindIndirect) [[unlikely]]
+    p = Indirect<k == 0>(c, p);
   return p;
 }
 
@@ -267,8 +301,15 @@ void KThread::RunVM(KThread* t, bool runOne) {
   c.t = t;
   c.codeBegin = program.code;
   c.codeEnd = program.code + std::size_t{program.instructionCount} * kStep;
-  c.bases[BaseGlobal] = globals;
-  c.bases[BaseSelf] = t->instance;
+  c.arena = ScriptArena::detail::base;
+  // Bases that no operand uses (the verifier refuses them) read as empty.
+  for (unsigned b = 0; b < 8; ++b) {
+    c.origin[b] = nullptr;
+    c.lo[b] = 0;
+    c.span[b] = 0;
+  }
+  c.SetBase(BaseGlobal, globals);
+  c.SetBase(BaseSelf, t->instance);
   c.Sync();
   const std::byte* ip = t->ip;
   std::uint32_t nested = 0;
@@ -449,14 +490,27 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_NEXT;
       }
 
-      L_StackReserve:
-        t->stack->Reserve(U(OPX));
-        c.Sync();
+      L_StackReserve: {
+        // Only a new chunk moves the window.
+        KScriptStack* s = t->stack;
+        const std::byte* before = s->current_data_;
+        s->Reserve(U(OPX));
+        if (s->current_data_ != before) c.Sync();
         VM_NEXT;
-      L_StackGrow:
-        t->stack->Grow(U(OPX));
-        c.Sync();
+      }
+      L_StackGrow: {
+        KScriptStack* s = t->stack;
+        const std::byte* before = s->current_data_;
+        std::uint32_t n = U(OPX);
+        s->Grow(n);
+        if (s->current_data_ != before) {
+          c.Sync();
+        } else {
+          c.used += n;
+          c.SyncTop();
+        }
         VM_NEXT;
+      }
       L_StackPop:
         t->stack->Pop(U(OPX));
         c.Sync();
@@ -503,11 +557,33 @@ void KThread::RunVM(KThread* t, bool runOne) {
       L_CallOwn: {
         const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? programThread : t;
         const KFunction* f = TableFunction(owner->functionTable, U(OPX));
-        t->ip = ip;
-        EnterFrame(t, f->frameSize, f->entry, false);
-        c.Sync();
+        KScriptStack* s = t->stack;
+        std::uint32_t at = s->current_used_;
+        std::uint32_t size = f->frameSize;
+        if (s->current_ != nullptr && s->current_->capacity - at >= size) [[likely]] {
+          // The frame fits the current chunk: EnterFrame without leaving the window.
+          s->Reserve(size);
+          std::byte* header = c.chunk + at;
+          SetU(header, static_cast<std::uint32_t>((ip - c.codeBegin) / static_cast<std::ptrdiff_t>(kStep)) + 1);
+          SetU(header + 4, t->frameBase);
+          t->frameBase = s->top_;
+          c.used = at + size;
+          s->current_used_ = c.used;
+          s->current_->used = c.used;
+          s->top_ += size;
+          ++t->depth;
+          ip = c.codeBegin + std::size_t{f->entry} * kStep;
+          t->ip = ip;
+          c.frameRel = at;
+          c.lo[BaseFrame] = 0u - at;
+          c.SyncTop();
+        } else {
+          t->ip = ip;
+          EnterFrame(t, size, f->entry, false);
+          c.Sync();
+          ip = t->ip;
+        }
         if (runOne) ++nested;
-        ip = t->ip;
         VM_DISPATCH;
       }
       L_CallNative: {
@@ -549,10 +625,36 @@ void KThread::RunVM(KThread* t, bool runOne) {
           t->ip = nullptr;
           return;
         }
-        t->ip = ip;
-        bool fromNative = LeaveFrame(t, argumentBytes);
-        c.Sync();
-        ip = t->ip;
+        bool fromNative;
+        std::uint32_t frameRel = c.frameRel;
+        const std::byte* header = c.chunk + frameRel;
+        std::uint32_t caller = frameRel <= c.used ? U(header) : 0;
+        std::uint32_t previousBase = frameRel <= c.used ? U(header + 4) : 0;
+        std::uint32_t index = caller & 0x7FFFFFFFu;
+        if (argumentBytes < frameRel && frameRel <= c.used && index != 0 && index <= program.instructionCount &&
+            previousBase <= t->frameBase) [[likely]] {
+          // The frame and its arguments lie in the current chunk, which keeps
+          // bytes below them: LeaveFrame without leaving the window.
+          KScriptStack* s = t->stack;
+          std::uint32_t newUsed = frameRel - argumentBytes;
+          s->top_ -= c.used - newUsed;
+          s->current_used_ = newUsed;
+          s->current_->used = newUsed;
+          t->frameBase = previousBase;
+          --t->depth;
+          ip = c.codeBegin + std::size_t{index - 1} * kStep;
+          t->ip = ip;
+          fromNative = (caller & 0x80000000u) != 0;
+          c.used = newUsed;
+          c.frameRel = previousBase - c.chunkBase;
+          c.lo[BaseFrame] = 0u - c.frameRel;
+          c.SyncTop();
+        } else {
+          t->ip = ip;
+          fromNative = LeaveFrame(t, argumentBytes);
+          c.Sync();
+          ip = t->ip;
+        }
         if (fromNative || ip == nullptr) return;
         if (runOne) {
           if (nested == 0) return;

@@ -76,6 +76,7 @@ class KScriptStack {
   // Most bytes a stack may hold.
   static constexpr std::uint32_t kLimit = 4u << 20;
   static constexpr std::uint32_t kMinChunk = 256;
+  static constexpr std::uint32_t kMaxGrownChunk = 16384;
 
   // Chunks come from the script arena: script code takes addresses of stack values.
   struct Chunk {
