@@ -28,9 +28,23 @@ class KScriptStack {
   void Reserve(std::uint32_t n) {
     if (current_ != nullptr && current_->capacity - current_used_ >= n) {
       std::byte* at = current_data_ + current_used_;
-      if (n <= 64) {
-        // Small frames: word stores, at most 7 bytes into the chunk's free room or slack.
-        for (std::uint32_t i = 0; i < n; i += 8) std::memset(at + i, 0, 8);
+      // Small frames: a few overlapping stores that stay inside [at, at + n),
+      // except below 8 bytes, where one word store reaches at most 7 bytes
+      // into the chunk's free room or slack.
+      static constexpr std::byte zero[16] = {};
+      if (n <= 8) {
+        if (n != 0) std::memcpy(at, zero, 8);
+      } else if (n <= 16) {
+        std::memcpy(at, zero, 8);
+        std::memcpy(at + n - 8, zero, 8);
+      } else if (n <= 32) {
+        std::memcpy(at, zero, 16);
+        std::memcpy(at + n - 16, zero, 16);
+      } else if (n <= 64) {
+        std::memcpy(at, zero, 16);
+        std::memcpy(at + 16, zero, 16);
+        std::memcpy(at + n - 32, zero, 16);
+        std::memcpy(at + n - 16, zero, 16);
       } else {
         std::memset(at, 0, n);
       }
