@@ -61,6 +61,35 @@ TEST_F(CallTest, RecursionAcrossStackChunks) {
   EXPECT_EQ(thread->stack->Top(), 0u);
 }
 
+// sum(n) = n == 0 ? 0 : n + sum(n - 1), 1000 levels deep: chunks grow to
+// their largest size and calls and returns cross many chunk boundaries.
+TEST_F(CallTest, DeepRecursionThroughGrowingChunks) {
+  const std::uint32_t argBytes = 8;  // result pointer, n
+  ClassDesc t;
+  t.name = "T";
+  t.dataSize = 16;
+  std::uint32_t run = b.code.Here();
+  b.code.CallOwn(1, {{Imm(1000)}}, Self(4));
+  b.code.Return(0);
+  std::uint32_t sum = b.code.Here();
+  Label recurse = b.code.NewLabel();
+  b.code.JumpIfTrue(Assembler::ArgFromEnd(1), recurse);
+  b.code.Emit(Op::Move, Assembler::Result(argBytes), Imm(0));
+  b.code.Return(argBytes);
+  b.code.Bind(recurse);
+  b.code.Emit(Op::ISub, Frame(8), Assembler::ArgFromEnd(1), Imm(1));
+  b.code.CallOwn(1, {{Frame(8)}}, Frame(12));
+  b.code.Emit(Op::IAdd, Assembler::Result(argBytes), Frame(12), Assembler::ArgFromEnd(1));
+  b.code.Return(argBytes);
+  t.AddFunc("Run", 0, run, 8);
+  t.AddFunc("Sum", 1, sum, 16);
+  b.AddClass(t);
+  auto thread = LoadAndRun();
+  EXPECT_EQ(I(thread, 4), 500500);
+  EXPECT_EQ(thread->stack->Top(), 0u);
+  EXPECT_EQ(thread->depth, 0u);
+}
+
 std::uint32_t nativeCalls = 0;
 std::int32_t nativeSeen[3];
 
