@@ -335,6 +335,28 @@ void KThread::RunVM(KThread* t, bool runOne) {
     VM_DISPATCH;      \
   } while (0)
 
+  // A comparison whose result a conditional jump tests next (the same
+  // direct location) takes the jump at once; the result is stored all the same.
+#define VM_COMPARE(expr)                                                                                  \
+  do {                                                                                                    \
+    std::byte* x;                                                                                         \
+    bool v;                                                                                               \
+    SetB(x = OPX, v = (expr));                                                                            \
+    const std::byte* next = ip + kStep;                                                                   \
+    auto nextOp = static_cast<Op>(next[0]);                                                               \
+    if ((nextOp == Op::JumpIfFalse || nextOp == Op::JumpIfTrue) && ip[kModeOffset] == next[kModeOffset] && \
+        (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) != KindImmediate &&                             \
+        (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) != KindIndirect &&                              \
+        std::memcmp(ip + kFieldOffset, next + kFieldOffset, 4) == 0) {                                    \
+      ip = next;                                                                                          \
+      if (v == (nextOp == Op::JumpIfTrue)) {                                                              \
+        ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep); \
+        VM_DISPATCH;                                                                                      \
+      }                                                                                                   \
+    }                                                                                                     \
+    VM_NEXT;                                                                                              \
+  } while (0)
+
   VM_DISPATCH;
   {
       L_Nop:
@@ -359,12 +381,12 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_NEXT;
       }
       L_INeg: SetI(OPX, static_cast<std::int32_t>(0u - U(OPY))); VM_NEXT;
-      L_IEq: SetB(OPX, I(OPY) == I(OPZ)); VM_NEXT;
-      L_INe: SetB(OPX, I(OPY) != I(OPZ)); VM_NEXT;
-      L_IGt: SetB(OPX, I(OPY) > I(OPZ)); VM_NEXT;
-      L_ILt: SetB(OPX, I(OPY) < I(OPZ)); VM_NEXT;
-      L_IGe: SetB(OPX, I(OPY) >= I(OPZ)); VM_NEXT;
-      L_ILe: SetB(OPX, I(OPY) <= I(OPZ)); VM_NEXT;
+      L_IEq: VM_COMPARE(I(OPY) == I(OPZ));
+      L_INe: VM_COMPARE(I(OPY) != I(OPZ));
+      L_IGt: VM_COMPARE(I(OPY) > I(OPZ));
+      L_ILt: VM_COMPARE(I(OPY) < I(OPZ));
+      L_IGe: VM_COMPARE(I(OPY) >= I(OPZ));
+      L_ILe: VM_COMPARE(I(OPY) <= I(OPZ));
       L_LAnd: SetB(OPX, I(OPY) != 0 && I(OPZ) != 0); VM_NEXT;
       L_LXor: SetB(OPX, (I(OPY) != 0) != (I(OPZ) != 0)); VM_NEXT;
       L_LOr: SetB(OPX, I(OPY) != 0 || I(OPZ) != 0); VM_NEXT;
@@ -380,12 +402,12 @@ void KThread::RunVM(KThread* t, bool runOne) {
       L_FMul: SetF(OPX, F(OPY) * F(OPZ)); VM_NEXT;
       L_FDiv: SetF(OPX, F(OPY) / F(OPZ)); VM_NEXT;
       L_FNeg: SetF(OPX, -F(OPY)); VM_NEXT;
-      L_FEq: SetB(OPX, F(OPY) == F(OPZ)); VM_NEXT;
-      L_FNe: SetB(OPX, F(OPY) != F(OPZ)); VM_NEXT;
-      L_FGt: SetB(OPX, F(OPY) > F(OPZ)); VM_NEXT;
-      L_FLt: SetB(OPX, F(OPY) < F(OPZ)); VM_NEXT;
-      L_FGe: SetB(OPX, F(OPY) >= F(OPZ)); VM_NEXT;
-      L_FLe: SetB(OPX, F(OPY) <= F(OPZ)); VM_NEXT;
+      L_FEq: VM_COMPARE(F(OPY) == F(OPZ));
+      L_FNe: VM_COMPARE(F(OPY) != F(OPZ));
+      L_FGt: VM_COMPARE(F(OPY) > F(OPZ));
+      L_FLt: VM_COMPARE(F(OPY) < F(OPZ));
+      L_FGe: VM_COMPARE(F(OPY) >= F(OPZ));
+      L_FLe: VM_COMPARE(F(OPY) <= F(OPZ));
       L_FToI: {
         // Out-of-range values (and NaN) convert as the x86 instruction does.
         float y = F(OPY);
@@ -494,8 +516,24 @@ void KThread::RunVM(KThread* t, bool runOne) {
         // Only a new chunk moves the window.
         KScriptStack* s = t->stack;
         const std::byte* before = s->current_data_;
-        s->Reserve(U(OPX));
-        if (s->current_data_ != before) c.Sync();
+        std::uint32_t n = U(OPX);
+        s->Reserve(n);
+        if (s->current_data_ != before) {
+          c.Sync();
+          VM_NEXT;
+        }
+        // A call sequence grows the top by what it just reserved: both at once.
+        const std::byte* next = ip + kStep;
+        if (static_cast<Op>(next[0]) == Op::StackGrow && ip[kModeOffset] == next[kModeOffset] &&
+            (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) == KindImmediate &&
+            std::memcmp(ip + kFieldOffset, next + kFieldOffset, 4) == 0) {
+          c.used += n;
+          s->current_used_ = c.used;
+          s->current_->used = c.used;
+          s->top_ += n;
+          c.SyncTop();
+          ip = next;
+        }
         VM_NEXT;
       }
       L_StackGrow: {
@@ -675,6 +713,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         Log("KThread::RunVM(): Unknown opcode found %d.\n", static_cast<int>(static_cast<std::int8_t>(ip[0])));
         VM_NEXT;
       }
+#undef VM_COMPARE
 #undef VM_NEXT
 #undef VM_DISPATCH
 }
