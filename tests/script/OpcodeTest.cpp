@@ -65,6 +65,48 @@ TEST_F(OpcodeTest, IntegerOperations) {
         << Info(cases[i].op).mnemonic << " " << cases[i].y << ", " << cases[i].z;
 }
 
+// A comparison followed by a conditional jump on its result: the result is
+// stored and the jump goes where the stored value says.
+TEST_F(OpcodeTest, ComparisonThenConditionalJump) {
+  const float nan = std::nanf("");
+  struct Case {
+    Op compare;
+    Operand y, z;
+    bool jumpIfTrue;
+    std::int32_t result;
+    bool taken;
+  };
+  const Case cases[] = {
+      {Op::ILt, Imm(1), Imm(2), true, 1, true},       {Op::ILt, Imm(2), Imm(1), true, 0, false},
+      {Op::IGe, Imm(2), Imm(2), false, 1, false},     {Op::INe, Imm(5), Imm(5), false, 0, true},
+      {Op::FEq, ImmF(nan), ImmF(nan), true, 0, false}, {Op::FNe, ImmF(nan), ImmF(nan), false, 1, false},
+      {Op::FLe, ImmF(1.5f), ImmF(nan), false, 0, true}, {Op::FGt, ImmF(2.0f), ImmF(1.0f), true, 1, true},
+  };
+  AddClass("T", 4 + 8 * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    auto at = static_cast<std::int32_t>(4 + 8 * i);
+    Label taken = b.code.NewLabel(), done = b.code.NewLabel();
+    b.code.Emit(c.compare, Self(at), c.y, c.z);
+    if (c.jumpIfTrue)
+      b.code.JumpIfTrue(Self(at), taken);
+    else
+      b.code.JumpIfFalse(Self(at), taken);
+    b.code.Emit(Op::Move, Self(at + 4), Imm(1));
+    b.code.Jump(done);
+    b.code.Bind(taken);
+    b.code.Emit(Op::Move, Self(at + 4), Imm(2));
+    b.code.Bind(done);
+  }
+  b.code.Return(0);
+  auto t = LoadAndRun();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    auto at = static_cast<std::uint32_t>(4 + 8 * i);
+    EXPECT_EQ(I(t, at), cases[i].result) << i;
+    EXPECT_EQ(I(t, at + 4), cases[i].taken ? 2 : 1) << i;
+  }
+}
+
 TEST_F(OpcodeTest, DivisionFaultsGiveZeroAndLogOnce) {
   AddClass("T");
   b.code.Emit(Op::Move, Self(4), Imm(99));
