@@ -143,6 +143,11 @@ template <int k>
   return p;
 }
 
+// Whether two instructions have the same X operand (mode and field).
+inline bool SameX(const std::byte* a, const std::byte* b) {
+  return a[kModeOffset] == b[kModeOffset] && std::memcmp(a + kFieldOffset, b + kFieldOffset, 4) == 0;
+}
+
 #define OPX Resolve<0>(c, ip)
 #define OPY Resolve<1>(c, ip)
 #define OPZ Resolve<2>(c, ip)
@@ -344,10 +349,9 @@ void KThread::RunVM(KThread* t, bool runOne) {
     SetB(x = OPX, v = (expr));                                                                            \
     const std::byte* next = ip + kStep;                                                                   \
     auto nextOp = static_cast<Op>(next[0]);                                                               \
-    if ((nextOp == Op::JumpIfFalse || nextOp == Op::JumpIfTrue) && ip[kModeOffset] == next[kModeOffset] && \
+    if ((nextOp == Op::JumpIfFalse || nextOp == Op::JumpIfTrue) && SameX(ip, next) &&                     \
         (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) != KindImmediate &&                             \
-        (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) != KindIndirect &&                              \
-        std::memcmp(ip + kFieldOffset, next + kFieldOffset, 4) == 0) {                                    \
+        (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) != KindIndirect) {                              \
       ip = next;                                                                                          \
       if (v == (nextOp == Op::JumpIfTrue)) {                                                              \
         ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep); \
@@ -524,13 +528,10 @@ void KThread::RunVM(KThread* t, bool runOne) {
         }
         // A call sequence grows the top by what it just reserved: both at once.
         const std::byte* next = ip + kStep;
-        if (static_cast<Op>(next[0]) == Op::StackGrow && ip[kModeOffset] == next[kModeOffset] &&
-            (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) == KindImmediate &&
-            std::memcmp(ip + kFieldOffset, next + kFieldOffset, 4) == 0) {
+        if (static_cast<Op>(next[0]) == Op::StackGrow && SameX(ip, next) &&
+            (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) == KindImmediate) {
           c.used += n;
-          s->current_used_ = c.used;
-          s->current_->used = c.used;
-          s->top_ += n;
+          s->SetUsedInChunk(c.used);
           c.SyncTop();
           ip = next;
         }
@@ -606,9 +607,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
           SetU(header + 4, t->frameBase);
           t->frameBase = s->top_;
           c.used = at + size;
-          s->current_used_ = c.used;
-          s->current_->used = c.used;
-          s->top_ += size;
+          s->SetUsedInChunk(c.used);
           ++t->depth;
           ip = c.codeBegin + std::size_t{f->entry} * kStep;
           t->ip = ip;
@@ -675,9 +674,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
           // bytes below them: LeaveFrame without leaving the window.
           KScriptStack* s = t->stack;
           std::uint32_t newUsed = frameRel - argumentBytes;
-          s->top_ -= c.used - newUsed;
-          s->current_used_ = newUsed;
-          s->current_->used = newUsed;
+          s->SetUsedInChunk(newUsed);
           t->frameBase = previousBase;
           --t->depth;
           ip = c.codeBegin + std::size_t{index - 1} * kStep;

@@ -69,6 +69,12 @@ class KScriptStack {
     }
     PopChunks(n);
   }
+  // Sets the current chunk's used bytes (within its capacity), moving the top with them.
+  void SetUsedInChunk(std::uint32_t used) {
+    top_ = top_ - current_used_ + used;
+    current_used_ = used;
+    current_->used = used;
+  }
   // The address of a stack offset; null past the top.
   std::byte* At(std::uint32_t offset) const {
     std::uint32_t rel = offset - current_base_;
