@@ -26,14 +26,26 @@ KVariable* KClass::FindVariable(const KString& name) const {
   return nullptr;
 }
 
+KVariable* KClass::FindVariable(const char* name) const {
+  // Same match as the KString form, without making a string for every lookup.
+  const std::uint32_t hash = KString::HashOf(name != nullptr ? std::string_view(name) : std::string_view());
+  for (const KClass* c = this; c != nullptr; c = c->base)
+    for (const auto& v : c->variables) {
+      if (v->name >= program.names.size()) continue;
+      const KString& candidate = program.names[v->name];
+      if (candidate.Hash() == hash && candidate.EqualsCString(name)) return v.get();
+    }
+  return nullptr;
+}
+
 int KClass::GetVarOffset(const char* name) const {
-  if (const KVariable* v = FindVariable(KString(name))) return static_cast<int>(v->offset);
+  if (const KVariable* v = FindVariable(name)) return static_cast<int>(v->offset);
   Log("KClass::GetVarOffset(): class '%s' have no variable named '%s'.\n", this->name.c_str(), name);
   return 4;
 }
 
 int KClass::GetVarSetSize(const char* name) const {
-  if (const KVariable* v = FindVariable(KString(name))) return v->resizeSlot;
+  if (const KVariable* v = FindVariable(name)) return v->resizeSlot;
   Log("KClass::GetVarSetSize(): class '%s' have no variable named '%s'.\n", this->name.c_str(), name);
   return 0;
 }
@@ -56,7 +68,7 @@ int KClass::FindFunctionSlot(const char* name) const {
 }
 
 bool KClass::ReadVariable(const char* name, void* data, KTokenizer& tokenizer) const {
-  const KVariable* v = FindVariable(KString(name));
+  const KVariable* v = FindVariable(name);
   if (v == nullptr) {
     Log("KClass::ReadVariable(): class '%s' have no variable named '%s'.\n", this->name.c_str(), name);
     return false;

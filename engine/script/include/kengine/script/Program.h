@@ -62,6 +62,7 @@ class KClass {
 
   // Own variables first, then the base chain's; null when none.
   KVariable* FindVariable(const KString& name) const;
+  KVariable* FindVariable(const char* name) const;
   int GetVarOffset(const char* name) const;
   int GetVarSetSize(const char* name) const;
   const KFunction* FindFunction(const char* name) const;
