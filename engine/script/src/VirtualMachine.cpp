@@ -121,12 +121,13 @@ template <bool destination>
   return IndirectSlow(p, destination, c.codeBegin, c.codeEnd);
 }
 
-// Resolves operand k (0 X, 1 Y, 2 Z) of the instruction at ip.
-template <int k>
+// Resolves operand k (0 X, 1 Y, 2 Z) of the instruction at ip. The X operand
+// of an instruction that writes it is never immediate (verified at load).
+template <int k, bool written = false>
 [[gnu::always_inline]] inline std::byte* Resolve(const Context& c, const std::byte* ip) {
   auto mode = static_cast<std::uint8_t>(ip[kModeOffset + k]);
   const std::byte* fieldAt = ip + kFieldOffset + 4 * k;
-  if ((mode & 3) == KindImmediate) return const_cast<std::byte*>(fieldAt);
+  if (!written && (mode & 3) == KindImmediate) return const_cast<std::byte*>(fieldAt);
   std::uint32_t field = U(fieldAt);
   unsigned base = (mode >> 2) & 7;
   std::uint32_t rel = field - c.lo[base];
@@ -149,6 +150,7 @@ inline bool SameX(const std::byte* a, const std::byte* b) {
 }
 
 #define OPX Resolve<0>(c, ip)
+#define OPW Resolve<0, true>(c, ip)
 #define OPY Resolve<1>(c, ip)
 #define OPZ Resolve<2>(c, ip)
 
@@ -346,7 +348,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
   do {                                                                                                    \
     std::byte* x;                                                                                         \
     bool v;                                                                                               \
-    SetB(x = OPX, v = (expr));                                                                            \
+    SetB(x = OPW, v = (expr));                                                                            \
     const std::byte* next = ip + kStep;                                                                   \
     auto nextOp = static_cast<Op>(next[0]);                                                               \
     if ((nextOp == Op::JumpIfFalse || nextOp == Op::JumpIfTrue) && SameX(ip, next) &&                     \
@@ -371,9 +373,9 @@ void KThread::RunVM(KThread* t, bool runOne) {
         std::memmove(x, OPY, 4);
         VM_NEXT;
       }
-      L_IAdd: SetI(OPX, static_cast<std::int32_t>(U(OPY) + U(OPZ))); VM_NEXT;
-      L_ISub: SetI(OPX, static_cast<std::int32_t>(U(OPY) - U(OPZ))); VM_NEXT;
-      L_IMul: SetI(OPX, static_cast<std::int32_t>(U(OPY) * U(OPZ))); VM_NEXT;
+      L_IAdd: SetI(OPW, static_cast<std::int32_t>(U(OPY) + U(OPZ))); VM_NEXT;
+      L_ISub: SetI(OPW, static_cast<std::int32_t>(U(OPY) - U(OPZ))); VM_NEXT;
+      L_IMul: SetI(OPW, static_cast<std::int32_t>(U(OPY) * U(OPZ))); VM_NEXT;
       L_IDiv:
       L_IRem: {
         std::int32_t y = I(OPY), z = I(OPZ), r = 0;
@@ -381,31 +383,31 @@ void KThread::RunVM(KThread* t, bool runOne) {
           DivisionFault();
         else
           r = static_cast<Op>(ip[0]) == Op::IDiv ? y / z : y % z;
-        SetI(OPX, r);
+        SetI(OPW, r);
         VM_NEXT;
       }
-      L_INeg: SetI(OPX, static_cast<std::int32_t>(0u - U(OPY))); VM_NEXT;
+      L_INeg: SetI(OPW, static_cast<std::int32_t>(0u - U(OPY))); VM_NEXT;
       L_IEq: VM_COMPARE(I(OPY) == I(OPZ));
       L_INe: VM_COMPARE(I(OPY) != I(OPZ));
       L_IGt: VM_COMPARE(I(OPY) > I(OPZ));
       L_ILt: VM_COMPARE(I(OPY) < I(OPZ));
       L_IGe: VM_COMPARE(I(OPY) >= I(OPZ));
       L_ILe: VM_COMPARE(I(OPY) <= I(OPZ));
-      L_LAnd: SetB(OPX, I(OPY) != 0 && I(OPZ) != 0); VM_NEXT;
-      L_LXor: SetB(OPX, (I(OPY) != 0) != (I(OPZ) != 0)); VM_NEXT;
-      L_LOr: SetB(OPX, I(OPY) != 0 || I(OPZ) != 0); VM_NEXT;
-      L_LNot: SetB(OPX, I(OPY) == 0); VM_NEXT;
-      L_BAnd: SetU(OPX, U(OPY) & U(OPZ)); VM_NEXT;
-      L_BXor: SetU(OPX, U(OPY) ^ U(OPZ)); VM_NEXT;
-      L_BOr: SetU(OPX, U(OPY) | U(OPZ)); VM_NEXT;
-      L_BNot: SetU(OPX, ~U(OPY)); VM_NEXT;
-      L_Shr: SetI(OPX, I(OPY) >> (U(OPZ) & 31)); VM_NEXT;
-      L_Shl: SetU(OPX, U(OPY) << (U(OPZ) & 31)); VM_NEXT;
-      L_FAdd: SetF(OPX, F(OPY) + F(OPZ)); VM_NEXT;
-      L_FSub: SetF(OPX, F(OPY) - F(OPZ)); VM_NEXT;
-      L_FMul: SetF(OPX, F(OPY) * F(OPZ)); VM_NEXT;
-      L_FDiv: SetF(OPX, F(OPY) / F(OPZ)); VM_NEXT;
-      L_FNeg: SetF(OPX, -F(OPY)); VM_NEXT;
+      L_LAnd: SetB(OPW, I(OPY) != 0 && I(OPZ) != 0); VM_NEXT;
+      L_LXor: SetB(OPW, (I(OPY) != 0) != (I(OPZ) != 0)); VM_NEXT;
+      L_LOr: SetB(OPW, I(OPY) != 0 || I(OPZ) != 0); VM_NEXT;
+      L_LNot: SetB(OPW, I(OPY) == 0); VM_NEXT;
+      L_BAnd: SetU(OPW, U(OPY) & U(OPZ)); VM_NEXT;
+      L_BXor: SetU(OPW, U(OPY) ^ U(OPZ)); VM_NEXT;
+      L_BOr: SetU(OPW, U(OPY) | U(OPZ)); VM_NEXT;
+      L_BNot: SetU(OPW, ~U(OPY)); VM_NEXT;
+      L_Shr: SetI(OPW, I(OPY) >> (U(OPZ) & 31)); VM_NEXT;
+      L_Shl: SetU(OPW, U(OPY) << (U(OPZ) & 31)); VM_NEXT;
+      L_FAdd: SetF(OPW, F(OPY) + F(OPZ)); VM_NEXT;
+      L_FSub: SetF(OPW, F(OPY) - F(OPZ)); VM_NEXT;
+      L_FMul: SetF(OPW, F(OPY) * F(OPZ)); VM_NEXT;
+      L_FDiv: SetF(OPW, F(OPY) / F(OPZ)); VM_NEXT;
+      L_FNeg: SetF(OPW, -F(OPY)); VM_NEXT;
       L_FEq: VM_COMPARE(F(OPY) == F(OPZ));
       L_FNe: VM_COMPARE(F(OPY) != F(OPZ));
       L_FGt: VM_COMPARE(F(OPY) > F(OPZ));
@@ -417,10 +419,10 @@ void KThread::RunVM(KThread* t, bool runOne) {
         float y = F(OPY);
         std::int32_t r = std::numeric_limits<std::int32_t>::min();
         if (y > -2147483904.0f && y < 2147483648.0f) r = static_cast<std::int32_t>(y);
-        SetI(OPX, r);
+        SetI(OPW, r);
         VM_NEXT;
       }
-      L_IToF: SetF(OPX, static_cast<float>(I(OPY))); VM_NEXT;
+      L_IToF: SetF(OPW, static_cast<float>(I(OPY))); VM_NEXT;
 
       L_V2Move: {
         std::byte* x = OPX;
@@ -450,7 +452,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
   VM_CASE(SSub): VecScalarLeft<N>(OPX, OPY, OPZ, [](float s, float b) { return s - b; }); VM_NEXT;        \
   VM_CASE(DivS): VecScalarRight<N>(OPX, OPY, OPZ, [](float a, float s) { return a / s; }); VM_NEXT;       \
   VM_CASE(SDiv): VecScalarLeft<N>(OPX, OPY, OPZ, [](float s, float b) { return s / b; }); VM_NEXT;        \
-  VM_CASE(Dot): SetF(OPX, VecDot<N>(OPY, OPZ)); VM_NEXT;
+  VM_CASE(Dot): SetF(OPW, VecDot<N>(OPY, OPZ)); VM_NEXT;
         KSCRIPT_VEC_OPS(2, V2Add, V2Sub, V2Mul, V2Div, V2Neg, V2AddS, V2MulS, V2SubS, V2SSub, V2DivS, V2SDiv, V2Dot)
         KSCRIPT_VEC_OPS(3, V3Add, V3Sub, V3Mul, V3Div, V3Neg, V3AddS, V3MulS, V3SubS, V3SSub, V3DivS, V3SDiv, V3Dot)
         KSCRIPT_VEC_OPS(4, V4Add, V4Sub, V4Mul, V4Div, V4Neg, V4AddS, V4MulS, V4SubS, V4SSub, V4DivS, V4SDiv, V4Dot)
@@ -465,7 +467,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_NEXT;
       }
 
-      L_NewString: SetU(OPX, NewStringHolder()); VM_NEXT;
+      L_NewString: SetU(OPW, NewStringHolder()); VM_NEXT;
       L_DeleteString: {
         // The location is cleared as well: a freed holder is never used again.
         std::byte* x = OPX;
@@ -484,20 +486,20 @@ void KThread::RunVM(KThread* t, bool runOne) {
       L_StringConcat:
         Concatenate(OPX, OPY, OPZ);
         VM_NEXT;
-      L_StringEq: SetB(OPX, KString::Equals(StringOperand(OPY), StringOperand(OPZ))); VM_NEXT;
-      L_StringNe: SetB(OPX, KString::NotEquals(StringOperand(OPY), StringOperand(OPZ))); VM_NEXT;
+      L_StringEq: SetB(OPW, KString::Equals(StringOperand(OPY), StringOperand(OPZ))); VM_NEXT;
+      L_StringNe: SetB(OPW, KString::NotEquals(StringOperand(OPY), StringOperand(OPZ))); VM_NEXT;
       L_ArrayLength: {
         const std::byte* y = OPY;
         if (!IsScriptArray(y)) ThrowVM("Invalid array");
-        SetU(OPX, ScriptArrayCount(y));
+        SetU(OPW, ScriptArrayCount(y));
         VM_NEXT;
       }
       L_ArrayResize:
         if (!ResizeScriptArray(OPX, I(OPY), I(OPZ))) ThrowVM("Array resize refused");
         VM_NEXT;
 
-      L_RefToBool: SetB(OPX, U(OPY) != 0); VM_NEXT;
-      L_SetNull: SetU(OPX, 0); VM_NEXT;
+      L_RefToBool: SetB(OPW, U(OPY) != 0); VM_NEXT;
+      L_SetNull: SetU(OPW, 0); VM_NEXT;
       L_ReleaseRef: {
         std::byte* x = OPX;
         ScriptWord old = U(x);
