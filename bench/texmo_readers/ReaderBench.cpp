@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "support/texmo/ImageFiles.h"
 #include "texmo/texmo.h"
 #include "wine/d3d8_standin.h"
 
@@ -38,50 +39,17 @@ std::vector<unsigned char> Picture(unsigned channels) {
 
 const std::vector<unsigned char>& PngFile() {
   static const std::vector<unsigned char> file = [] {
-    const auto px = Picture(4);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kSide;
-    image.height = kSide;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr);
-    std::vector<unsigned char> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr)) std::abort();
-    out.resize(size);
-    return out;
+    texmo_test::PngSpec spec;
+    spec.width = kSide;
+    spec.height = kSide;
+    spec.samples = Picture(4);
+    return texmo_test::WritePng(spec);
   }();
   return file;
 }
 
 const std::vector<unsigned char>& JpegFile() {
-  static const std::vector<unsigned char> file = [] {
-    const auto px = Picture(3);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kSide;
-    cinfo.image_height = kSide;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < kSide) {
-      JSAMPROW row = const_cast<JSAMPROW>(&px[std::size_t(cinfo.next_scanline) * kSide * 3]);
-      jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<unsigned char> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-  }();
+  static const std::vector<unsigned char> file = texmo_test::WriteJpeg(kSide, kSide, 3, Picture(3));
   return file;
 }
 
