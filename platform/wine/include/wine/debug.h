@@ -55,4 +55,6 @@ class DebugCapture {
 #define WARN(...) ::wine::dbg_log(::wine::DebugClass::Warn, wine_debug_channel_, __func__, __VA_ARGS__)
 // For a message that a helper writes on behalf of the named function.
 #define ERR_FROM(function, ...) ::wine::dbg_log(::wine::DebugClass::Err, wine_debug_channel_, function, __VA_ARGS__)
+// For a message on another channel than the file's own ("opengl").
+#define ERR_ON(channel, ...) ::wine::dbg_log(::wine::DebugClass::Err, #channel, __func__, __VA_ARGS__)
 #define TRACE(...) ::wine::dbg_log(::wine::DebugClass::Trace, wine_debug_channel_, __func__, __VA_ARGS__)

@@ -1,0 +1,26 @@
+// The Canadian French keyboard layout: Mac key code -> Windows virtual key.
+#include <iterator>
+
+#include "pellar_private.h"
+
+namespace {
+
+KeyLayoutRecord layout;
+std::uint16_t table[128];
+
+constexpr KeyOverride kRows[] = {
+    {0x27, 0xC0}, {0x32, 0xDE},
+};
+
+void Init() {
+  if (qvk_buildLayoutTable("QVK_LANG_FR_CAN", 29, table, kRows, std::size(kRows))) layout.initialised = 1;
+}
+
+const std::uint16_t* Mapping() { return table; }
+
+}  // namespace
+
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_FR_CAN() {
+  layout = KeyLayoutRecord{0, 80, Init, Mapping, nullptr};
+  return &layout;
+}

@@ -1,0 +1,278 @@
+// State and routines the driver's modules share. One recursive lock,
+// PELLAR_mutex (lock_pellar/unlock_pellar), guards the video state, the request
+// flags, the cursor record and the character ring.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "mac/carbon.h"
+#include "pellar/pellar.h"
+
+// ---- pellar_main: options, lock, attach state --------------------------------
+
+struct DriverOptions {
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t ScreenDepth;
+  std::int32_t Fullscreen;
+  std::int32_t Enable3D;
+  std::int32_t ShowFPS;
+  std::int32_t ShowMem;
+  std::int32_t ForceVSync;
+  std::int32_t MultithreadedGL;
+  std::int32_t RecordFPS;
+  std::int32_t RecordSamplePeriod;
+  std::int32_t recording;
+  std::int32_t markPeriod;
+  std::int32_t NV_VAR;
+  std::int32_t ARB_VBO;
+  std::int32_t AGPVertexRam;
+  std::int32_t MouseWarping;
+  std::int32_t StartWithHiddenWindow;  // read, no further effect
+};
+
+extern DriverOptions pellaroptions;
+extern HANDLE hMainThread;
+extern const SDL_VideoInfo* video_info;
+extern std::int32_t is_3d_allowed;
+extern std::int32_t is_multithreaded_gl_enabled;
+
+void lock_pellar();
+void unlock_pellar();
+
+class PellarLock {
+ public:
+  PellarLock() { lock_pellar(); }
+  ~PellarLock() { unlock_pellar(); }
+  PellarLock(const PellarLock&) = delete;
+  PellarLock& operator=(const PellarLock&) = delete;
+};
+
+// Reads the options from the registry into pellaroptions (attach step 4-8).
+void setup_options();
+// Whether the calling thread is the one marked at attach.
+bool PELLAR_IsGUIThread();
+
+// ---- sdlvidmode: the requested mode ------------------------------------------
+
+// SDL 1.2 flag values the driver uses (named by their value where the standard
+// SDL has another meaning for them).
+inline constexpr Uint32 kSdlFullscreen = 0x80000000u;
+inline constexpr Uint32 kSdlOpenGLBlit = 0x0000000Au;
+inline constexpr Uint32 kSdlAsyncBlit = 0x00000004u;
+
+extern std::int32_t PELLAR_VidMode_width;
+extern std::int32_t PELLAR_VidMode_height;
+extern std::int32_t PELLAR_VidMode_bpp;
+extern Uint32 PELLAR_VidMode_flags;
+
+// ---- macos_ui: main-thread loop, minimise, restore, fullscreen ---------------
+
+extern std::int32_t PELLAR_Real_VidMode_width;
+extern std::int32_t PELLAR_Real_VidMode_height;
+extern std::int32_t PELLAR_Real_VidMode_bpp;
+extern bool isMinimized;
+extern bool isHidden;
+extern bool doRecreateCursorImage;
+extern bool doMinimizeFromFullscreen;
+extern bool doRestoreToFullscreen;
+extern bool show_startup_window;
+
+void PELLAR_MainThreadEventLoop();
+// One pass of the loop, without its sleep.
+void PELLAR_MainThreadPass();
+void PELLAR_MainThreadCheckForSpecialUI();
+void PELLAR_ShowStartupWindow();
+void PELLAR_HideStartupWindow();
+void PELLAR_RecreateCursorImage();
+BOOL PELLAR_ToggleFullscreenMode();
+BOOL PELLAR_MinimizeFromFullscreen();
+void PELLAR_RestoreToFullscreen();
+void PELLAR_Restart3DView();
+SDL_Surface* PELLAR_SetVideoMode();
+BOOL PELLAR_InContentView();
+void PELLAR_create_autorelease_pool();
+void PELLAR_destroy_autorelease_pool();
+void PELLAR_SaveDisplayAttributes();
+
+// ---- keyboard: layouts, key tables, character ring ---------------------------
+
+inline constexpr int QVK_LANG_COUNT = 39;
+inline constexpr std::uint16_t kNoVK = 255;
+inline constexpr std::uint16_t kKeyExtended = 0x001;
+inline constexpr std::uint16_t kKeyNoCharacter = 0x002;
+inline constexpr std::uint16_t kKeyDeadBits = 0x7FC;
+
+struct KeyLayoutRecord {
+  std::uint8_t initialised;
+  std::int32_t langID;
+  void (*init)();
+  const std::uint16_t* (*mapping)();
+  const std::uint16_t* (*flags)();
+};
+
+struct QueuedCharMessage {
+  std::uint32_t message;
+  std::uint32_t time;
+  std::uint16_t character;
+};
+
+struct SameLayoutRecord {
+  std::int32_t langID;
+  std::int32_t usedLangID;
+};
+
+inline constexpr int kCharTableCount = 3;  // no modifier, Shift, Option
+inline constexpr int kQueueSize = 256;
+
+struct KeyboardState {
+  std::int32_t language;
+  KeyLayoutRecord* layouts[QVK_LANG_COUNT];
+  std::int32_t layoutCount;
+  SameLayoutRecord sameLayouts[QVK_LANG_COUNT];
+  std::int32_t sameLayoutCount;
+  const std::uint16_t* scancodeToVK;
+  std::uint16_t keyFlags[128];
+  std::uint16_t vkToScancode[256];
+  std::uint16_t charTables[kCharTableCount][128];
+  QueuedCharMessage queue[kQueueSize];
+  std::int32_t readIndex;
+  std::int32_t writeIndex;
+  const void* layoutData;
+  std::int32_t layoutIsUnicode;
+  std::uint32_t deadKeyState;
+};
+
+extern KeyboardState* g_kbState;
+
+void PELLAR_initialize_keyboard();
+void PELLAR_deinitialize_keyboard();
+void qvk_init();
+void qvk_destroy();
+void qvk_setLanguage(std::int32_t langID);
+KeyLayoutRecord* qvk_findKeyLayout(std::int32_t langID, bool followSame);
+BOOL qvk_initLang(KeyLayoutRecord* layout);
+void qvk_addSameLayoutRecord(std::int32_t langID, std::int32_t usedLangID);
+BOOL qvk_inheritMappingFrom(std::int32_t langID, std::uint16_t* table);
+void qvk_queueSingleMessage(std::uint32_t time, std::uint32_t message, std::uint16_t character);
+void qvk_queueRawCharMessage(std::uint32_t time, std::uint32_t message, std::uint16_t character);
+void qvk_queueCharMessage(std::uint8_t keycode, std::uint32_t modifiers, std::uint32_t time);
+int qvk_getCharMessages(std::uint32_t time, UINT* messages, WCHAR* characters, UINT capacity, UINT* count);
+std::uint16_t qvk_getCharacterFromScancode(std::uint32_t keycode, int table);
+std::uint16_t qvk_getKeyFlagState(std::uint16_t mask, std::uint32_t keycode);
+bool qvk_isAlphaVK(std::uint32_t vk);
+bool qvk_isAlphaScancode(std::uint32_t keycode);
+bool qvk_isPrintableScancode(std::uint32_t keycode);
+bool qvk_isPrintableVK(std::uint32_t vk);
+int qvk_getModifiedCharTable(std::uint32_t modifiers, std::uint32_t keycode);
+std::uint16_t qvk_macScancodeToWinVK(std::uint32_t keycode);
+std::uint16_t qvk_winVKToMacScancode(std::uint32_t vk);
+std::uint16_t qvk_getCharacterFromVK(std::uint32_t vk, int table);
+std::uint32_t qvk_mapSDLModToMacMod(std::uint32_t sdlMod);
+const char* qvk_getLanguageName(std::int32_t langID);
+const char* qvk_getKeyName(std::uint32_t keycode);
+// The key-name record of the module `user`: 32 bytes, zero-padded.
+const char* PELLAR_KeyName(std::uint32_t scan);
+std::uint16_t PELLAR_ScancodeToWinVK(std::uint32_t scan);
+void PELLAR_fill_scancode_table();
+
+// The seventeen layouts (kb_*).
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_EN_US();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_EN_CAN();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_FR_BEL();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_FRENCH();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_GERMAN();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_ITALIAN();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_SPANISH();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_FR_CAN();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_SWEDISH();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_PORTUGUESE();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_DANISH();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_DVORAK();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_ROMANIAN();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_WELSH();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_FR_SWISS();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_SPANISH_ISO();
+KeyLayoutRecord* qvk_getKeyLayout_QVK_LANG_ESTONIAN();
+
+// ---- kb_layout: what every layout module shares ------------------------------
+
+struct KeyOverride {
+  std::uint8_t keycode;
+  std::uint8_t vk;
+};
+
+// A layout's init: its parent's table, then its own rows.
+// Returns false (after logging) when the parent cannot be found.
+bool qvk_buildLayoutTable(const char* layoutName, std::int32_t parent, std::uint16_t* table,
+                          const KeyOverride* rows, std::size_t count);
+// The full US table.
+void qvk_fillUSTable(std::uint16_t* table);
+
+// ---- mac: keyboard access -----------------------------------------------------
+
+std::uint32_t qv_getKeyModifierState();
+mac::TSMDocumentID qv_initializeUnicodeLayouts();
+void qv_destroyUnicodeLayouts(mac::TSMDocumentID document);
+std::int32_t qv_getCurrentKeyLayoutID();
+BOOL qv_getKeyboardLayoutInfo(std::int32_t langID, std::int32_t* isUnicode, const void** data);
+int qv_getDeadCharacter(const void* data, std::int32_t isUnicode, std::uint32_t keycode, std::uint32_t modifiers,
+                        std::uint32_t* deadState, WCHAR* characters, int capacity);
+WCHAR qv_getRealCharacter(const void* data, std::int32_t isUnicode, std::uint32_t keycode, std::uint32_t modifiers);
+
+// ---- user: SDL events to Windows input ----------------------------------------
+
+extern std::int32_t toggle_armed;
+extern std::int32_t minimize_armed;
+extern std::int32_t copySent;
+extern std::int32_t pasteSent;
+extern std::int32_t cutSent;
+
+void PELLAR_ProcessEvent(const SDL_Event* event);
+void send_keyboard_input(WORD vk, WORD scan, DWORD flags, DWORD time);
+void PELLAR_send_mouse_event(UINT_PTR extra, DWORD flags, LONG x, LONG y, DWORD data, DWORD time);
+BOOL PELLAR_checkClipboardShortcuts(SDLKey symbol, WORD vk, const SDL_Event* event, DWORD time,
+                                    std::int32_t* latch);
+void PELLAR_SignalDeviceInsert(const SDL_Event* event);
+void PELLAR_SignalDeviceRemove(const SDL_Event* event);
+// How long a refused fullscreen toggle or minimise waits before trying again.
+inline constexpr int kRetrySleepMicroseconds = 10000;
+
+// ---- mouse and cursor ---------------------------------------------------------
+
+extern std::int32_t nowarp;
+
+struct CursorInfo {
+  std::uint32_t size;       // width x height x 4
+  std::uint32_t* pixels;    // 0xAARRGGBB words; owned by the cursor module
+  std::int32_t hotX;
+  std::int32_t hotY;
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t bitsPerPixel;  // 32
+  std::int32_t bytesPerRow;
+};
+
+// The current cursor; read and written under the driver lock.
+extern CursorInfo cursorInfo;
+
+int PELLAR_GetShowCursor();
+void PELLAR_CreateCursor(const CURSORICONINFO* cursor);
+void PELLAR_CreateAndApplyCustomMacCursor(const CursorInfo* info);
+// Frees the cursor record's pixels (detach).
+void PELLAR_FreeCursor();
+
+// ---- hud: frame-rate recording ------------------------------------------------
+
+void FPS_startRecording(const char* namePattern);
+void FPS_saveFramerateData();
+
+// ---- macclipboard ---------------------------------------------------------------
+
+BOOL clip_setClipboardData(UINT format, const BYTE* data, std::size_t size);
+BOOL clip_getClipboardData(UINT format, BYTE** buffer, std::size_t* size);
+void clip_getClipboardDataCleanup(UINT format, BYTE* buffer);
+BOOL clip_isClipboardFormatAvailable(UINT format);
+BOOL clip_isSelectionOwner();
+const char* clip_getClipboardFormatName(UINT format);
