@@ -299,17 +299,14 @@ int qvk_getCharMessages(std::uint32_t time, UINT* messages, WCHAR* characters, U
   while (pos != s.writeIndex && s.queue[pos].time != time) pos = (pos + 1) % kQueueSize;
   if (pos == s.writeIndex) return 0;  // not there: the skipped entries stay
   UINT copied = 0;
-  int result = -1;
-  while (copied < capacity) {
-    if (pos == s.writeIndex || s.queue[pos].time != time) {
-      result = 1;
-      break;
-    }
+  while (copied < capacity && pos != s.writeIndex && s.queue[pos].time == time) {
     messages[copied] = s.queue[pos].message;
     characters[copied] = s.queue[pos].character;
     ++copied;
     pos = (pos + 1) % kQueueSize;
   }
+  // -1: the capacity stopped a run that goes on.
+  const int result = (pos != s.writeIndex && s.queue[pos].time == time) ? -1 : 1;
   s.readIndex = pos;
   *count = copied;
   if (s.readIndex == s.writeIndex) s.readIndex = s.writeIndex = 0;
