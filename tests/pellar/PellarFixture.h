@@ -51,6 +51,15 @@ class DriverTest : public ::testing::Test {
   bool attached_ = false;
 };
 
+// A 640x480 window without 3D, so that SDL's dummy driver can set the mode.
+class WindowedDriverTest : public DriverTest {
+ protected:
+  void Configure() override {
+    wine::testing::SetRegistryValue(kDriverKey, "Desktop", std::string("640x480") + '\0');
+    wine::testing::SetRegistryValue(kDriverKey, "Enable3D", std::string("0") + '\0');
+  }
+};
+
 inline SDL_Event KeyEvent(bool down, Uint8 keycode, SDLKey sym, SDLMod mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
