@@ -8,26 +8,17 @@
 #include <string>
 
 #include "fixture/TextObjectWriter.h"
+#include "fixture/material/MaterialProgram.h"
 #include "fixture/render/RecordingDevice.h"
 #include "fixtures/fs/ScratchFolder.h"
 #include "kengine/material/KMaterial.h"
-#include "support/script/ProgramBuilder.h"
 
 namespace mattest {
 
-// Defaults the classes' constructors set: every material starts with bSortFaces
-// and bNoDepthWrite set, fAlphaRef 0.5 and FogColor (0.25, 0.5, 0.75, 1).
-inline constexpr std::uint32_t kDefaultFlags = (1u << 1) | (1u << 3);
-inline constexpr float kDefaultAlphaRef = 0.5f;
-
-struct ProgramOptions {
-  // "ClassTexture" declares Texture as an int and has no BlendMode.
-  bool mistypedTexture = false;
-};
-fixture::script::ProgramBuilder MakeMaterialProgram(ProgramOptions options = {});
-
-// Text of one Stages element.
-std::string StageText(int blendMode, const std::string& texture, const std::string& rest = "");
+using fixture::material::kDefaultAlphaRef;
+using fixture::material::kDefaultFlags;
+using fixture::material::ProgramOptions;
+using fixture::material::StageText;
 
 class MaterialWorld : public ::testing::Test {
  public:
