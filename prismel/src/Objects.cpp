@@ -197,7 +197,28 @@ void* Geometry::LockVertices(std::int32_t frame, std::int32_t stream, std::int32
 void Batch::Quad(const SDL_Vertex (&corners)[4]) {
   const int base = static_cast<int>(vertices.size());
   vertices.insert(vertices.end(), corners, corners + 4);
-  for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+  // SDL's software renderer takes a pair of triangles that makes an upright
+  // rectangle for a copy of a texture rectangle, which loses a quarter turn.
+  // Such a quad is drawn as four triangles about its centre instead.
+  const bool quarterTurn = corners[0].position.x == corners[1].position.x && corners[0].position.y != corners[1].position.y;
+  if (!quarterTurn) {
+    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    return;
+  }
+  SDL_Vertex centre{};
+  float parts[8] = {};
+  for (const SDL_Vertex& v : corners) {
+    const float f[8] = {v.position.x, v.position.y, v.tex_coord.x, v.tex_coord.y, float(v.color.r), float(v.color.g),
+                        float(v.color.b), float(v.color.a)};
+    for (int i = 0; i < 8; ++i) parts[i] += f[i] * 0.25f;
+  }
+  centre.position = {parts[0], parts[1]};
+  centre.tex_coord = {parts[2], parts[3]};
+  centre.color = {Uint8(std::lround(parts[4])), Uint8(std::lround(parts[5])), Uint8(std::lround(parts[6])),
+                  Uint8(std::lround(parts[7]))};
+  vertices.push_back(centre);
+  for (int i = 0; i < 4; ++i)
+    for (int k : {i, (i + 1) % 4, 4}) indices.push_back(base + k);
 }
 
 void Batch::Draw(Target& target, KEngine::RenderMaterial* material) {

@@ -15,7 +15,14 @@ std::shared_ptr<Target> Target::Create(SDL_Window* window, int width, int height
     t->surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
     if (t->surface_ != nullptr) t->renderer_ = SDL_CreateSoftwareRenderer(t->surface_);
   }
-  if (t->renderer_ == nullptr || !t->MakeFrame(width, height)) {
+  // Untextured triangles are drawn with a white texel, so that every blend
+  // mode goes through the same textured path.
+  if (t->renderer_ != nullptr) t->white_ = SDL_CreateTexture(t->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (t->white_ != nullptr) {
+    const std::uint32_t texel = 0xFFFFFFFFu;
+    SDL_UpdateTexture(t->white_, nullptr, &texel, 4);
+  }
+  if (t->white_ == nullptr || !t->MakeFrame(width, height)) {
     error = SDL_GetError();
     return nullptr;
   }
@@ -26,13 +33,16 @@ std::shared_ptr<Target> Target::Create(SDL_Window* window, int width, int height
 
 Target::~Target() {
   if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+  if (white_ != nullptr) SDL_DestroyTexture(white_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (surface_ != nullptr) SDL_FreeSurface(surface_);
 }
 
 bool Target::MakeFrame(int width, int height) {
-  SDL_Texture* fresh = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  // The frame has no alpha of its own: what is drawn is what is seen.
+  SDL_Texture* fresh = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (fresh == nullptr) return false;
+  SDL_SetTextureBlendMode(fresh, SDL_BLENDMODE_NONE);
   if (frame_ != nullptr) SDL_DestroyTexture(frame_);
   frame_ = fresh;
   width_ = width;
@@ -103,10 +113,8 @@ void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int
       return;
     }
   }
-  if (texture != nullptr)
-    SDL_SetTextureBlendMode(texture, blend);
-  else
-    SDL_SetRenderDrawBlendMode(renderer_, blend);
+  if (texture == nullptr) texture = white_;
+  SDL_SetTextureBlendMode(texture, blend);
   SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                      static_cast<int>(indices.size()));
   triangles_ += indices.size() / 3;

@@ -48,6 +48,7 @@ class Target {
   SDL_Surface* surface_ = nullptr;  // headless: what the software renderer owns
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;
+  SDL_Texture* white_ = nullptr;  // drawn with when there is no texture
   int width_ = 0, height_ = 0;
   std::size_t triangles_ = 0;
   std::string rendererName_;
