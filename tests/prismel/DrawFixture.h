@@ -76,6 +76,19 @@ class DrawTest : public ::testing::Test {
     return t;
   }
 
+  // An n x n texture of four coloured quadrants.
+  KEngine::KUnknownPtr<KEngine::RenderTexture> Quadrants(int n, Argb topLeft, Argb topRight, Argb bottomLeft,
+                                                         Argb bottomRight) {
+    auto t = device->CreateTexture(n, n, 13, 8, 0);
+    EXPECT_TRUE(t);
+    std::uint32_t* p = t->Lock(nullptr, nullptr);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x)
+        p[y * n + x] = y < n / 2 ? (x < n / 2 ? topLeft : topRight) : (x < n / 2 ? bottomLeft : bottomRight);
+    t->Unlock();
+    return t;
+  }
+
   // A material of one stage.
   KEngine::KUnknownPtr<KEngine::RenderMaterial> Material(KEngine::KUnknownPtr<KEngine::RenderTexture> texture,
                                                          std::uint32_t blendMode, std::uint32_t flags = 0,
