@@ -140,35 +140,33 @@ TEST(KGeometryNode, PickUsesTheNextFrameOnlyPastHalfway) {
 }
 
 TEST(KGeometryNode, PickFailuresStillUnlockTheIndices) {
-  float distance;
-  KVec3 normal;
-  {
+  struct Case {
+    const char* what;
+    bool nullIndices, canLockVertices;
+    float x;  // where the ray comes down; 3 lies outside the bounds
+    int locks, unlocks;
+  } cases[] = {
+      {"no indices", true, true, 0.25f, 1, 1},
+      {"vertices cannot be locked", false, false, 0.25f, 1, 1},
+      {"outside the bounds: the triangles are never looked at", false, true, 3.0f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     KGeometryNode node;
     KUnknownPtr<FakeGeometry> g = TwoLayers();
-    g->nullIndices = true;
+    g->nullIndices = c.nullIndices;
+    g->canLockVertices = c.canLockVertices;
     node.SetGeometry(g);
-    EXPECT_FALSE(node.RayPick(AlongZ(0.25f, 0.25f), &distance, &normal));
-    EXPECT_EQ(g->unlockIndices, 1);
+    float distance;
+    KVec3 normal;
+    EXPECT_FALSE(node.RayPick(AlongZ(c.x, c.x), &distance, &normal));
+    EXPECT_EQ(g->lockIndices, c.locks);
+    EXPECT_EQ(g->unlockIndices, c.unlocks);
     EXPECT_TRUE(g->lockedFrames.empty());
-  }
-  {
-    KGeometryNode node;
-    KUnknownPtr<FakeGeometry> g = TwoLayers();
-    g->canLockVertices = false;
-    node.SetGeometry(g);
-    EXPECT_FALSE(node.RayPick(AlongZ(0.25f, 0.25f), &distance, &normal));
-    EXPECT_EQ(g->unlockIndices, 1);
-    EXPECT_TRUE(g->lockedFrames.empty());
-  }
-  {
-    KGeometryNode node;
-    KUnknownPtr<FakeGeometry> g = TwoLayers();
-    node.SetGeometry(g);
-    // Outside the bounds: the triangles are never looked at.
-    EXPECT_FALSE(node.RayPick(AlongZ(3, 3), &distance, &normal));
-    EXPECT_EQ(g->lockIndices, 0);
   }
   KGeometryNode empty;
+  float distance;
+  KVec3 normal;
   EXPECT_FALSE(empty.RayPick(AlongZ(0, 0), &distance, &normal));
 }
 
