@@ -123,6 +123,32 @@ TEST_F(SceneTest, TexturedMeshThroughThePerspectiveCamera) {
   EXPECT_TRUE(Near(At(26, 37), kBlue));   // below it: the second
 }
 
+TEST_F(SceneTest, TextureCoordinatesBeyondOneRepeatTheTexture) {
+  auto material = Material(Quadrants(16, kRed, kGreen, kRed, kGreen), 1);
+  // x -32..32, y -8..8 (rows 24..39) with u from -1 to 1: the texture twice,
+  // red and green bands 16 pixels wide.
+  auto g = device->CreateGeometry(RenderGeometry::kTexCoords, 4, 2, 1, 0);
+  const float positions[12] = {-32, 8, 0, 32, 8, 0, 32, -8, 0, -32, -8, 0};
+  const float uv[8] = {-1, 0, 1, 0, 1, 1, -1, 1};
+  const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+  std::int32_t stride = 0;
+  std::memcpy(g->LockVertices(0, RenderGeometry::kPositions, &stride), positions, sizeof positions);
+  std::memcpy(g->LockVertices(0, RenderGeometry::kTexCoordStream, &stride), uv, sizeof uv);
+  std::memcpy(g->LockIndices(), indices, sizeof indices);
+  KGeometryNode node;
+  node.geometry = g;
+  node.sections.SetSize(1);
+  node.sections[0] = {material, 0, 2};
+  layers.lists[RenderLayers::kGeometryLayer].PushFront(&node);
+  Draw();
+  const Argb bands[4] = {kRed, kGreen, kRed, kGreen};
+  for (int b = 0; b < 4; ++b) {
+    EXPECT_TRUE(Near(At(4 + 16 * b, 27), bands[b])) << "band " << b;
+    EXPECT_TRUE(Near(At(11 + 16 * b, 36), bands[b])) << "band " << b;
+  }
+  EXPECT_TRUE(Near(At(32, 20), kBlack));
+}
+
 TEST_F(SceneTest, LinesAndParticles) {
   KLineNode lines;
   lines.SetSegmentCount(1);
