@@ -3,7 +3,6 @@
 namespace KEngine {
 
 KApplication* application = nullptr;
-RenderDevice* renderDevice = nullptr;
 bool quitRequested = false;
 bool appActive = false;
 

@@ -1,5 +1,6 @@
 #include "kengine/app/KApplication.h"
 
+#include "kengine/material/KMaterial.h"
 #include "kengine/object/Factory.h"
 #include "kengine/object/KObject.h"
 #include "kengine/script/Program.h"
@@ -8,7 +9,10 @@ namespace KEngine {
 
 KApplication::~KApplication() { application = nullptr; }
 
-void KApplication::RegisterClasses() { RegisterBaseClassFactories(); }
+void KApplication::RegisterClasses() {
+  RegisterBaseClassFactories();
+  RegisterMaterialClassFactories();
+}
 
 void KApplication::RegisterNatives() { Script::RegisterBasicNatives(); }
 

@@ -25,6 +25,8 @@ WindowRecord* FindWindowRecord(HWND window);
 void ResetWindows();
 void ResetMessages();
 void ResetWinmm();
+// Tells the back-end, if any, that a top-level window changed.
+void NotifyChanged(HWND window);
 // Drops the posted messages of a window that is being destroyed.
 void DropMessagesFor(HWND window);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include "headless_internal.h"
+#include "win32/backend.h"
 #include "win32/headless.h"
 #include "win32/mmsystem.h"
 
@@ -38,6 +39,11 @@ bool HasMessage() { return !State().queue.empty() || State().quitPending; }
 void WaitFor(const std::function<bool()>& ready) {
   MessageState& s = State();
   if (ready()) return;
+  // A real window: the machine sends what we wait for.
+  if (win32::Backend* b = win32::ActiveBackend()) {
+    while (!ready()) b->Pump(true, 100);
+    return;
+  }
   if (s.idleHook) {
     auto hook = s.idleHook;  // the hook may replace itself
     hook();
@@ -100,6 +106,7 @@ void PostQuitMessage(int exitCode) {
 // WM_QUIT comes after every other message and passes any filter.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (msg == nullptr) return FALSE;
+  if (win32::Backend* b = win32::ActiveBackend()) b->Pump(false, 0);
   auto& s = State();
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;
@@ -130,8 +137,9 @@ BOOL WaitMessage() {
 }
 
 // Key-downs that give a character queue WM_CHAR right after themselves.
+// With a back-end the characters come from the machine's text input instead.
 BOOL TranslateMessage(const MSG* msg) {
-  if (msg == nullptr || msg->message != WM_KEYDOWN) return FALSE;
+  if (msg == nullptr || msg->message != WM_KEYDOWN || win32::ActiveBackend() != nullptr) return FALSE;
   const WPARAM ch = CharacterOfKey(msg->wParam);
   if (ch == 0) return FALSE;
   State().queue.push_front(Make(msg->hwnd, WM_CHAR, ch, msg->lParam));
@@ -152,6 +160,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_SETTEXT:
       w->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      NotifyChanged(window);
       return TRUE;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <vector>
 #include "headless_internal.h"
+#include "win32/backend.h"
 #include "win32/headless.h"
 #include "win32/kernelobject.h"
 
@@ -95,6 +96,12 @@ void SetVisible(HWND window, bool visible) {
 
 }  // namespace
 
+void NotifyChanged(HWND window) {
+  WindowRecord* w = FindWindowRecord(window);
+  if (w == nullptr || (w->style & WS_CHILD)) return;
+  if (win32::Backend* b = win32::ActiveBackend()) b->Changed(window);
+}
+
 WindowRecord* FindWindowRecord(HWND window) {
   if (window == nullptr) return nullptr;
   auto& windows = State().windows;
@@ -156,11 +163,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   *record = {handle, c->name, c->proc, instance, windowName ? windowName : "", style & ~WS_VISIBLE, exStyle,
              {x, y, x + std::max(width, 0), y + std::max(height, 0)}, false, false};
   s.windows.emplace(handle, std::move(record));
+  if (!(style & WS_CHILD))
+    if (win32::Backend* b = win32::ActiveBackend()) b->Created(handle);
   if (style & WS_VISIBLE) {
     FindWindowRecord(handle)->style |= WS_VISIBLE;
     SetVisible(handle, true);
     if (!(style & WS_CHILD)) Activate(handle);
   }
+  NotifyChanged(handle);
   // The procedure may have destroyed the window while it was being shown.
   return FindWindowRecord(handle) ? handle : nullptr;
 }
@@ -174,6 +184,8 @@ BOOL DestroyWindow(HWND window) {
   auto& windows = State().windows;
   auto it = windows.find(window);
   if (it == windows.end()) return TRUE;
+  if (!(it->second->style & WS_CHILD))
+    if (win32::Backend* b = win32::ActiveBackend()) b->Destroyed(window);
   State().destroyed.push_back(std::move(it->second));
   windows.erase(it);
   DropMessagesFor(window);
@@ -226,6 +238,7 @@ BOOL ShowWindow(HWND window, int command) {
       Activate(window);
       break;
   }
+  NotifyChanged(window);
   return wasVisible;
 }
 
@@ -270,6 +283,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
   if (flags & SWP_SHOWWINDOW) SetVisible(window, true);
   if ((width != oldWidth || height != oldHeight) && !IsIconic(window)) SendSize(window);
   if (!(flags & SWP_NOACTIVATE) && IsWindowVisible(window) && !IsIconic(window)) Activate(window);
+  NotifyChanged(window);
   return TRUE;
 }
 
@@ -328,6 +342,9 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
 }
 
 int GetSystemMetrics(int index) {
+  int w = 0, h = 0;
+  if (win32::Backend* b = win32::ActiveBackend(); b && (index == SM_CXSCREEN || index == SM_CYSCREEN) && b->ScreenSize(w, h))
+    return index == SM_CXSCREEN ? w : h;
   switch (index) {
     case SM_CXSCREEN: return State().screenWidth;
     case SM_CYSCREEN: return State().screenHeight;
@@ -371,6 +388,19 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIn
   }
   return TRUE;
 }
+
+namespace win32 {
+
+bool GetWindowState(HWND window, WindowState& state) {
+  WindowRecord* w = FindWindowRecord(window);
+  if (w == nullptr) return false;
+  RECT client{};
+  GetClientRect(window, &client);
+  state = {w->title, w->rect, int(client.right), int(client.bottom), w->visible, w->iconic};
+  return true;
+}
+
+}  // namespace win32
 
 namespace headless {
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 #include "headless_internal.h"
+#include "win32/backend.h"
 #include "win32/headless.h"
 #include "win32/mmsystem.h"
 #include "win32/synchapi.h"
@@ -76,10 +77,20 @@ void Sleep(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-UINT joyGetNumDevs() { return State().joystickCount; }
+UINT joyGetNumDevs() {
+  if (win32::Backend* b = win32::ActiveBackend()) return b->JoystickCount();
+  return State().joystickCount;
+}
 
 MMRESULT joyGetPos(UINT id, JOYINFO* info) {
   if (info == nullptr) return MMSYSERR_INVALPARAM;
+  if (win32::Backend* b = win32::ActiveBackend()) {
+    JOYINFOEX ex{};
+    ex.dwSize = sizeof ex;
+    const MMRESULT r = b->JoystickState(id, ex);
+    if (r == JOYERR_NOERROR) *info = JOYINFO{ex.dwXpos, ex.dwYpos, ex.dwZpos, ex.dwButtons & 0xF};
+    return r;
+  }
   MMRESULT error = JOYERR_NOERROR;
   const headless::JoystickScript* j = Usable(id, error);
   if (j == nullptr) return error;
@@ -89,6 +100,7 @@ MMRESULT joyGetPos(UINT id, JOYINFO* info) {
 
 MMRESULT joyGetPosEx(UINT id, JOYINFOEX* info) {
   if (info == nullptr || info->dwSize != sizeof(JOYINFOEX)) return MMSYSERR_INVALPARAM;
+  if (win32::Backend* b = win32::ActiveBackend()) return b->JoystickState(id, *info);
   MMRESULT error = JOYERR_NOERROR;
   const headless::JoystickScript* j = Usable(id, error);
   if (j == nullptr) return error;
@@ -104,6 +116,7 @@ MMRESULT joyGetPosEx(UINT id, JOYINFOEX* info) {
 MMRESULT joyGetDevCapsA(UINT_PTR id, JOYCAPSA* caps, UINT size) {
   if (caps == nullptr || size != sizeof(JOYCAPSA)) return MMSYSERR_INVALPARAM;
   if (id > 0xFFFFFFFFu) return JOYERR_PARMS;
+  if (win32::Backend* b = win32::ActiveBackend()) return b->JoystickCaps(static_cast<UINT>(id), *caps);
   MMRESULT error = JOYERR_NOERROR;
   const headless::JoystickScript* j = Usable(static_cast<UINT>(id), error);
   if (j == nullptr) return error;

@@ -2,11 +2,11 @@
 #pragma once
 #include "kengine/app/AppParams.h"
 #include "kengine/core/Managed.h"
+#include "kengine/render/RenderDevice.h"
 
 namespace KEngine {
 
 class KObject;
-class RenderDevice;
 using KObjectPtr = KUnknownPtr<KObject>;
 
 // The one application object; a static initializer of the game sets it. The
@@ -35,7 +35,6 @@ class KApplication {
 };
 
 extern KApplication* application;
-extern RenderDevice* renderDevice;
 // Ends the main loop when found set at the top of a pass.
 extern bool quitRequested;
 // The main window has the activation.

@@ -153,6 +153,11 @@ class RenderDevice {
   ~RenderDevice() = default;  // the device goes with Release
 };
 
+// The device of the run: the entry sets it from the plug-in, and everything
+// that makes render objects (materials, sprites, fonts, the movie) calls it.
+// Null until then and after shutdown.
+inline RenderDevice* renderDevice = nullptr;
+
 // The plug-in's export "CreateRenderDevice".
 using CreateRenderDeviceFn = RenderDevice* (*)(std::uint32_t version);
 

@@ -1,9 +1,10 @@
-// What the stand-in renderer was asked, for tests, and what it is scripted to
-// answer. The plug-in exports "PrismelJournal" returning its one journal:
+// What the renderer plug-in was asked, for tests, what it is scripted to
+// answer, and the frames it drew. The plug-in exports "PrismelJournal" returning its one journal:
 //   auto journal = reinterpret_cast<prismel::Journal* (*)()>(
 //       GetProcAddress(LoadLibraryA("Prismel8.dll"), "PrismelJournal"))();
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ struct Journal {
   // Objects made and not yet freed, over all devices.
   int liveObjects = 0;
 
+  // When set, every finished frame is copied here: 0xAARRGGBB words, row
+  // after row, top row first.
+  bool keepFrames = false;
+  std::vector<std::uint32_t> frame;
+  int frameWidth = 0, frameHeight = 0;
+  std::uint32_t Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= frameWidth || y >= frameHeight) return 0;
+    return frame[std::size_t(y) * std::size_t(frameWidth) + std::size_t(x)];
+  }
+
   void Clear() { *this = Journal{}; }
   std::size_t Count(std::string_view op) const {
     std::size_t n = 0;
@@ -48,3 +59,5 @@ struct Journal {
 }  // namespace prismel
 
 using PrismelJournalFn = prismel::Journal* (*)();
+// The plug-in's export "PrismelSavePng": writes 0xAARRGGBB pixels as an RGBA PNG.
+using PrismelSavePngFn = bool (*)(const char* path, const std::uint32_t* pixels, int width, int height);

@@ -1,0 +1,8 @@
+#include "kengine/rendernode/RenderGlobals.h"
+
+namespace KEngine {
+
+Camera camera;
+RenderLayers renderLayers;
+
+}  // namespace KEngine

@@ -1,0 +1,51 @@
+// The window layer's back-ends. Headless (the default, and always in tests)
+// keeps windows as records and takes input only from what is posted; a
+// back-end registered by the program (platform_win32_sdl) shows top-level
+// windows for real and turns the machine's input into messages.
+//
+// Choice, made once at the first window or message call: FENNICKS_VIDEO=sdl
+// or FENNICKS_VIDEO=headless decides; without it the registered back-end is
+// used when a display is there (DISPLAY or WAYLAND_DISPLAY set).
+// Not part of the Windows interface; windows.h does not include it.
+#pragma once
+#include <string>
+#include "win32/mmsystem.h"
+#include "win32/windef.h"
+
+namespace win32 {
+
+// What a back-end needs to know of a window.
+struct WindowState {
+  std::string title;
+  RECT rect{};          // the window rectangle on the screen
+  int clientWidth = 0;  // its client area
+  int clientHeight = 0;
+  bool visible = false;
+  bool iconic = false;
+};
+bool GetWindowState(HWND window, WindowState& state);
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Top-level windows only; `Changed` follows every change of title,
+  // rectangle, visibility or minimised state.
+  virtual void Created(HWND window) = 0;
+  virtual void Changed(HWND window) = 0;
+  virtual void Destroyed(HWND window) = 0;
+  // Turns waiting platform events into messages; with `wait`, first waits up
+  // to `timeoutMs` for one.
+  virtual void Pump(bool wait, DWORD timeoutMs) = 0;
+  virtual bool ScreenSize(int& width, int& height) = 0;
+  // WinMM joysticks.
+  virtual UINT JoystickCount() = 0;
+  virtual MMRESULT JoystickCaps(UINT id, JOYCAPSA& caps) = 0;
+  virtual MMRESULT JoystickState(UINT id, JOYINFOEX& state) = 0;
+};
+
+// A program that links a back-end registers it before main runs.
+void RegisterBackend(Backend* (*make)());
+// The back-end in use, or null headless.
+Backend* ActiveBackend();
+
+}  // namespace win32

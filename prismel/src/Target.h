@@ -1,0 +1,58 @@
+// The picture the device draws into: an SDL renderer with a render-target
+// texture the size of the display mode. With a window the finished frame is
+// stretched onto it; headless the renderer is SDL's software renderer over a
+// surface of its own, so no video driver is needed and every frame is real.
+#pragma once
+#include <SDL.h>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace prismel {
+
+class Target {
+ public:
+  // Null with the reason in `error` when SDL refuses.
+  static std::shared_ptr<Target> Create(SDL_Window* window, int width, int height, std::string& error);
+  ~Target();
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+
+  bool Resize(int width, int height);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Windowed() const { return window_ != nullptr; }
+  const std::string& RendererName() const { return rendererName_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+
+  void BeginFrame();
+  // Puts the frame on the window, if there is one.
+  void Present();
+  // The frame as 0xAARRGGBB words, row after row.
+  bool ReadPixels(std::vector<std::uint32_t>& out) const;
+
+  // Clip rectangle in target pixels; null switches clipping off.
+  void SetClip(const SDL_Rect* rect);
+  void Triangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices, SDL_Texture* texture,
+                 SDL_BlendMode blend);
+  // Triangles handed to SDL since the frame began.
+  std::size_t TriangleCount() const { return triangles_; }
+
+ private:
+  Target() = default;
+  bool MakeFrame(int width, int height);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // headless: what the software renderer owns
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;
+  SDL_Texture* white_ = nullptr;  // drawn with when there is no texture
+  int width_ = 0, height_ = 0;
+  std::size_t triangles_ = 0;
+  std::vector<SDL_Vertex> clamped_;
+  std::string rendererName_;
+};
+
+}  // namespace prismel

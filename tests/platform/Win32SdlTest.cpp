@@ -1,0 +1,204 @@
+// The window layer's SDL2 back-end, under SDL's offscreen video driver: a
+// top-level window is an SDL window that follows its record, and SDL events
+// pushed into SDL's queue come out as the messages Windows would send.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <vector>
+#include "win32/backend.h"
+#include "windows.h"
+
+extern "C" SDL_Window* Win32SdlWindowOf(void* window);
+
+namespace {
+
+// Chosen before the first window call makes the choice.
+const bool environment = [] {
+  setenv("FENNICKS_VIDEO", "sdl", 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  return true;
+}();
+
+struct Seen {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Seen> seen;
+
+LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  seen.push_back({message, wParam, lParam});
+  return message == WM_CLOSE ? 0 : DefWindowProcA(window, message, wParam, lParam);
+}
+
+class Win32Sdl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(win32::ActiveBackend(), nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "SdlTestClass";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "SdlTestClass", "Game", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 20, 326, 265,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    sdl = Win32SdlWindowOf(window);
+    ASSERT_NE(sdl, nullptr);
+    Drain();
+    seen.clear();
+  }
+  void TearDown() override {
+    DestroyWindow(window);
+    UnregisterClassA("SdlTestClass", nullptr);
+  }
+  // Takes and dispatches everything waiting, as the main loop does.
+  void Drain() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
+  std::vector<Seen> Of(UINT message) const {
+    std::vector<Seen> out;
+    for (auto& s : seen)
+      if (s.message == message) out.push_back(s);
+    return out;
+  }
+  void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+  Uint32 Id() const { return SDL_GetWindowID(sdl); }
+
+  HWND window = nullptr;
+  SDL_Window* sdl = nullptr;
+};
+
+TEST_F(Win32Sdl, WindowFollowsItsRecord) {
+  // The client area of the 326 x 265 captioned window (frame 3, caption 19): 320 x 240.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl, &w, &h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
+  EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Game");
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_HIDDEN);
+  SetWindowTextA(window, "Fennicks");
+  EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Fennicks");
+  SetWindowPos(window, nullptr, 0, 0, 646, 505, SWP_NOMOVE | SWP_NOZORDER);
+  SDL_GetWindowSize(sdl, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  ShowWindow(window, SW_HIDE);
+  EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_HIDDEN);
+  EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+}
+
+TEST_F(Win32Sdl, KeysAndTextBecomeKeyAndCharacterMessages) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key = {SDL_KEYDOWN, 0, Id(), SDL_PRESSED, 0, 0, 0, {SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0}};
+  Push(e);
+  e.key.repeat = 1;
+  Push(e);
+  e.key.keysym = {SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, 0};
+  e.key.repeat = 0;
+  Push(e);
+  e.key.keysym = {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, 0};
+  Push(e);
+  e.type = e.key.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  e.key.keysym = {SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0};
+  Push(e);
+  e.type = e.key.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym = {SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, 0};
+  Push(e);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  t.text.windowID = Id();
+  SDL_strlcpy(t.text.text, "a\xC3\xA9\xF0\x9F\x98\x80", sizeof t.text.text);  // a, e-acute, U+1F600
+  Push(t);
+  Drain();
+  const auto downs = Of(WM_KEYDOWN);
+  ASSERT_EQ(downs.size(), 4u);
+  EXPECT_EQ(downs[0].wParam, WPARAM('A'));
+  EXPECT_EQ((downs[0].lParam >> 30) & 1, 0);
+  EXPECT_EQ(downs[1].wParam, WPARAM('A'));  // the system's repeat
+  EXPECT_EQ((downs[1].lParam >> 30) & 1, 1);
+  EXPECT_EQ(downs[2].wParam, WPARAM(0x25));  // VK_LEFT
+  EXPECT_EQ(downs[3].wParam, WPARAM(0x08));
+  const auto ups = Of(WM_KEYUP);
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(ups[0].wParam, WPARAM('A'));
+  ASSERT_EQ(Of(WM_SYSKEYDOWN).size(), 1u);
+  EXPECT_EQ(Of(WM_SYSKEYDOWN)[0].wParam, WPARAM(0x12));
+  // Backspace types its control character; the key-downs type nothing more.
+  std::vector<WPARAM> chars;
+  for (auto& c : Of(WM_CHAR)) chars.push_back(c.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{0x08, 'a', 0xE9, 0xD83D, 0xDE00}));
+}
+
+TEST_F(Win32Sdl, MouseBecomesMoveButtonAndWheelMessages) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = Id();
+  e.motion.x = 12;
+  e.motion.y = 34;
+  Push(e);
+  e = {};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button = {SDL_MOUSEBUTTONDOWN, 0, Id(), 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 5, 6};
+  Push(e);
+  e.type = e.button.type = SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_RIGHT;
+  Push(e);
+  e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = Id();
+  e.wheel.y = -2;
+  Push(e);
+  Drain();
+  ASSERT_EQ(Of(WM_MOUSEMOVE).size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(Of(WM_MOUSEMOVE)[0].lParam), 12);
+  EXPECT_EQ(GET_Y_LPARAM(Of(WM_MOUSEMOVE)[0].lParam), 34);
+  ASSERT_EQ(Of(WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(Of(WM_LBUTTONDOWN)[0].lParam), 5);
+  EXPECT_EQ(Of(WM_RBUTTONUP).size(), 1u);
+  ASSERT_EQ(Of(WM_MOUSEWHEEL).size(), 1u);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(Of(WM_MOUSEWHEEL)[0].wParam), -240);
+}
+
+TEST_F(Win32Sdl, WindowEventsBecomeActivationAndClose) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = Id();
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Push(e);
+  Drain();
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  ASSERT_FALSE(Of(WM_ACTIVATE).empty());
+  EXPECT_EQ(LOWORD(Of(WM_ACTIVATE).back().wParam), WA_INACTIVE);
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  Push(e);
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  Push(e);
+  Drain();
+  EXPECT_EQ(GetActiveWindow(), window);
+  EXPECT_EQ(LOWORD(Of(WM_ACTIVATE).back().wParam), WA_ACTIVE);
+  EXPECT_EQ(Of(WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(IsWindow(window));  // closing is the program's decision
+}
+
+TEST_F(Win32Sdl, WaitingTakesTheNextEventAndNoControllerMeansNoJoystick) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = Id();
+  Push(e);
+  MSG m;
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(m.message, WM_MOUSEMOVE);
+  EXPECT_EQ(joyGetNumDevs(), 0u);
+  JOYINFOEX info{};
+  info.dwSize = sizeof info;
+  EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
+}
+
+}  // namespace

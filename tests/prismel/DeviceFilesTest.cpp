@@ -1,0 +1,95 @@
+// What the device reads and writes: images through texmo with Windows paths,
+// "Render.log", and frames saved as PNG (read back by libpng's own decoder).
+#include <fstream>
+#include <sstream>
+#include "DrawFixture.h"
+#include "fixtures/fs/ScratchFolder.h"
+#include "support/texmo/ImageFiles.h"
+
+using namespace KEngine;
+using namespace prismel_test;
+
+namespace {
+
+using DeviceFiles = DrawTest;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST_F(DeviceFiles, LoadTextureReadsImagesThroughWindowsPaths) {
+  fixtures::ScratchFolder folder;
+  // 3 x 2, top row first: red, green, blue / half-clear white, black, clear.
+  const std::vector<Argb> pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu, 0xFF000000u, 0x00000000u};
+  texmo_test::TgaHeader h;
+  h.width = 3;
+  h.height = 2;
+  WriteFile(folder.Path() / "Data" / "Gfx" / "Tiles.tga", texmo_test::WriteTga(h, texmo_test::TgaPixels(pixels, 3, 2, 32, true)));
+  auto texture = device->LoadTexture("data\\GFX\\tiles.TGA");
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->GetWidth(), 3u);
+  EXPECT_EQ(texture->GetHeight(), 2u);
+  std::int32_t pitch = 0;
+  const std::uint32_t* p = texture->Lock(nullptr, &pitch);
+  EXPECT_EQ(pitch, 12);
+  for (std::size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(p[i], pixels[i]) << i;
+  texture->Unlock();
+  // And it draws what it holds: the top-left texel over the left third.
+  auto m = Material(texture, 0);
+  Frame([&](RenderCanvas* c) {
+    const float quad[8] = {0, 0, 48, 32, 0, 0, 1, 1};
+    const float white[4] = {1, 1, 1, 1};
+    c->DrawQuads(m.Get(), white, 1, quad);
+  });
+  EXPECT_TRUE(Near(At(8, 8), 0xFFFF0000u));
+  EXPECT_TRUE(Near(At(40, 24), 0x000000u | 0xFF000000u));  // bottom right texel: clear, written as it is
+  EXPECT_FALSE(device->LoadTexture("Data\\Gfx\\Missing.tga"));
+  WriteFile(folder.Path() / "Bad.tga", {1, 2, 3});
+  EXPECT_FALSE(device->LoadTexture("Bad.tga"));
+  EXPECT_FALSE(device->LoadTexture(""));
+  const std::string log = Slurp(logPath);
+  EXPECT_NE(log.find("LoadTexture 'data\\GFX\\tiles.TGA': 3 x 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("LoadTexture 'Bad.tga': cannot read the image"), std::string::npos) << log;
+}
+
+TEST_F(DeviceFiles, RenderLogHasTheDeviceTheModesAndTheStats) {
+  device->SetMode(800, 600, 32, 0, RenderDevice::kModeDefault | RenderDevice::kFullscreen);
+  device->Render(nullptr, nullptr, nullptr, {}, nullptr);
+  RenderStats stats{};
+  device->GetStats(&stats);
+  ASSERT_EQ(stats.count, 4);
+  EXPECT_STREQ(stats.lines[0], "Frames: 1");
+  const std::string log = Slurp(logPath);
+  EXPECT_EQ(log.rfind("Device: SDL2 renderer 'software', headless\nMode: 640 x 480, windowed\n", 0), 0u) << log;
+  EXPECT_NE(log.find("Mode: 64 x 64 x 32, windowed\nMode: 800 x 600 x 32, fullscreen\nFrames: 1\n"), std::string::npos) << log;
+}
+
+TEST_F(DeviceFiles, FrameSavedAsPngReadsBackWithLibpng) {
+  Frame([](RenderCanvas* c) {
+    const float half[4] = {0, 1, 0, 0.5f};
+    c->FillRect(0, 0, 64, 32, half);
+  });
+  auto save = reinterpret_cast<PrismelSavePngFn>(reinterpret_cast<void*>(GetProcAddress(PrismelModule(), "PrismelSavePng")));
+  ASSERT_NE(save, nullptr);
+  const std::string path = "/tmp/fennicks-frame-" + std::to_string(getpid()) + ".png";
+  ASSERT_TRUE(save(path.c_str(), journal().frame.data(), journal().frameWidth, journal().frameHeight));
+  const std::string file = Slurp(path);
+  std::remove(path.c_str());
+  unsigned w = 0, h = 0;
+  const auto pixels = texmo_test::DecodePngArgb({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, &w, &h);
+  ASSERT_EQ(w, 64u);
+  ASSERT_EQ(h, 64u);
+  EXPECT_TRUE(Near(pixels[10 * 64 + 10], 0xFF008000u, 1));  // green 128 over black
+  EXPECT_TRUE(Near(pixels[50 * 64 + 10], kBlack));
+  EXPECT_FALSE(save("/nonexistent-folder/x.png", journal().frame.data(), 64, 64));
+}
+
+}  // namespace
