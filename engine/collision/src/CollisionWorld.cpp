@@ -24,6 +24,15 @@ constexpr float kChainGap = 0.01f;
 
 KVec2 Sub(const KVec2& a, const KVec2& b) { return {a.x - b.x, a.y - b.y}; }
 
+// A fixed step makes n appends cost n^2 / step copies; a level adds hundreds
+// of thousands of segments, so the step grows with the array (the growth
+// step only decides when storage is taken, never what the array holds).
+template <class T>
+T& Append(KArray<T>& array, const T& value) {
+  if (array.Count() == array.Capacity()) array.SetGrowthStep(std::max<std::uint32_t>(32, array.Count()));
+  return array.Add(value);
+}
+
 void Grow(CollisionCell& bounds, const KVec2& p) {
   bounds.min.x = std::min(bounds.min.x, p.x);
   bounds.min.y = std::min(bounds.min.y, p.y);
@@ -69,7 +78,7 @@ bool TouchesCell(const CollisionCell& c, const CollisionSegment& s) {
 void File(CollisionCell& cell, CollisionSegment* s) {
   if (!TouchesCell(cell, *s)) return;
   if (cell.leaf) {
-    cell.segmentPointers.Add(s);
+    Append(cell.segmentPointers, s);
     return;
   }
   for (auto& child : cell.children) File(*child, s);
@@ -161,6 +170,84 @@ struct CapsuleQuery {
   }
 };
 
+void FillGrid(CollisionWorldState& w, CollisionCell& cell, std::uint32_t ix, std::uint32_t iy, std::uint32_t n) {
+  if (cell.leaf) {
+    for (std::uint32_t y = iy; y < iy + n; ++y)
+      for (std::uint32_t x = ix; x < ix + n; ++x) w.grid[y * w.gridSize + x] = &cell;
+    return;
+  }
+  const std::uint32_t h = n / 2;
+  for (std::uint32_t k = 0; k < 4; ++k) FillGrid(w, *cell.children[k], ix + ((k & 2) ? h : 0), iy + ((k & 1) ? h : 0), h);
+}
+
+void BuildGrid(CollisionWorldState& w) {
+  std::uint32_t depth = 0;
+  for (const CollisionCell* c = &w; !c->leaf; c = c->children[0].get()) ++depth;
+  w.gridSize = 1u << depth;
+  const std::uint32_t n = w.gridSize;
+  w.grid.Free();
+  w.grid.SetSize(n * n);
+  FillGrid(w, w, 0, 0, n);
+  w.columns.Free();
+  w.rows.Free();
+  w.columns.SetSize(n);
+  w.rows.SetSize(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    w.columns[i] = {w.grid[i]->min.x, w.grid[i]->max.x};
+    w.rows[i] = {w.grid[i * n]->min.y, w.grid[i * n]->max.y};
+  }
+}
+
+// The first and last column (or row) whose closed range meets lo..hi.
+bool GridRange(const KArray<KVec2>& bounds, float lo, float hi, std::uint32_t& first, std::uint32_t& last) {
+  const std::uint32_t n = bounds.Count();
+  if (n == 0 || !(lo <= bounds[n - 1].y) || !(hi >= bounds[0].x)) return false;
+  const float span = bounds[n - 1].y - bounds[0].x;
+  auto guess = [&](float v) {
+    const float f = (v - bounds[0].x) / span * static_cast<float>(n);
+    return f <= 0.0f ? 0u : f >= static_cast<float>(n - 1) ? n - 1 : static_cast<std::uint32_t>(f);
+  };
+  first = guess(lo);
+  while (first > 0 && bounds[first - 1].y >= lo) --first;
+  while (first + 1 < n && bounds[first].y < lo) ++first;
+  last = guess(hi);
+  while (last + 1 < n && bounds[last + 1].x <= hi) ++last;
+  while (last > 0 && bounds[last].x > hi) --last;
+  return first <= last;
+}
+
+// Position of a leaf in the tree's depth-first order (children 0 to 3, child
+// k taking the high x half when k & 2 and the high y half when k & 1).
+std::uint64_t TreeOrder(std::uint32_t ix, std::uint32_t iy) {
+  std::uint64_t key = 0;
+  for (int b = 31; b >= 0; --b) key = (key << 2) | (((ix >> b) & 1u) << 1) | ((iy >> b) & 1u);
+  return key;
+}
+
+// The leaves whose rectangles meet the box, in tree order, when there are at
+// most kMaxGridLeaves of them; false sends the caller down the tree instead.
+constexpr std::uint32_t kMaxGridLeaves = 16;
+bool GridLeaves(const KVec2& lo, const KVec2& hi, CollisionCell* out[kMaxGridLeaves], std::uint32_t& count) {
+  const auto& w = CollisionWorld;
+  count = 0;
+  std::uint32_t x0, x1, y0, y1;
+  if (!GridRange(w.columns, lo.x, hi.x, x0, x1) || !GridRange(w.rows, lo.y, hi.y, y0, y1)) return true;
+  if (std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) > kMaxGridLeaves) return false;
+  std::uint64_t keys[kMaxGridLeaves];
+  for (std::uint32_t y = y0; y <= y1; ++y)
+    for (std::uint32_t x = x0; x <= x1; ++x) {
+      std::uint32_t i = count++;
+      const std::uint64_t key = TreeOrder(x, y);
+      for (; i > 0 && keys[i - 1] > key; --i) {
+        keys[i] = keys[i - 1];
+        out[i] = out[i - 1];
+      }
+      keys[i] = key;
+      out[i] = w.grid[y * w.gridSize + x];
+    }
+  return true;
+}
+
 const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
   auto& world = CollisionWorld;
   if (w.version == 0) return w.linkIndex < world.links.Count() ? &world.links[w.linkIndex] : nullptr;
@@ -195,6 +282,11 @@ bool BeginCollisionBuild() {
   w.links.Free();
   w.platforms.Free();
   w.Reset();
+  // The grid named the cells just dropped.
+  w.gridSize = 0;
+  w.grid.Free();
+  w.columns.Free();
+  w.rows.Free();
   w.min = {0.0f, 0.0f};
   w.max = {0.0f, 0.0f};
   w.building = 1;
@@ -213,7 +305,7 @@ bool AddCollisionSegment(const KVec2& p0, const KVec2& p1, bool platformOnly) {
   s.p1 = p1;
   SetGeometry(s.unit, s.length, p0, p1);
   const std::uint32_t index = w.segments.Count();
-  w.segments.Add(s);
+  Append(w.segments, s);
   if (platform) {
     PlatformRecord r;
     r.segment = index;
@@ -221,7 +313,7 @@ bool AddCollisionSegment(const KVec2& p0, const KVec2& p1, bool platformOnly) {
     const bool p0Left = p0.x < p1.x;
     r.left = p0Left ? p0 : p1;
     r.right = p0Left ? p1 : p0;
-    w.platforms.Add(r);
+    Append(w.platforms, r);
   }
   return true;
 }
@@ -232,6 +324,7 @@ void EndCollisionBuild() {
   w.max = {w.max.x + kBoundsMargin, w.max.y + kBoundsMargin};
   w.Reset();
   Split(w);
+  BuildGrid(w);
   auto& segments = w.segments;
   for (CollisionSegment& s : segments) File(w, &s);
   w.building = 0;
@@ -332,7 +425,14 @@ bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* nor
   auto& w = CollisionWorld;
   RayQuery q{from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
-  q.Visit(w);
+  CollisionCell* leaves[kMaxGridLeaves];
+  std::uint32_t count = 0;
+  if (GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)}, {std::max(from.x, to.x), std::max(from.y, to.y)},
+                 leaves, count)) {
+    for (std::uint32_t i = 0; i < count; ++i) q.Visit(*leaves[i]);
+  } else {
+    q.Visit(w);
+  }
   for (DynamicSegment& s : w.dynamicSegments) {
     if (!s.inUse || !s.isSet || (platformsOnly && !s.isPlatform)) continue;
     q.Test(s.p0, s.unit, s.length, s.link);
@@ -357,7 +457,16 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   q.mask = mask;
   q.boxMin = {std::min(q.axis.p0.x, q.axis.p1.x) - c.radius, std::min(q.axis.p0.y, q.axis.p1.y) - c.radius};
   q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
-  bool found = mask != 0 && q.Visit(CollisionWorld);
+  bool found = false;
+  if (mask != 0) {
+    CollisionCell* leaves[kMaxGridLeaves];
+    std::uint32_t count = 0;
+    if (GridLeaves(q.boxMin, q.boxMax, leaves, count)) {
+      for (std::uint32_t i = 0; i < count && !found; ++i) found = q.Visit(*leaves[i]);
+    } else {
+      found = q.Visit(CollisionWorld);
+    }
+  }
   if (!found && mask != 0) {
     for (const DynamicSegment& s : CollisionWorld.dynamicSegments) {
       if (!s.inUse || !s.isSet || !q.Selected(s.isPlatform != 0)) continue;

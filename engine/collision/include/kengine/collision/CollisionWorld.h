@@ -78,6 +78,12 @@ class CollisionWorldState : public CollisionCell {
   KArray<PlatformLink> links;
   KArray<DynamicSegment> dynamicSegments;
   KArray<PlatformRecord> platforms;  // during a build only
+  // The leaves as the regular grid they form (every cell of a depth splits
+  // alike): gridSize x gridSize, row by row from low y; column and row bounds.
+  std::uint32_t gridSize = 0;
+  KArray<CollisionCell*> grid;
+  KArray<KVec2> columns;  // min.x, max.x of each column
+  KArray<KVec2> rows;     // min.y, max.y of each row
 };
 
 // The one collision world, rebuilt for each level.
