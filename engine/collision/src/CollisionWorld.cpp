@@ -361,14 +361,24 @@ void EndCollisionBuild() {
       segments[rec.segment].link = &link;
       ++k;
       chainStart = false;
-      std::uint32_t next = r + 1;
-      for (; next < records.Count(); ++next) {
+      // Sorted by left x: records whose left end lies more than the gap to
+      // the left of this right end cannot continue the chain, so the scan
+      // starts past them and stops once left ends lie beyond the gap.
+      const PlatformRecord* from = std::lower_bound(
+          records.begin() + r + 1, records.end(), rec.right.x - kChainGap,
+          [](const PlatformRecord& p, float x) { return p.left.x < x; });
+      std::uint32_t next = static_cast<std::uint32_t>(from - records.begin());
+      bool found = false;
+      for (; next < records.Count() && records[next].left.x <= rec.right.x + kChainGap; ++next) {
         const PlatformRecord& cand = records[next];
         if (cand.used) continue;
         const float gx = cand.left.x - rec.right.x, gy = cand.left.y - rec.right.y;
-        if (std::sqrt(gx * gx + gy * gy) < kChainGap) break;
+        if (std::sqrt(gx * gx + gy * gy) < kChainGap) {
+          found = true;
+          break;
+        }
       }
-      link.hasNext = next < records.Count() ? 1 : 0;
+      link.hasNext = found ? 1 : 0;
       if (!link.hasNext) break;
       r = next;
     }
