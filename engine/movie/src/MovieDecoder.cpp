@@ -27,6 +27,7 @@ void MovieDecoder::ResetTracks() {
   video_.headers = 0;
   audio_.headers = 0;
   audio_.bytesWaiting = 0;
+  audio_.tailBytes = 0;
   audio_.halfReady = false;
   audio_.endOfFile = false;
   audio_.draining = false;
@@ -232,6 +233,7 @@ void MovieDecoder::Close() {
 bool MovieDecoder::AtEndOfStreams() {
   if (packet_.e_o_s != 0) return true;
   if (!fileEnded_) return false;
+  PagesToStreams();
   const bool videoLeft = theoraStream_ && ogg_stream_packetpeek(&video_.stream, nullptr) != 0;
   const bool soundLeft = vorbisStream_ && ogg_stream_packetpeek(&audio_.stream, nullptr) != 0;
   return !videoLeft && !soundLeft;
@@ -240,17 +242,17 @@ bool MovieDecoder::AtEndOfStreams() {
 void MovieDecoder::CheckEnd(float now) {
   const bool eos = AtEndOfStreams();
   const float soon = now + 1.0f;
+  // The sound has ended once everything written of it has played: the last
+  // half, padded or not, is heard to its end.
+  const bool soundPlayed = audio_.audioTime <= now;
   bool ended = false;
   if (HasVideo() && HasSound()) {
-    ended = !video_.frameReady && !audio_.halfReady && eos && video_.frameTime < soon && audio_.audioTime < soon;
+    ended = !video_.frameReady && !audio_.halfReady && eos && video_.frameTime < soon && soundPlayed;
   } else if (HasSound()) {
-    if (!audio_.halfReady && eos && audio_.audioTime < soon) {
-      if (audio_.bytesWaiting > 0) {
-        audio_.bytesWaiting = movie_sound::Get().halfSize;  // the rest holds zeros
-        audio_.halfReady = true;
-      } else {
-        ended = true;
-      }
+    if (!audio_.halfReady && eos && audio_.bytesWaiting > 0) {
+      PadLastHalf();
+    } else if (!audio_.halfReady && eos) {
+      ended = soundPlayed;
     }
   } else if (HasVideo()) {
     ended = !video_.frameReady && eos && video_.frameTime < soon;
@@ -296,7 +298,8 @@ void MovieDecoder::VideoStep(float now) {
     if (video_.frameTime >= 0.0) ConvertFrame();
   }
   if (video_.frameReady) return;
-  if (ReadChunk()) PagesToStreams();
+  ReadChunk();
+  PagesToStreams();  // also the pages read earlier that no one took yet
 }
 
 void MovieDecoder::ConvertFrame() {
@@ -348,21 +351,25 @@ void MovieDecoder::AudioPump() {
     }
   }
   if (audio_.endOfFile && !audio_.halfReady) {
-    // The last, partial half is padded with the zeros it holds and played.
     if (audio_.bytesWaiting > 0) {
-      audio_.bytesWaiting = s.halfSize;
-      audio_.halfReady = true;
+      PadLastHalf();
     } else {
       audio_.draining = true;
     }
   }
   if ((flags_ & kPrimed) != 0 || audio_.draining) HalfFlip();
   if (!audio_.halfReady) {
-    if (ReadChunk())
-      PagesToStreams();
-    else
-      audio_.endOfFile = true;
+    if (!ReadChunk()) audio_.endOfFile = true;
+    PagesToStreams();  // also the pages read earlier that no one took yet
   }
+}
+
+// The last, partial half is padded with the zeros the staging buffer holds and
+// played; only its sound counts as movie time.
+void MovieDecoder::PadLastHalf() {
+  audio_.tailBytes = audio_.bytesWaiting;
+  audio_.bytesWaiting = movie_sound::Get().halfSize;
+  audio_.halfReady = true;
 }
 
 void MovieDecoder::HalfFlip() {
@@ -393,7 +400,12 @@ void MovieDecoder::HalfFlip() {
 
 void MovieDecoder::WriteHalf(std::uint32_t offset) {
   movie_sound::State& s = movie_sound::Get();
-  audio_.audioTime += static_cast<float>(s.halfSize) / static_cast<float>(s.bytesPerSecond);
+  // Silence written while draining is not movie time.
+  if (!audio_.draining) {
+    const std::uint32_t sound = audio_.tailBytes != 0 ? audio_.tailBytes : s.halfSize;
+    audio_.audioTime += static_cast<float>(sound) / static_cast<float>(s.bytesPerSecond);
+  }
+  audio_.tailBytes = 0;
   void* p1 = nullptr;
   void* p2 = nullptr;
   DWORD n1 = 0, n2 = 0;
@@ -413,6 +425,7 @@ void MovieDecoder::FlushSound() {
   if (!HasSound()) return;
   movie_sound::State& s = movie_sound::Get();
   audio_.bytesWaiting = 0;
+  audio_.tailBytes = 0;
   audio_.halfReady = false;
   std::fill(s.staging.begin(), s.staging.end(), 0);
   if (s.buffer != nullptr) {

@@ -136,11 +136,10 @@ void MoviePlayer::Render(std::int32_t x, std::int32_t y, RenderCanvas* canvas) {
   canvas->DrawQuads(material_.Get(), kWhite, 1, quad);
 }
 
+// A movie that ends before an Update has seen it playing is finished too, so
+// that a screen waiting for the end never waits for ever.
 void MoviePlayer::Update() {
-  if (state_ == kPlaying && !decoder_.IsPlaying())
-    state_ = kFinished;
-  else if (state_ == kStarting && decoder_.IsPlaying())
-    state_ = kPlaying;
+  if (state_ == kPlaying || state_ == kStarting) state_ = decoder_.IsPlaying() ? kPlaying : kFinished;
 }
 
 void MoviePlayer::Pause() {

@@ -38,6 +38,7 @@ struct MovieVideoTrack {
 
 struct MovieAudioTrack {
   std::uint32_t bytesWaiting = 0;  // in the staging buffer
+  std::uint32_t tailBytes = 0;     // sound in a padded last half
   bool halfReady = false;          // the staging buffer holds a full half
   int headers = 0;                 // 0: no sound stream
   bool endOfFile = false;
@@ -47,7 +48,7 @@ struct MovieAudioTrack {
   vorbis_block block{};
   vorbis_comment comment{};
   ogg_stream_state stream{};
-  float audioTime = 0.0f;  // seconds of sound written to the buffer
+  float audioTime = 0.0f;  // seconds of the movie's sound written to the buffer
   int nextHalf = 0;
   std::int64_t savedPosition = -1;  // play cursor kept over a pause
 };
@@ -100,6 +101,7 @@ class MovieDecoder {
   void DropSound();
   void PauseSound();
   bool AtEndOfStreams();
+  void PadLastHalf();
 
   int file_ = -1;
   std::uint32_t flags_ = 0;
