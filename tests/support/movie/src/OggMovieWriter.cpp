@@ -110,6 +110,11 @@ class TheoraWriter {
       std::fill(y.begin(), y.end(), c.y);
       std::fill(u.begin(), u.end(), c.u);
       std::fill(v.begin(), v.end(), c.v);
+      if (spec_.textured)
+        for (int row = 0; row < frameHeight_; ++row)
+          for (int col = 0; col < frameWidth_; ++col)
+            y[std::size_t(row) * frameWidth_ + col] =
+                std::uint8_t(c.y + ((col * 3 + row * 5 + int(i) * 7) ^ (col * row + int(i) * 13)) % 64);
       th_ycbcr_buffer planes = {{frameWidth_, frameHeight_, frameWidth_, y.data()},
                                 {cw, ch, cw, u.data()},
                                 {cw, ch, cw, v.data()}};
