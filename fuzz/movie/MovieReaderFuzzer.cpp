@@ -20,6 +20,7 @@ const std::string& ScratchFile() {
     const int fd = mkstemp(name);
     if (fd < 0) std::abort();
     close(fd);
+    std::atexit([] { unlink(ScratchFile().c_str()); });
     return std::string(name);
   }();
   return path;
