@@ -86,6 +86,17 @@ struct State {
 constinit State state;
 constinit bool reserved = false;
 
+// One bit per 16-byte granule, set while the block that starts there is free:
+// a second release of a block is refused in every build, before it could
+// link the block into its free list twice. Mapped with the arena, touched
+// only where blocks are.
+constexpr std::uint64_t kFreeBitsBytes = kReserveBytes / 16 / 8;
+constinit std::uint64_t* freeBits = nullptr;
+
+bool IsMarkedFree(std::uint64_t offset) { return (freeBits[offset >> 10] >> ((offset >> 4) & 63)) & 1; }
+void MarkFree(std::uint64_t offset) { freeBits[offset >> 10] |= std::uint64_t{1} << ((offset >> 4) & 63); }
+void MarkUsed(std::uint64_t offset) { freeBits[offset >> 10] &= ~(std::uint64_t{1} << ((offset >> 4) & 63)); }
+
 [[noreturn]] void Corrupt(const char* what, const void* p) {
   std::fprintf(stderr, "script arena: %s (%p)\n", what, p);
   std::abort();
@@ -94,8 +105,14 @@ constinit bool reserved = false;
 bool Reserve() {
   if (reserved) return detail::base != nullptr;
   reserved = true;
+  void* bits = mmap(nullptr, kFreeBitsBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (bits == MAP_FAILED) return false;
   void* p = mmap(nullptr, kReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) return false;
+  if (p == MAP_FAILED) {
+    munmap(bits, kFreeBitsBytes);
+    return false;
+  }
+  freeBits = static_cast<std::uint64_t*>(bits);
   detail::base = static_cast<std::byte*>(p);
   LsanRegisterRoot(p, kReserveBytes);
   return true;
@@ -163,6 +180,7 @@ void* Allocate(std::size_t size) noexcept {
     std::byte* p = detail::base + offset;
     AsanUnpoison(p, sizeof(ScriptWord));
     std::memcpy(&state.freeHead[c], p, sizeof(ScriptWord));
+    MarkUsed(offset);
   } else if (classSize <= kSmallMax) {
     if (state.runEnd[c] - state.runNext[c] < classSize) {
       std::uint64_t run = Carve(kRunBytes, kPage);
@@ -191,7 +209,12 @@ void Release(void* block) noexcept {
   if (block == nullptr) return;
   std::uint64_t offset = 0;
   std::uint32_t c = LiveClassOf(block, offset);
-  if (AsanIsPoisoned(block)) Corrupt("double release", block);
+  if (IsMarkedFree(offset)) {
+    Log("Error: Script arena: second release of the block at %#llx refused.\n",
+        static_cast<unsigned long long>(offset));
+    return;
+  }
+  MarkFree(offset);
   std::uint64_t size = ClassSize(c);
   auto* p = static_cast<std::byte*>(block);
   AsanUnpoison(p, sizeof(ScriptWord));

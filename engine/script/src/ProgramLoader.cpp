@@ -36,9 +36,7 @@ void Need(const ByteReader& in) {
   if (in.Failed()) throw Fail{"Error: Program truncated.\n"};
 }
 
-void ReadTexts(ByteReader& in, std::vector<KString>& out, std::uint32_t count) {
-  CheckCount(in, count, 1);
-  out.resize(count);
+void ReadTexts(ByteReader& in, std::vector<KString>& out) {
   for (KString& text : out) {
     std::uint8_t length = in.U8();
     if (length == 0) continue;
@@ -128,11 +126,23 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
   if (std::uint64_t{instructionCount} * kInstructionSize > in.Remaining())
     throw Fail{"Error: Program truncated.\n"};
 
-  ReadTexts(in, p.names, nameCount);
-  ReadTexts(in, p.strings, stringCount);
-
+  // Every table is sized from the header before any record is read: a struct
+  // field may be of an enum type, and a class may name a base that comes later.
+  CheckCount(in, nameCount, 1);
+  CheckCount(in, stringCount, 1);
   CheckCount(in, structCount, kStructRecord);
+  CheckCount(in, enumCount, kEnumRecord);
+  CheckCount(in, classCount, kClassRecord);
+  p.names.resize(nameCount);
+  p.strings.resize(stringCount);
   p.structs.resize(structCount);
+  p.enums.resize(enumCount);
+  p.classes.resize(classCount);
+  for (auto& c : p.classes) c = std::make_unique<KClass>();
+
+  ReadTexts(in, p.names);
+  ReadTexts(in, p.strings);
+
   for (std::uint32_t s = 0; s < structCount; ++s) {
     KScriptStruct& st = p.structs[s];
     st.name = NameIndex(in, p);
@@ -153,8 +163,6 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
     for (const auto& field : st.fields) CheckPlacement(*field, st.size);
   }
 
-  CheckCount(in, enumCount, kEnumRecord);
-  p.enums.resize(enumCount);
   for (KScriptEnum& e : p.enums) {
     e.name = NameIndex(in, p);
     std::uint32_t count = in.U32();
@@ -164,9 +172,6 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
     for (std::uint32_t& v : e.values) v = NameIndex(in, p);
   }
 
-  CheckCount(in, classCount, kClassRecord);
-  p.classes.resize(classCount);
-  for (auto& c : p.classes) c = std::make_unique<KClass>();
   std::vector<std::uint32_t> baseIndex(classCount);
   for (std::uint32_t ci = 0; ci < classCount; ++ci) {
     KClass& c = *p.classes[ci];
@@ -265,6 +270,7 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
   p.natives.assign(std::size_t{externals} + 1, nullptr);
 
   if (const char* error = VerifyCode(p)) throw Fail{error};
+  BoundSelfOperands(p);
 }
 
 }  // namespace

@@ -54,18 +54,14 @@ void AddReference(ScriptWord reference) {
   if (reference == 0) return;
   KThread* thread = KThread::FromReference(reference);
   if (thread == nullptr) ThrowVM("Invalid object reference");
-  ++HeaderOf(thread)->refCount;
+  thread->AddScriptReference();
 }
 
 void ReleaseReference(ScriptWord reference) {
   if (reference == 0) return;
   KThread* thread = KThread::FromReference(reference);
   if (thread == nullptr) ThrowVM("Invalid object reference");
-  // As the last handle's release: destroy when alive, then free.
-  ManagedHeader* header = HeaderOf(thread);
-  if (--header->refCount > 0) return;
-  if (header->self != nullptr) thread->~KThread();
-  allocator->Free(thread);
+  thread->ReleaseScriptReference();
 }
 
 namespace {
@@ -80,7 +76,7 @@ void ReleaseElement(const KVariable& variable, std::byte* at) {
       ScriptWord reference = LoadWord<ScriptWord>(at);
       StoreWord<ScriptWord>(at, 0);
       // A word that is no reference is dropped: this runs in destructors.
-      if (reference != 0 && KThread::FromReference(reference) != nullptr) ReleaseReference(reference);
+      if (KThread* thread = KThread::FromReference(reference)) thread->ReleaseScriptReference();
       break;
     }
     case VarStruct:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ProgramVerifier.h"
 #include "ScriptMemory.h"
 #include "kengine/core/Log.h"
 #include "kengine/script/Opcodes.h"
@@ -67,6 +68,17 @@ struct Context {
     lo[base] = 0;
     span[base] = 0xFFFFFFFFu;
   }
+  // A bounded instance data operand of the base's width fits when its field
+  // is at most size - width. A window cannot be empty: on an instance smaller
+  // than the width it admits only field 0x80000000 (past every class), and
+  // that one lands in a sink.
+  void SetBounded(OperandBase base, std::byte* at, std::uint32_t size) {
+    alignas(16) static std::byte sink[16];
+    std::uint32_t width = BoundedSelfWidth(base);
+    origin[base] = size >= width ? at : sink;
+    lo[base] = size >= width ? 0 : 0x80000000u;
+    span[base] = size >= width ? size - width : 0;
+  }
 
   [[gnu::always_inline]] void Sync() {
     // A stack without chunks reads as an empty chunk of its own.
@@ -91,6 +103,7 @@ struct Context {
 };
 
 [[noreturn]] void BadStack() { ThrowVM("Stack operand out of range"); }
+[[noreturn, gnu::noinline]] void BadInstance() { ThrowVM("Instance data operand out of range"); }
 
 // Takes no reference to the context: its address must not escape, or every
 // store into script memory would force its fields to be reloaded.
@@ -115,7 +128,7 @@ template <bool destination>
 [[gnu::always_inline]] inline std::byte* Indirect(const Context& c, const std::byte* p) {
   ScriptWord word = U(p);
   if (word >= 16 && std::uint64_t{word} + 16 <= arenaCarved) [[likely]] {
-    std::byte* q = c.arena + word;
+    std::byte* q = ToHostFrom(c.arena, word);
     if (!destination || q < c.codeBegin || q >= c.codeEnd + kStep) return q;
   }
   return IndirectSlow(p, destination, c.codeBegin, c.codeEnd);
@@ -135,7 +148,10 @@ template <int k, bool written = false>
   if (rel <= c.span[base]) [[likely]] {
     p = c.origin[base] + rel;
   } else {
-    // Outside the current chunk the stack is walked.
+    // Outside the current chunk the stack is walked; outside its window a
+    // bounded instance data operand faults.
+    if (base != BaseFrame && base != BaseTop) [[unlikely]]
+      BadInstance();
     std::uint32_t start = base == BaseFrame ? c.chunkBase + c.frameRel : c.chunkBase + c.used;
     p = StackSlow(c.t->stack, start + field);
   }
@@ -308,8 +324,8 @@ void KThread::RunVM(KThread* t, bool runOne) {
   c.t = t;
   c.codeBegin = program.code;
   c.codeEnd = program.code + std::size_t{program.instructionCount} * kStep;
-  c.arena = ScriptArena::detail::base;
-  // Bases that no operand uses (the verifier refuses them) read as empty.
+  c.arena = ScriptBase();
+  // Frame and top are set by Sync.
   for (unsigned b = 0; b < 8; ++b) {
     c.origin[b] = nullptr;
     c.lo[b] = 0;
@@ -317,6 +333,8 @@ void KThread::RunVM(KThread* t, bool runOne) {
   }
   c.SetBase(BaseGlobal, globals);
   c.SetBase(BaseSelf, t->instance);
+  for (OperandBase b : {kBoundedSelf4, kBoundedSelf8, kBoundedSelf12, kBoundedSelf16})
+    c.SetBounded(b, t->instance, t->instanceSize);
   c.Sync();
   const std::byte* ip = t->ip;
   std::uint32_t nested = 0;

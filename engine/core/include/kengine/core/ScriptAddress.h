@@ -19,6 +19,12 @@ inline void* ToHost(ScriptWord address) noexcept {
   return ScriptArena::detail::base + address;
 }
 
+// For code that converts many words in a row (the interpreter's indirect
+// operands): the base read once and kept in a register, then words already
+// known to lie in carved arena memory converted against it, as ToHost does.
+inline std::byte* ScriptBase() noexcept { return ScriptArena::detail::base; }
+inline std::byte* ToHostFrom(std::byte* base, ScriptWord address) noexcept { return base + address; }
+
 template <class T>
 inline T* ToHostAs(ScriptWord address) noexcept {
   return static_cast<T*>(ToHost(address));
