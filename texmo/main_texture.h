@@ -52,6 +52,12 @@ class ByteReader {
     pos_ += 4;
     return true;
   }
+  bool U32Be(DWORD* v) {
+    if (Remaining() < 4) return false;
+    *v = DWORD(data_[pos_]) << 24 | DWORD(data_[pos_ + 1]) << 16 | DWORD(data_[pos_ + 2]) << 8 | DWORD(data_[pos_ + 3]);
+    pos_ += 4;
+    return true;
+  }
 
  private:
   std::span<const BYTE> data_;
@@ -66,6 +72,10 @@ inline DWORD ReadLe32(const BYTE* p) { return ReadLe16(p) | ReadLe16(p + 2) << 1
 constexpr std::size_t kDdsHeaderEnd = 128;  // magic + 124-byte header
 constexpr std::size_t kTgaHeaderSize = 18;
 constexpr std::size_t kTgaFooterSize = 26;
+
+// The PNG and JPEG readers refuse images with a wider or taller side than this,
+// far above any texture a device makes, before the decoders allocate for them.
+constexpr UINT kMaxImageSide = 16384;
 
 // TGA file information; area pointers are null when absent or outside the data.
 struct TgaFileInfo {
