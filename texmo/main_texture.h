@@ -154,6 +154,8 @@ class RowSink {
 
 // ---- The readers.
 
+// True when the data can hold the pixel bytes of a depth the reader decodes.
+bool d3dx_tga_holds_pixels(const BYTE* data, UINT size);
 HRESULT d3dx_tga_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO* info, const PixelFormatDesc& target,
                               IDirect3DTexture8* texture, DWORD scratch);
 // Decodes one stored row of `width` pixels from src into argb; returns the
@@ -161,6 +163,9 @@ HRESULT d3dx_tga_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO*
 // texture row and has checked that it lies in the data.
 const BYTE* d3dx_tga_read_line(UINT width, const TgaFileInfo* tga, const DWORD* palette, const BYTE* src, DWORD* argb);
 
+// True when the data holds the first level's bytes, which the reader reads or
+// steps over; false as well for a level of no pixels, which no texture matches.
+bool d3dx_dds_holds_first_level(const BYTE* data, UINT size);
 HRESULT d3dx_dds_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO* info, const PixelFormatDesc& target,
                               IDirect3DTexture8* texture, IDirect3DSurface8* targetSurface, UINT mipLevels, UINT skip);
 // Byte size of one stored level; UINT64_MAX when it does not fit in 64 bits.

@@ -48,10 +48,18 @@ Bytes JpegSized(std::uint16_t w, std::uint16_t h, bool progressive = false, std:
   return jpeg;
 }
 
+Bytes TgaSized(std::uint16_t w, std::uint16_t h) {
+  TgaHeader header;
+  header.width = w;
+  header.height = h;
+  return WriteTga(header, Bytes(64, 0x5A));
+}
+
 struct OversizeCase {
   std::string name;
   std::function<Bytes()> file;
   bool headerReadable;  // the header alone is sound: image information succeeds
+  bool atFileSize = false;  // creation asks for the file's size, not 4 x 4
 };
 
 const OversizeCase kCases[] = {
@@ -74,6 +82,11 @@ const OversizeCase kCases[] = {
     {"JpegSideOverTheMaximum", [] { return JpegSized(16385, 8); }, false},
     // 10000 x 10000 fits 16000 bytes, but a progressive decode would keep 600 MB of coefficients.
     {"ProgressiveJpegOverTheDecoderMemory", [] { return JpegSized(10000, 10000, true, 16000); }, true},
+    // The texture of the claimed size is never made: a 256 MB level on the stand-in device.
+    {"DdsClaimingMoreThanItHolds", [] { return WriteDds(DdsArgb8888(), 8192, 8192, 1, Bytes(64, 0)); }, true, true},
+    {"DxtDdsOfNoWidth", [] { return WriteDds(DdsFourCCFormat(FourCC("DXT1")), 0, 0x08080000, 1, Bytes(64, 0)); }, true,
+     true},
+    {"TgaClaimingMoreThanItHolds", [] { return TgaSized(8192, 8192); }, true, true},
 };
 
 class Oversize : public TextureTest, public ::testing::WithParamInterface<OversizeCase> {};
@@ -88,12 +101,14 @@ TEST_P(Oversize, IsRefusedWithLittleMemory) {
               c.headerReadable ? D3D_OK : D3DERR_INVALIDCALL);
     EXPECT_LT(watch.Largest(), kLittle);
   }
-  CreateArgs small;  // keeps the texture itself small when the header is readable
-  small.width = 4;
-  small.height = 4;
+  CreateArgs args;
+  if (!c.atFileSize) {  // keeps the texture itself small when the header is readable
+    args.width = 4;
+    args.height = 4;
+  }
   {
     AllocationWatch watch;
-    EXPECT_EQ(Create(file, small), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Create(file, args), D3DERR_INVALIDCALL);
     EXPECT_LT(watch.Largest(), kLittle);
   }
   if (!AllocationWatch::Available()) GTEST_SKIP() << "no allocation hooks in this build";
