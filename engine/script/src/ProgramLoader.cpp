@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ProgramVerifier.h"
+#include "ScriptMemory.h"
 #include "kengine/core/ByteReader.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptArena.h"
@@ -266,6 +267,7 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
   std::memcpy(p.code, code.data(), code.size());
   std::memset(p.code + code.size(), 0, kInstructionSize);
   p.code[code.size()] = std::byte{0xFF};
+  ScriptArena::SetScriptVisible(p.code, codeBytes);
   p.instructionCount = instructionCount;
   p.natives.assign(std::size_t{externals} + 1, nullptr);
 
@@ -280,6 +282,11 @@ KProgram::~KProgram() { Reset(); }
 
 void KProgram::Reset() {
   programThread.Reset();
+  // Only the global program owns script data; a parsed copy leaves it alone.
+  if (this == &program) {
+    ReleaseAllStringHolders();
+    ReleaseAllScriptArrays();
+  }
   classes.clear();
   structs.clear();
   enums.clear();

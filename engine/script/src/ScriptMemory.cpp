@@ -13,7 +13,8 @@ namespace KEngine::Script {
 namespace {
 
 std::unordered_set<ScriptWord>& LiveHolders() {
-  static std::unordered_set<ScriptWord> holders;
+  // Never destroyed: threads and the program may go after static destruction began.
+  static auto& holders = *new std::unordered_set<ScriptWord>;
   return holders;
 }
 
@@ -21,12 +22,6 @@ std::unordered_set<ScriptWord>& LiveHolders() {
 
 void ThrowVM(const char* what) { throw Exception("KThread::RunVM", what); }
 
-std::uint64_t arenaCarved = 0;
-
-bool InArenaRefresh(std::uint64_t end) {
-  arenaCarved = ScriptArena::GetStats().usedBytes;
-  return end <= arenaCarved;
-}
 
 ScriptWord NewStringHolder() {
   void* memory = ScriptArena::Allocate(sizeof(KString));
@@ -42,6 +37,15 @@ void DeleteStringHolder(ScriptWord holder) {
   auto* string = ToHostAs<KString>(holder);
   string->~KString();
   ScriptArena::Release(string);
+}
+
+void ReleaseAllStringHolders() {
+  for (ScriptWord holder : LiveHolders()) {
+    auto* string = ToHostAs<KString>(holder);
+    string->~KString();
+    ScriptArena::Release(string);
+  }
+  LiveHolders().clear();
 }
 
 KString* StringHolder(ScriptWord holder) {

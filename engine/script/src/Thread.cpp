@@ -17,7 +17,8 @@ namespace {
 // is a reference only when it is found here: references are script data, and
 // a stale, copied or forged word must never reach freed or foreign memory.
 std::unordered_map<ScriptWord, KThread*>& LiveThreads() {
-  static std::unordered_map<ScriptWord, KThread*> threads;
+  // Never destroyed: threads may go after static destruction began.
+  static auto& threads = *new std::unordered_map<ScriptWord, KThread*>;
   return threads;
 }
 
@@ -35,6 +36,7 @@ bool KThread::Construct() {
   StoreWord<ScriptWord>(dataBlock, ToScript(this));
   // Offset 0 of every instance refers to the instance itself.
   StoreWord<ScriptWord>(instance, ToScript(instance));
+  ScriptArena::SetScriptVisible(instance, instanceSize);
   LiveThreads().emplace(ToScript(instance), this);
   functionTable.assign(cls->functionSlots, nullptr);
   BuildFunctionTable(cls);

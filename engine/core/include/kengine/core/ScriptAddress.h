@@ -25,6 +25,24 @@ inline void* ToHost(ScriptWord address) noexcept {
 inline std::byte* ScriptBase() noexcept { return ScriptArena::detail::base; }
 inline std::byte* ToHostFrom(std::byte* base, ScriptWord address) noexcept { return base + address; }
 
+// True when every byte of [address, address + width) is script-visible
+// memory (ScriptArena::SetScriptVisible): the test for any address that
+// script code hands to the engine. Width 1 to 16.
+inline bool IsScriptVisible(ScriptWord address, std::uint32_t width) noexcept {
+  const std::uint64_t* bits = ScriptArena::detail::visibleBits;
+  if (bits == nullptr) return false;
+  std::uint64_t first = address >> 2;
+  std::uint64_t last = (std::uint64_t{address} + width - 1) >> 2;
+  if (last >= ScriptArena::kReserveBytes / 4) return false;
+  std::uint64_t n = last - first + 1;  // at most 5 words
+  unsigned shift = static_cast<unsigned>(first & 63);
+  std::uint64_t mask = ((std::uint64_t{1} << n) - 1) << shift;
+  std::uint64_t word = bits[first >> 6];
+  if (shift + n <= 64) return (word & mask) == mask;
+  std::uint64_t rest = (std::uint64_t{1} << (shift + n - 64)) - 1;
+  return (word & mask) == mask && (bits[(first >> 6) + 1] & rest) == rest;
+}
+
 template <class T>
 inline T* ToHostAs(ScriptWord address) noexcept {
   return static_cast<T*>(ToHost(address));

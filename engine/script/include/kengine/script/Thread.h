@@ -228,4 +228,11 @@ class KThread : public Managed {
 // Runs the program class's exit function and releases the program thread.
 void ShutdownScripts();
 
+#if KSCRIPT_STEP_BUDGET
+// Fuzzing builds only: every taken jump, every call and every 64 KiB that a
+// string or array operation copies spends one step; once none is left the
+// running thread faults ("Step budget spent").
+extern std::int64_t stepBudget;
+#endif
+
 }  // namespace KEngine::Script
