@@ -64,6 +64,21 @@ bool Fits(std::uint32_t field, std::uint32_t need, std::uint32_t size) {
   return need <= size && field <= size - need;
 }
 
+// Calls fn(operand index, operand, bytes needed at its base) for every
+// instance data operand of the instruction at `in`.
+template <class Fn>
+void ForSelfOperands(const std::byte* in, Fn fn) {
+  auto code = static_cast<std::uint8_t>(in[0]);
+  if (!IsValidOpcode(code)) return;
+  const OpInfo& info = Info(static_cast<Op>(code));
+  for (int k = 0; k < 3; ++k) {
+    if (info.width[k] < 0) continue;
+    Operand o = OperandOf(in, k);
+    if (ModeKind(o.mode) == KindImmediate || ModeBase(o.mode) != BaseSelf) continue;
+    fn(k, o, Need(o, info.width[k]));
+  }
+}
+
 bool JumpTarget(std::uint32_t at, const Operand& o, std::uint32_t count, std::uint32_t& target) {
   if (ModeKind(o.mode) != KindImmediate) return false;
   std::int64_t t = std::int64_t{at} + static_cast<std::int32_t>(o.field);
@@ -171,21 +186,14 @@ const char* VerifyCode(const KProgram& p) {
       }
     }
   }
-  for (std::uint32_t i = 0; i < count; ++i) {
+  bool outside = false;
+  for (std::uint32_t i = 0; i < count && !outside; ++i) {
     if (limit[i] == kUnreached) continue;
-    const std::byte* in = p.Instruction(i);
-    auto code = static_cast<std::uint8_t>(in[0]);
-    if (!IsValidOpcode(code)) continue;
-    const OpInfo& info = Info(static_cast<Op>(code));
-    for (int k = 0; k < 3; ++k) {
-      if (info.width[k] < 0) continue;
-      Operand o = OperandOf(in, k);
-      if (ModeKind(o.mode) == KindImmediate || ModeBase(o.mode) != BaseSelf) continue;
-      if (!Fits(o.field, Need(o, info.width[k]), limit[i]))
-        return "Error: Program instruction addresses outside the instance data.\n";
-    }
+    ForSelfOperands(p.Instruction(i), [&](int, const Operand& o, std::uint32_t need) {
+      outside = outside || !Fits(o.field, need, limit[i]);
+    });
   }
-  return nullptr;
+  return outside ? "Error: Program instruction addresses outside the instance data.\n" : nullptr;
 }
 
 void BoundSelfOperands(KProgram& p) {
@@ -193,18 +201,11 @@ void BoundSelfOperands(KProgram& p) {
   for (const auto& c : p.classes) smallest = std::min(smallest, c->dataSize);
   for (std::uint32_t i = 0; i < p.instructionCount; ++i) {
     std::byte* in = p.code + std::size_t{i} * kInstructionSize;
-    auto code = static_cast<std::uint8_t>(in[0]);
-    if (!IsValidOpcode(code)) continue;
-    const OpInfo& info = Info(static_cast<Op>(code));
-    for (int k = 0; k < 3; ++k) {
-      if (info.width[k] < 0) continue;
-      Operand o = OperandOf(in, k);
-      if (ModeKind(o.mode) == KindImmediate || ModeBase(o.mode) != BaseSelf) continue;
+    ForSelfOperands(in, [&](int k, const Operand& o, std::uint32_t need) {
       // A direct operand of width 0 only has its address taken: nothing is accessed there.
-      std::uint32_t need = Need(o, info.width[k]);
-      if (need == 0 || Fits(o.field, need, smallest)) continue;
+      if (need == 0 || Fits(o.field, need, smallest)) return;
       in[kModeOffset + k] = static_cast<std::byte>(MakeMode(ModeKind(o.mode), BoundedSelfBase(need)));
-    }
+    });
   }
 }
 
