@@ -19,10 +19,11 @@ fuzz: setup
 	cmake --build --preset fuzz -j $(JOBS)
 	bash scripts/fuzz
 
+# libsquish spreads whole images over OpenMP threads; one thread keeps texmo_bench's comparison fair.
 bench: setup
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
-	for b in build/bench/bench-bin/*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	for b in build/bench/bench-bin/*; do [ -x "$$b" ] && OMP_NUM_THREADS=1 "$$b" || exit 1; done
 
 run: setup
 	@echo "The game program is not built yet: there is nothing to run."

@@ -144,12 +144,18 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, LPC
   }
   const DWORD filter = MipFilter & ~kSkipMask;
 
+  // Data too short for the image its header claims is refused before the device
+  // allocates a texture of that size; its reader would refuse it afterwards.
+  const BYTE* data = static_cast<const BYTE*>(srcData);
+  if ((info.ImageFileFormat == D3DXIFF_DDS && !d3dx_dds_holds_first_level(data, srcDataSize)) ||
+      (info.ImageFileFormat == D3DXIFF_TGA && !d3dx_tga_holds_pixels(data, srcDataSize)))
+    return D3DERR_INVALIDCALL;
+
   IDirect3DTexture8* texture = nullptr;
   *ppTexture = nullptr;
   hr = device->CreateTexture(Width, Height, levels, Usage, Format, Pool, &texture);
   if (FAILED(hr)) return hr;
 
-  const BYTE* data = static_cast<const BYTE*>(srcData);
   D3DXIMAGE_INFO readerInfo = info;
   switch (info.ImageFileFormat) {
     case D3DXIFF_TGA: hr = d3dx_tga_read_texture(data, srcDataSize, &info, *desc, texture, 0); break;

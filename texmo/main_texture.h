@@ -52,6 +52,12 @@ class ByteReader {
     pos_ += 4;
     return true;
   }
+  bool U32Be(DWORD* v) {
+    if (Remaining() < 4) return false;
+    *v = DWORD(data_[pos_]) << 24 | DWORD(data_[pos_ + 1]) << 16 | DWORD(data_[pos_ + 2]) << 8 | DWORD(data_[pos_ + 3]);
+    pos_ += 4;
+    return true;
+  }
 
  private:
   std::span<const BYTE> data_;
@@ -66,6 +72,10 @@ inline DWORD ReadLe32(const BYTE* p) { return ReadLe16(p) | ReadLe16(p + 2) << 1
 constexpr std::size_t kDdsHeaderEnd = 128;  // magic + 124-byte header
 constexpr std::size_t kTgaHeaderSize = 18;
 constexpr std::size_t kTgaFooterSize = 26;
+
+// The PNG and JPEG readers refuse images with a wider or taller side than this,
+// far above any texture a device makes, before the decoders allocate for them.
+constexpr UINT kMaxImageSide = 16384;
 
 // TGA file information; area pointers are null when absent or outside the data.
 struct TgaFileInfo {
@@ -144,6 +154,8 @@ class RowSink {
 
 // ---- The readers.
 
+// True when the data can hold the pixel bytes of a depth the reader decodes.
+bool d3dx_tga_holds_pixels(const BYTE* data, UINT size);
 HRESULT d3dx_tga_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO* info, const PixelFormatDesc& target,
                               IDirect3DTexture8* texture, DWORD scratch);
 // Decodes one stored row of `width` pixels from src into argb; returns the
@@ -151,6 +163,9 @@ HRESULT d3dx_tga_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO*
 // texture row and has checked that it lies in the data.
 const BYTE* d3dx_tga_read_line(UINT width, const TgaFileInfo* tga, const DWORD* palette, const BYTE* src, DWORD* argb);
 
+// True when the data holds the first level's bytes, which the reader reads or
+// steps over; false as well for a level of no pixels, which no texture matches.
+bool d3dx_dds_holds_first_level(const BYTE* data, UINT size);
 HRESULT d3dx_dds_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO* info, const PixelFormatDesc& target,
                               IDirect3DTexture8* texture, IDirect3DSurface8* targetSurface, UINT mipLevels, UINT skip);
 // Byte size of one stored level; UINT64_MAX when it does not fit in 64 bits.

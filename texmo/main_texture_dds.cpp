@@ -53,6 +53,17 @@ std::uint64_t d3dx_calcLevelSize(UINT width, UINT height, UINT depth, const Pixe
   return bytes / 8;
 }
 
+bool d3dx_dds_holds_first_level(const BYTE* data, UINT size) {
+  D3DXIMAGE_INFO file;
+  DdsHeaderFields header;
+  if (FAILED(d3dx_dds_read_header(data, size, &file, &header)) || header.width == 0 || header.height == 0) return false;
+  const PixelFormatDesc* source = find_pixel_format(file.Format);
+  if (!source) return false;
+  const std::uint64_t start = kDdsHeaderEnd + (IsPaletted(file.Format) ? kDdsPaletteBytes : 0);
+  const std::uint64_t bytes = d3dx_calcLevelSize(header.width, header.height, file.Depth, *source);
+  return bytes <= size && start <= size - bytes;
+}
+
 HRESULT d3dx_dds_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO*, const PixelFormatDesc& target,
                               IDirect3DTexture8* texture, IDirect3DSurface8* targetSurface, UINT mipLevels, UINT skip) {
   D3DXIMAGE_INFO file;

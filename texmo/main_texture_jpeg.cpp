@@ -11,6 +11,7 @@
 // clang-format on
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -22,6 +23,14 @@ WINE_DEFAULT_DEBUG_CHANNEL(texmo);
 
 namespace texmo {
 namespace {
+
+// Multi-scan images keep every coefficient of the image in memory (two bytes a
+// sample); beyond this libjpeg would need a backing store, which it does not have
+// here, and refuses the image.
+constexpr long kMaxDecoderMemory = 256L << 20;
+// A scan spends at least one bit on every 8 x 8 block of a component, and a block
+// of the least sampled component covers at most 32 x 32 pixels.
+constexpr std::uint64_t kMaxPixelsPerByte = 8 * 32 * 32;
 
 struct JpegErrorManager {
   jpeg_error_mgr pub;
@@ -115,8 +124,17 @@ HRESULT Run(JpegJob* job, const BYTE* data, UINT size, D3DXIMAGE_INFO* info, con
   if (setjmp(job->err.jump)) return D3DERR_INVALIDCALL;
   job->created = true;
   jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = kMaxDecoderMemory;
   JPEGCreateMemorySource(cinfo, &job->source, data, size);
   jpeg_read_header(cinfo, TRUE);
+  // A header can claim 65500 x 65500 pixels in a few hundred bytes.
+  const std::uint64_t pixels = std::uint64_t(cinfo->image_width) * cinfo->image_height;
+  if (cinfo->image_width > kMaxImageSide || cinfo->image_height > kMaxImageSide ||
+      pixels > std::uint64_t(size) * kMaxPixelsPerByte) {
+    WARN("an image of %ux%u pixels cannot come from %u bytes\n", unsigned(cinfo->image_width),
+         unsigned(cinfo->image_height), size);
+    return D3DERR_INVALIDCALL;
+  }
 
   info->Width = cinfo->image_width;
   info->Height = cinfo->image_height;

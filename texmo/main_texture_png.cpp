@@ -4,8 +4,14 @@
 // libpng reports errors by longjmp. Each function that arms the jump buffer keeps
 // its own locals trivial; everything that needs cleaning up lives in a PngJob in
 // the caller's frame, so no destructor is ever skipped.
+//
+// libpng buffers an ancillary chunk whole, at the length its header states, before
+// it reads the data and the checksum, and here it only warns when that length is
+// over its own limit. So the chunk lengths are checked against the data before
+// libpng sees it, and libpng's limits bound what it decompresses and keeps.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -36,6 +42,44 @@ void d3dx_png_read_fn(png_structp png, png_bytep out, png_size_t length) {
   png_longjmp(png, 1);
 }
 
+constexpr std::size_t kSignatureBytes = 8;
+constexpr DWORD kIdat = 0x49444154;  // "IDAT"
+constexpr DWORD kIend = 0x49454E44;  // "IEND"
+// libpng's own safe default; no chunk that a texture needs comes near it.
+constexpr std::size_t kMaxChunkBytes = 8000000;
+constexpr png_uint_32 kMaxCachedChunks = 128;
+// Deflate turns one byte into at most 1032, so the image data cannot outgrow the file by more.
+constexpr std::uint64_t kMaxInflation = 1032;
+
+// True when every chunk that libpng will read holds no more than the data does
+// and none but the image data is over kMaxChunkBytes. The header is read up to the
+// first image data chunk; a decode reads on to IEND, but image data that runs past
+// the end stops it before anything later, without being buffered.
+bool ChunksFitData(const BYTE* data, UINT size, bool headerOnly) {
+  ByteReader r({data, size});
+  if (!r.Seek(kSignatureBytes)) return true;  // libpng refuses the signature itself
+  DWORD length = 0, type = 0;
+  while (r.U32Be(&length) && r.U32Be(&type)) {
+    if (type == kIdat && headerOnly) return true;
+    const bool fits = std::size_t(length) <= r.Remaining() && r.Remaining() - length >= 4;
+    if (type == kIdat && !fits) return true;
+    if (!fits || (type != kIdat && length > kMaxChunkBytes)) {
+      WARN("chunk of %u bytes at offset %zu does not fit the data\n", unsigned(length), r.Pos() - 8);
+      return false;
+    }
+    if (type == kIend) return true;
+    r.Skip(std::size_t(length) + 4);
+  }
+  return true;
+}
+
+// Raises a libpng error for an image whose rows cannot come out of the data at
+// hand: rows of the file's row bytes, inflated from no more than the whole file.
+void CheckImageFitsData(png_structp png, png_infop info, UINT size) {
+  const std::uint64_t rawBytes = std::uint64_t(png_get_rowbytes(png, info)) * png_get_image_height(png, info);
+  if (rawBytes > std::uint64_t(size) * kMaxInflation) png_error(png, "image larger than its data can hold");
+}
+
 // The formats of the image information, by channels and bit depth.
 D3DFORMAT png_d3d_fmt(unsigned channels, unsigned bitDepth) {
   static constexpr struct {
@@ -48,25 +92,31 @@ D3DFORMAT png_d3d_fmt(unsigned channels, unsigned bitDepth) {
 }
 
 struct PngJob {
-  PngJob(const BYTE* data, UINT size) : source{data, data + size} {}
+  PngJob(const BYTE* data, UINT size) : source{data, data + size}, size(size) {}
   PngJob(const PngJob&) = delete;
   PngJob& operator=(const PngJob&) = delete;
   ~PngJob() {
     if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   }
 
-  // Creates both structures and binds the memory source and the error callback.
-  bool Create() {
+  // Creates both structures, binds the memory source and the error callback and
+  // sets the limits; false as well when a chunk cannot fit the data.
+  bool Create(bool headerOnly) {
+    if (!ChunksFitData(source.next, size, headerOnly)) return false;
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     info = png_create_info_struct(png);
     if (!info) return false;
     png_set_read_fn(png, &source, d3dx_png_read_fn);
     png_set_error_fn(png, nullptr, d3dx_png_error_fn, nullptr);
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(png, std::min<std::size_t>(size, kMaxChunkBytes));
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
     return true;
   }
 
   PngSource source;
+  UINT size;  // of the whole file
   png_structp png = nullptr;
   png_infop info = nullptr;
   LevelLock level;
@@ -90,6 +140,7 @@ HRESULT ReadHeader(PngJob* job, D3DXIMAGE_INFO* out) {
   png_infop info = job->info;
   if (setjmp(png_jmpbuf(png))) return D3DERR_INVALIDCALL;
   png_read_info(png, info);
+  CheckImageFitsData(png, info, job->size);
   if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
     png_set_expand(png);
     png_read_update_info(png, info);
@@ -128,6 +179,7 @@ HRESULT Decode(PngJob* job, const PixelFormatDesc& target) {
   png_infop info = job->info;
   if (setjmp(png_jmpbuf(png))) return D3DERR_INVALIDCALL;
   png_read_info(png, info);
+  CheckImageFitsData(png, info, job->size);
   const bool dxt = is_dxt_format(target.format);
   SetTransforms(png, info, dxt);
   const int passes = png_set_interlace_handling(png);
@@ -182,7 +234,7 @@ HRESULT Decode(PngJob* job, const PixelFormatDesc& target) {
 
 HRESULT d3dx_png_read_header(const BYTE* data, UINT size, D3DXIMAGE_INFO* info) {
   PngJob job(data, size);
-  if (!job.Create()) return D3DERR_INVALIDCALL;
+  if (!job.Create(true)) return D3DERR_INVALIDCALL;
   return ReadHeader(&job, info);
 }
 
@@ -194,7 +246,7 @@ HRESULT d3dx_png_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO*
     ERR("could not get surface level 0 from the texture %p\n", static_cast<void*>(texture));
     return hr;
   }
-  if (!job.Create()) return D3DERR_INVALIDCALL;
+  if (!job.Create(false)) return D3DERR_INVALIDCALL;
   return Decode(&job, target);
 }
 

@@ -56,6 +56,14 @@ const BYTE* d3dx_tga_read_line(UINT width, const TgaFileInfo* tga, const DWORD* 
   return src;
 }
 
+bool d3dx_tga_holds_pixels(const BYTE* data, UINT size) {
+  if (size < kTgaHeaderSize) return false;
+  const DWORD depth = data[16];
+  if (depth != 8 && depth != 24 && depth != 32) return false;
+  const std::uint64_t bytes = std::uint64_t(ReadLe16(data + 12)) * ReadLe16(data + 14) * (depth / 8);
+  return bytes <= size - kTgaHeaderSize;
+}
+
 HRESULT d3dx_tga_read_texture(const BYTE* data, UINT size, const D3DXIMAGE_INFO* info, const PixelFormatDesc& target,
                               IDirect3DTexture8* texture, DWORD) {
   LevelLock level;

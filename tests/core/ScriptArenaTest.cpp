@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptAddress.h"
 #include "kengine/core/ScriptArena.h"
+
+#include <unistd.h>
 
 using namespace KEngine;
 
@@ -86,6 +92,42 @@ TEST(ScriptArena, DefaultAllocatorCountsAndIsInstalled) {
   EXPECT_EQ(defaultAllocator.frees, frees + 1);
 }
 
+// In every build: the freed-block mark is checked before anything touches
+// the block, so the sanitizer build takes the same path as Release.
+TEST(ScriptArena, SecondReleaseIsRefusedAndLoggedAndTheFreeListStaysWhole) {
+  const auto log = std::filesystem::temp_directory_path() / ("fennicks_arena_" + std::to_string(::getpid()) + ".log");
+  StartLog(log.c_str());
+  for (std::size_t size : {40u, 3000u, 300000u}) {
+    SCOPED_TRACE(size);
+    const auto live = ScriptArena::GetStats().liveBlocks;
+    void* p = ScriptArena::Allocate(size);
+    ASSERT_NE(p, nullptr);
+    ScriptArena::Release(p);
+    ScriptArena::Release(p);
+    EXPECT_EQ(ScriptArena::GetStats().liveBlocks, live);
+    // A block linked twice would come back twice.
+    void* a = ScriptArena::Allocate(size);
+    void* b = ScriptArena::Allocate(size);
+    EXPECT_EQ(a, p);
+    EXPECT_NE(a, b);
+    // A block handed out again may be released again.
+    ScriptArena::Release(a);
+    ScriptArena::Release(b);
+    EXPECT_EQ(ScriptArena::GetStats().liveBlocks, live);
+  }
+  StartLog("");
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(log);
+  std::string all = text.str();
+  std::size_t lines = 0;
+  for (std::size_t at = all.find("Error: Script arena: second release of the block at 0x"); at != std::string::npos;
+       at = all.find("Error: Script arena: second release", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3u) << all;
+}
+
 TEST(ScriptArenaDeathTest, BadReleasesAbort) {
   void* p = ScriptArena::Allocate(64);
   EXPECT_DEATH(ScriptArena::Release(static_cast<char*>(p) + 16), "inside a block");
@@ -105,12 +147,6 @@ TEST(ScriptArenaDeathTest, OverflowPastTheRequestIsCaught) {
   auto* p = static_cast<volatile char*>(ScriptArena::Allocate(24));
   EXPECT_DEATH(p[24] = 1, "use-after-poison");
   ScriptArena::Release(const_cast<char*>(p));
-}
-
-TEST(ScriptArenaDeathTest, DoubleReleaseIsCaught) {
-  void* p = ScriptArena::Allocate(64);
-  ScriptArena::Release(p);
-  EXPECT_DEATH(ScriptArena::Release(p), "double release");
 }
 #endif
 

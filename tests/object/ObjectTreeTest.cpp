@@ -198,7 +198,7 @@ TEST_F(ObjectTree, CopiedObjectReferencesAreCountedOnTheTargetThread) {
   Script::KThread* targetThread = target->Instance().Get();
   // What opcode 0x59 does when a script assigns the reference.
   Set<KEngine::ScriptWord>(holder, thing.target, KEngine::ToScript(targetThread->instance));
-  ++KEngine::HeaderOf(targetThread)->refCount;
+  targetThread->AddScriptReference();
   const std::int32_t threadCount = targetThread->RefCount();
   const std::int32_t objectCount = target->RefCount();
   KObjectPtr copy = Keep(holder->Clone("copy"));

@@ -31,6 +31,66 @@ TEST_F(CallTest, OwnAndGlobalCallsPassArgumentsAndResults) {
   EXPECT_EQ(thread->ip, nullptr);
 }
 
+// A global function runs on the thread that calls it, and its instance data
+// operands address that thread's instance: on the program object they reach
+// its whole data, on a smaller object the access halts that thread.
+TEST_F(CallTest, GlobalFunctionUsesTheProgramObjectsDataBeyondTheSmallestClass) {
+  b.Program().dataSize = 64;
+  // Global 0: Self(40) := 7; Self(44..59) := the four floats at Global(8).
+  std::uint32_t global = b.code.Here();
+  b.code.Emit(Op::Move, Self(40), Imm(7));
+  b.code.Emit(Op::V4Move, Self(44), Global(8));
+  b.code.Return(0);
+  b.Program().AddFunc("Fill", 0, global, 8);
+  // Classes of 64 and 56 bytes (the vector's last byte lies at 59), and of 8.
+  struct Case {
+    const char* name;
+    std::uint32_t dataSize;
+    bool faults;
+  };
+  const Case cases[] = {{"Big", 64, false}, {"Short", 56, true}, {"Small", 8, true}};
+  for (const Case& c : cases) {
+    ClassDesc cls;
+    cls.name = c.name;
+    cls.dataSize = c.dataSize;
+    cls.AddState(StateDesc{"S", 1, b.code.Here(), 0, {}});
+    cls.initialState = 1;
+    b.code.CallGlobal(0);
+    b.code.Emit(Op::Move, Self(4), Imm(1));  // reached when the call came back
+    b.code.Return(0);
+    b.AddClass(cls);
+  }
+  ASSERT_TRUE(Load(b)) << LogText();
+  KThread* p = program.programThread.Get();
+  const float v[4] = {1.5f, -2, 3, 0.25f};
+  std::memcpy(p->instance + 8, v, sizeof v);
+  ASSERT_TRUE(p->CallFunction(0));
+  EXPECT_EQ(I(program.programThread, 40), 7);
+  EXPECT_EQ(std::memcmp(p->instance + 44, v, sizeof v), 0);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = Spawn(c.name);
+    std::size_t before = LogText().size();
+    KThread::Tick(t.Get(), 0.1f);
+    EXPECT_EQ(t->halted, c.faults);
+    EXPECT_EQ(I(t, 4), c.faults ? 0 : 1);
+    EXPECT_EQ(LogText().substr(before), c.faults ? "KThread::RunVM: Instance data operand out of range.\n" : "");
+    if (!c.faults) {
+      EXPECT_EQ(I(t, 40), 7);
+      EXPECT_EQ(std::memcmp(t->instance + 44, v, sizeof v), 0);
+    }
+  }
+  // A class's own code is still bounded by its own class at load.
+  program.Reset();
+  b.Program().AddFunc("Past", 1, b.code.Here(), 8);
+  b.code.Emit(Op::Move, Self(64), Imm(1));
+  b.code.Return(0);
+  std::size_t before = LogText().size();
+  EXPECT_FALSE(LoadProgramFromMemory(b.Build()));
+  EXPECT_EQ(LogText().substr(before), "Error: Program instruction addresses outside the instance data.\n");
+}
+
 // fib(n) = n < 2 ? n : fib(n - 1) + fib(n - 2), recursively through own calls.
 TEST_F(CallTest, RecursionAcrossStackChunks) {
   const std::uint32_t argBytes = 8;  // result pointer, n

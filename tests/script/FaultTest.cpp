@@ -26,6 +26,29 @@ TEST_F(FaultTest, RuntimeFaultsHaltTheThread) {
          b.code.Emit(Op::Move, Self(4), Ind(Frame(0)));
        },
        "KThread::RunVM: Access outside script memory.\n"},
+      {"indirect at an array's count word",
+       [](ProgramBuilder& b) {
+         b.code.Emit(Op::ArrayResize, Self(4), Imm(2), Imm(4));
+         b.code.Emit(Op::ISub, Frame(0), Self(4), Imm(4));
+         b.code.Emit(Op::Move, Ind(Frame(0)), Imm(1000000));
+       },
+       "KThread::RunVM: Access outside script memory.\n"},
+      {"indirect into a released array",
+       [](ProgramBuilder& b) {
+         b.code.Emit(Op::ArrayResize, Self(4), Imm(2), Imm(4));
+         b.code.Emit(Op::Move, Frame(0), Self(4));
+         b.code.Emit(Op::ArrayResize, Self(4), Imm(0), Imm(4));
+         b.code.Emit(Op::Move, Self(8), Ind(Frame(0)));
+       },
+       "KThread::RunVM: Access outside script memory.\n"},
+      {"vector reaching past an array's last element",
+       [](ProgramBuilder& b) {
+         b.code.Emit(Op::ArrayResize, Self(4), Imm(3), Imm(4));
+         b.code.Emit(Op::IAdd, Frame(0), Self(4), Imm(4));
+         b.code.Emit(Op::V2Move, Frame(4), Ind(Frame(0)));  // elements 1 and 2: fine
+         b.code.Emit(Op::V3Move, Frame(4), Ind(Frame(0)));  // one past the last
+       },
+       "KThread::RunVM: Access outside script memory.\n"},
       {"write into the code",
        [](ProgramBuilder& b) {
          b.code.Emit(Op::AddressOf, Frame(0), Imm(5));

@@ -2,6 +2,8 @@
 
 #include "ScriptTestSupport.h"
 #include "fixtures/fs/ScratchFolder.h"
+#include "kengine/fs/File.h"
+#include "kengine/text/Tokenizer.h"
 
 namespace script_test {
 namespace {
@@ -239,6 +241,60 @@ TEST_F(LoaderTest, CodeIsVerifiedAtLoad) {
     EXPECT_FALSE(LoadProgramFromMemory(bytes));
     EXPECT_EQ(LogText().substr(before), c.message);
   }
+}
+
+// Struct records come before enum records in the file, so a struct field of
+// an enum type names a table that must be sized before any record is read.
+TEST_F(LoaderTest, EnumTypedFieldsArraysAndVariablesLoadAndTheirValuesReadAndWrite) {
+  ProgramBuilder b;
+  std::uint32_t mood = b.AddEnum({"Mood", {"Calm", "Angry", "Sleepy"}});
+  std::uint32_t slot = b.AddStruct({"Slot", {FieldDesc{"Feel", TEnum, mood, 1, -1, 0},
+                                            FieldDesc{"Past", TEnum, mood, 3, -1, 4}}});
+  ClassDesc c;
+  c.name = "T";
+  std::uint32_t at = c.AddVar({"Slot", TStruct, slot, 1, -1, 0, true}, 16);
+  std::uint32_t list = c.AddVar({"Moods", TEnum, mood, 2, -1, 0, true});
+  // Script code copies Slot.Past[2] into Moods[1].
+  c.AddFunc("Run", 0, b.code.Here());
+  b.code.Emit(Op::Move, Self(static_cast<std::int32_t>(list + 4)), Self(static_cast<std::int32_t>(at + 12)));
+  b.code.Return(0);
+  b.AddClass(c);
+  ASSERT_TRUE(Load(b)) << LogText();
+  const KVariable* field = program.structs[slot].fields[1].get();
+  EXPECT_EQ(field->type, VarEnum);
+  EXPECT_EQ(field->enumType, &program.enums[mood]);
+  EXPECT_EQ(program.structs[slot].size, 16u);
+
+  KClass* cls = KClass::Find("T");
+  auto t = KThread::Create(cls, nullptr);
+  ASSERT_TRUE(t);
+  auto read = [&](const char* name, std::string_view text) {
+    KMemoryFile file;
+    file.OpenWrite(0);
+    file.Write(text.data(), static_cast<std::int64_t>(text.size()));
+    file.Seek(0);
+    KTokenizer tokenizer;
+    tokenizer.Load(file);
+    return cls->ReadVariable(name, t->instance, tokenizer);
+  };
+  ASSERT_TRUE(read("Slot", "= { Feel = Angry; Past[3] = { Sleepy, Calm, Angry } }"));
+  ASSERT_TRUE(read("Moods", "[2] = { Sleepy, Calm };"));
+  const std::int32_t expected[] = {1, 2, 0, 1};  // Feel, Past[0..2]
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(IntAt(t->instance + at + 4 * i), expected[i]) << i;
+  EXPECT_EQ(IntAt(t->instance + list), 2);
+  ASSERT_TRUE(t->CallFunction(0));
+  EXPECT_EQ(IntAt(t->instance + list + 4), 1);
+
+  KMemoryFile out;
+  out.OpenWrite(0);
+  ASSERT_TRUE(KThread::WriteVariables(t.Get(), out, {}));
+  std::string text(static_cast<std::size_t>(out.Size()), '\0');
+  out.Seek(0);
+  out.Read(text.data(), out.Size());
+  EXPECT_NE(text.find("Slot = {\r\nFeel = Angry;\r\nPast[3] = {\r\nSleepy,\r\nCalm,\r\nAngry}\r\n}"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Moods[2] = {\r\nSleepy,\r\nAngry}"), std::string::npos) << text;
 }
 
 TEST_F(LoaderTest, ClassLookups) {

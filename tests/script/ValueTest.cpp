@@ -36,12 +36,11 @@ TEST_F(ValueTest, StringOperations) {
   EXPECT_EQ(I(t, 20), 1);
   EXPECT_EQ(I(t, 24), 1);
   EXPECT_EQ(I(t, 28), 0);
-  for (int at : {4, 12, 16}) {
-    KString* s = ToHostAs<KString>(LoadWord<ScriptWord>(t->instance + at));
-    s->~KString();
-    ScriptArena::Release(s);
-    StoreWord<ScriptWord>(t->instance + at, 0);
-  }
+  // The holders the script left behind go with the program.
+  t.Reset();
+  std::uint64_t live = ScriptArena::GetStats().liveBlocks;
+  program.Reset();
+  EXPECT_LE(ScriptArena::GetStats().liveBlocks + 3, live);
 }
 
 // Resize, length and indexed element access of a dynamic int array.

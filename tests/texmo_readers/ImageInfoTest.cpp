@@ -2,6 +2,7 @@
 // is short, mislabelled or inconsistent.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -176,17 +177,37 @@ TEST(ImageInfoMessages, BmpWithAnotherSizeIsReported) {
   EXPECT_EQ(capture.Count("File type not a BMP as expected\n", "d3dx_bmp_read_header"), 1);
 }
 
-// Every prefix of a valid file of each format is judged without reading past it.
-TEST(ImageInfoPrefixes, EveryPrefixIsSafe) {
-  const Bytes files[] = {Png(5, 3, 6, 8), WriteJpeg(8, 8, 3, Bytes(192, 7)), Dds(DdsArgb8888(), 4, 4, 1, 1),
-                         WriteBmp(5, 3, 24), Tga(32, 0x28)};
-  for (const Bytes& file : files)
-    for (std::size_t n = 1; n <= file.size(); ++n) {
-      Bytes prefix(file.begin(), file.begin() + std::ptrdiff_t(n));
-      prefix.shrink_to_fit();
+// The whole file is reported; a prefix that holds the whole header may be
+// reported too, but then exactly as the file is, and so is every longer prefix.
+// Any other prefix is refused, without reading past it.
+TEST(ImageInfoPrefixes, PrefixesAreRefusedOrReportTheFile) {
+  wine::DebugCapture quiet;
+  const struct {
+    const char* name;
+    Bytes file;
+  } files[] = {{"png", Png(5, 3, 6, 8)},
+               {"jpeg", WriteJpeg(8, 8, 3, Bytes(192, 7))},
+               {"dds", Dds(DdsArgb8888(), 4, 4, 1, 1)},
+               {"bmp", WriteBmp(5, 3, 24)},
+               {"tga", Tga(32, 0x28)}};
+  for (const auto& f : files) {
+    D3DXIMAGE_INFO whole{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(f.file.data(), UINT(f.file.size()), &whole), D3D_OK) << f.name;
+    std::size_t firstReported = 0;
+    for (std::size_t n = 1; n < f.file.size(); ++n) {
+      Bytes prefix(f.file.begin(), f.file.begin() + std::ptrdiff_t(n));
+      prefix.shrink_to_fit();  // so that AddressSanitizer sees a read past the prefix
       D3DXIMAGE_INFO info{};
-      D3DXGetImageInfoFromFileInMemory(prefix.data(), UINT(prefix.size()), &info);
+      const HRESULT hr = D3DXGetImageInfoFromFileInMemory(prefix.data(), UINT(prefix.size()), &info);
+      if (hr == D3D_OK) {
+        if (!firstReported) firstReported = n;
+        EXPECT_EQ(std::memcmp(&info, &whole, sizeof info), 0) << f.name << " cut to " << n << " bytes";
+      } else {
+        EXPECT_EQ(hr, D3DERR_INVALIDCALL) << f.name << " cut to " << n << " bytes";
+        EXPECT_EQ(firstReported, 0u) << f.name << " reported at " << firstReported << " bytes, refused at " << n;
+      }
     }
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace KEngine::ScriptArena {
 
 namespace detail {
 constinit std::byte* base = nullptr;
+constinit std::uint64_t* visibleBits = nullptr;
 }
 
 namespace {
@@ -86,6 +87,34 @@ struct State {
 constinit State state;
 constinit bool reserved = false;
 
+// One bit per 16-byte granule, set while the block that starts there is free:
+// a second release of a block is refused in every build, before it could
+// link the block into its free list twice. Mapped with the arena, touched
+// only where blocks are.
+constexpr std::uint64_t kFreeBitsBytes = kReserveBytes / 16 / 8;
+constinit std::uint64_t* freeBits = nullptr;
+
+constexpr std::uint64_t kVisibleBitsBytes = kReserveBytes / 4 / 8;
+
+// Sets or clears the bits of words [first, first + n).
+void SetBits(std::uint64_t* bits, std::uint64_t first, std::uint64_t n, bool on) {
+  while (n != 0) {
+    unsigned shift = static_cast<unsigned>(first & 63);
+    std::uint64_t take = std::min<std::uint64_t>(n, 64 - shift);
+    std::uint64_t mask = (take == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << take) - 1)) << shift;
+    if (on)
+      bits[first >> 6] |= mask;
+    else
+      bits[first >> 6] &= ~mask;
+    first += take;
+    n -= take;
+  }
+}
+
+bool IsMarkedFree(std::uint64_t offset) { return (freeBits[offset >> 10] >> ((offset >> 4) & 63)) & 1; }
+void MarkFree(std::uint64_t offset) { freeBits[offset >> 10] |= std::uint64_t{1} << ((offset >> 4) & 63); }
+void MarkUsed(std::uint64_t offset) { freeBits[offset >> 10] &= ~(std::uint64_t{1} << ((offset >> 4) & 63)); }
+
 [[noreturn]] void Corrupt(const char* what, const void* p) {
   std::fprintf(stderr, "script arena: %s (%p)\n", what, p);
   std::abort();
@@ -94,8 +123,22 @@ constinit bool reserved = false;
 bool Reserve() {
   if (reserved) return detail::base != nullptr;
   reserved = true;
-  void* p = mmap(nullptr, kReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) return false;
+  constexpr int kMapFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+  void* bits = mmap(nullptr, kFreeBitsBytes, PROT_READ | PROT_WRITE, kMapFlags, -1, 0);
+  if (bits == MAP_FAILED) return false;
+  void* visible = mmap(nullptr, kVisibleBitsBytes, PROT_READ | PROT_WRITE, kMapFlags, -1, 0);
+  if (visible == MAP_FAILED) {
+    munmap(bits, kFreeBitsBytes);
+    return false;
+  }
+  void* p = mmap(nullptr, kReserveBytes, PROT_NONE, kMapFlags, -1, 0);
+  if (p == MAP_FAILED) {
+    munmap(bits, kFreeBitsBytes);
+    munmap(visible, kVisibleBitsBytes);
+    return false;
+  }
+  freeBits = static_cast<std::uint64_t*>(bits);
+  detail::visibleBits = static_cast<std::uint64_t*>(visible);
   detail::base = static_cast<std::byte*>(p);
   LsanRegisterRoot(p, kReserveBytes);
   return true;
@@ -163,6 +206,7 @@ void* Allocate(std::size_t size) noexcept {
     std::byte* p = detail::base + offset;
     AsanUnpoison(p, sizeof(ScriptWord));
     std::memcpy(&state.freeHead[c], p, sizeof(ScriptWord));
+    MarkUsed(offset);
   } else if (classSize <= kSmallMax) {
     if (state.runEnd[c] - state.runNext[c] < classSize) {
       std::uint64_t run = Carve(kRunBytes, kPage);
@@ -191,7 +235,13 @@ void Release(void* block) noexcept {
   if (block == nullptr) return;
   std::uint64_t offset = 0;
   std::uint32_t c = LiveClassOf(block, offset);
-  if (AsanIsPoisoned(block)) Corrupt("double release", block);
+  if (IsMarkedFree(offset)) {
+    Log("Error: Script arena: second release of the block at %#llx refused.\n",
+        static_cast<unsigned long long>(offset));
+    return;
+  }
+  MarkFree(offset);
+  SetBits(detail::visibleBits, offset >> 2, ClassSize(c) >> 2, false);
   std::uint64_t size = ClassSize(c);
   auto* p = static_cast<std::byte*>(block);
   AsanUnpoison(p, sizeof(ScriptWord));
@@ -200,6 +250,14 @@ void Release(void* block) noexcept {
   state.freeHead[c] = static_cast<ScriptWord>(offset);
   --state.live;
   AsanPoison(p, size);
+}
+
+void SetScriptVisible(const void* at, std::size_t bytes) noexcept {
+  if (at == nullptr || bytes < 4) return;
+  auto offset = static_cast<std::uint64_t>(static_cast<const std::byte*>(at) - detail::base);
+  std::uint64_t first = (offset + 3) >> 2;
+  std::uint64_t end = (offset + bytes) >> 2;
+  if (end > first) SetBits(detail::visibleBits, first, end - first, true);
 }
 
 std::size_t BlockSize(const void* block) noexcept {

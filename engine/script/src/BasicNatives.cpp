@@ -22,7 +22,7 @@ float FloatArg(KThread* t, std::uint32_t k) { return ArgFloat(t->NativeArg(k)); 
 // must name script memory.
 void* Result(KThread* t, std::uint32_t k) {
   ScriptWord word = LoadWord<ScriptWord>(t->NativeArg(k));
-  if (!InArena(word, 4)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
+  if (!IsScriptVisible(word, 4)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
   return ToHost(word);
 }
 void SetInt(KThread* t, std::uint32_t k, std::int32_t v) { StoreWord(Result(t, k), v); }

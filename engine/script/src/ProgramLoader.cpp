@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ProgramVerifier.h"
+#include "ScriptMemory.h"
 #include "kengine/core/ByteReader.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptArena.h"
@@ -36,9 +37,7 @@ void Need(const ByteReader& in) {
   if (in.Failed()) throw Fail{"Error: Program truncated.\n"};
 }
 
-void ReadTexts(ByteReader& in, std::vector<KString>& out, std::uint32_t count) {
-  CheckCount(in, count, 1);
-  out.resize(count);
+void ReadTexts(ByteReader& in, std::vector<KString>& out) {
   for (KString& text : out) {
     std::uint8_t length = in.U8();
     if (length == 0) continue;
@@ -128,11 +127,23 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
   if (std::uint64_t{instructionCount} * kInstructionSize > in.Remaining())
     throw Fail{"Error: Program truncated.\n"};
 
-  ReadTexts(in, p.names, nameCount);
-  ReadTexts(in, p.strings, stringCount);
-
+  // Every table is sized from the header before any record is read: a struct
+  // field may be of an enum type, and a class may name a base that comes later.
+  CheckCount(in, nameCount, 1);
+  CheckCount(in, stringCount, 1);
   CheckCount(in, structCount, kStructRecord);
+  CheckCount(in, enumCount, kEnumRecord);
+  CheckCount(in, classCount, kClassRecord);
+  p.names.resize(nameCount);
+  p.strings.resize(stringCount);
   p.structs.resize(structCount);
+  p.enums.resize(enumCount);
+  p.classes.resize(classCount);
+  for (auto& c : p.classes) c = std::make_unique<KClass>();
+
+  ReadTexts(in, p.names);
+  ReadTexts(in, p.strings);
+
   for (std::uint32_t s = 0; s < structCount; ++s) {
     KScriptStruct& st = p.structs[s];
     st.name = NameIndex(in, p);
@@ -153,8 +164,6 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
     for (const auto& field : st.fields) CheckPlacement(*field, st.size);
   }
 
-  CheckCount(in, enumCount, kEnumRecord);
-  p.enums.resize(enumCount);
   for (KScriptEnum& e : p.enums) {
     e.name = NameIndex(in, p);
     std::uint32_t count = in.U32();
@@ -164,9 +173,6 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
     for (std::uint32_t& v : e.values) v = NameIndex(in, p);
   }
 
-  CheckCount(in, classCount, kClassRecord);
-  p.classes.resize(classCount);
-  for (auto& c : p.classes) c = std::make_unique<KClass>();
   std::vector<std::uint32_t> baseIndex(classCount);
   for (std::uint32_t ci = 0; ci < classCount; ++ci) {
     KClass& c = *p.classes[ci];
@@ -261,10 +267,12 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
   std::memcpy(p.code, code.data(), code.size());
   std::memset(p.code + code.size(), 0, kInstructionSize);
   p.code[code.size()] = std::byte{0xFF};
+  ScriptArena::SetScriptVisible(p.code, codeBytes);
   p.instructionCount = instructionCount;
   p.natives.assign(std::size_t{externals} + 1, nullptr);
 
   if (const char* error = VerifyCode(p)) throw Fail{error};
+  BoundSelfOperands(p);
 }
 
 }  // namespace
@@ -274,6 +282,11 @@ KProgram::~KProgram() { Reset(); }
 
 void KProgram::Reset() {
   programThread.Reset();
+  // Only the global program owns script data; a parsed copy leaves it alone.
+  if (this == &program) {
+    ReleaseAllStringHolders();
+    ReleaseAllScriptArrays();
+  }
   classes.clear();
   structs.clear();
   enums.clear();

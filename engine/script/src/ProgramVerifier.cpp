@@ -1,6 +1,12 @@
 // Every instruction is checked once here so that the interpreter can run it
 // without checks: operand modes, jump targets, native indexes, string
 // constants, and the bounds of global and instance data operands.
+//
+// An instance data operand is refused when it does not fit the class whose
+// code holds it. One that fits every class is sound on any thread. One that
+// does not (a global function using the program object's data: a global call
+// runs it on the caller's thread) is bounded by the running thread's instance
+// at run time, through the same window test that resolves every operand.
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -56,6 +62,21 @@ std::uint32_t Need(const Operand& o, int width) {
 
 bool Fits(std::uint32_t field, std::uint32_t need, std::uint32_t size) {
   return need <= size && field <= size - need;
+}
+
+// Calls fn(operand index, operand, bytes needed at its base) for every
+// instance data operand of the instruction at `in`.
+template <class Fn>
+void ForSelfOperands(const std::byte* in, Fn fn) {
+  auto code = static_cast<std::uint8_t>(in[0]);
+  if (!IsValidOpcode(code)) return;
+  const OpInfo& info = Info(static_cast<Op>(code));
+  for (int k = 0; k < 3; ++k) {
+    if (info.width[k] < 0) continue;
+    Operand o = OperandOf(in, k);
+    if (ModeKind(o.mode) == KindImmediate || ModeBase(o.mode) != BaseSelf) continue;
+    fn(k, o, Need(o, info.width[k]));
+  }
 }
 
 bool JumpTarget(std::uint32_t at, const Operand& o, std::uint32_t count, std::uint32_t& target) {
@@ -117,18 +138,16 @@ const char* VerifyCode(const KProgram& p) {
     }
   }
 
-  // Pass 2: instance data operands fit every instance the code can run on.
-  // Code reached from a class's entries runs on that class or a derived one,
-  // which is at least as large; global functions run on any thread.
-  std::uint32_t smallest = std::numeric_limits<std::uint32_t>::max();
-  for (const auto& c : p.classes) smallest = std::min(smallest, c->dataSize);
+  // Pass 2: an instance data operand must fit the class whose records reach
+  // it. Code reached from a class's entries runs on that class or a derived
+  // one, which is at least as large; class 0 is never a base, so its own code
+  // runs on the program object.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // (instance size, entry)
   for (const auto& c : p.classes) {
-    std::uint32_t size = c->index == 0 ? smallest : c->dataSize;
-    for (const KFunction& f : c->functions) entries.emplace_back(size, f.entry);
+    for (const KFunction& f : c->functions) entries.emplace_back(c->dataSize, f.entry);
     for (const KState& s : c->states) {
-      entries.emplace_back(size, s.entry);
-      for (const KFunction& f : s.overrides) entries.emplace_back(size, f.entry);
+      entries.emplace_back(c->dataSize, s.entry);
+      for (const KFunction& f : s.overrides) entries.emplace_back(c->dataSize, f.entry);
     }
   }
   // Smallest sizes first: each instruction is walked once, with the smallest
@@ -167,21 +186,27 @@ const char* VerifyCode(const KProgram& p) {
       }
     }
   }
-  for (std::uint32_t i = 0; i < count; ++i) {
+  bool outside = false;
+  for (std::uint32_t i = 0; i < count && !outside; ++i) {
     if (limit[i] == kUnreached) continue;
-    const std::byte* in = p.Instruction(i);
-    auto code = static_cast<std::uint8_t>(in[0]);
-    if (!IsValidOpcode(code)) continue;
-    const OpInfo& info = Info(static_cast<Op>(code));
-    for (int k = 0; k < 3; ++k) {
-      if (info.width[k] < 0) continue;
-      Operand o = OperandOf(in, k);
-      if (ModeKind(o.mode) == KindImmediate || ModeBase(o.mode) != BaseSelf) continue;
-      if (!Fits(o.field, Need(o, info.width[k]), limit[i]))
-        return "Error: Program instruction addresses outside the instance data.\n";
-    }
+    ForSelfOperands(p.Instruction(i), [&](int, const Operand& o, std::uint32_t need) {
+      outside = outside || !Fits(o.field, need, limit[i]);
+    });
   }
-  return nullptr;
+  return outside ? "Error: Program instruction addresses outside the instance data.\n" : nullptr;
+}
+
+void BoundSelfOperands(KProgram& p) {
+  std::uint32_t smallest = std::numeric_limits<std::uint32_t>::max();
+  for (const auto& c : p.classes) smallest = std::min(smallest, c->dataSize);
+  for (std::uint32_t i = 0; i < p.instructionCount; ++i) {
+    std::byte* in = p.code + std::size_t{i} * kInstructionSize;
+    ForSelfOperands(in, [&](int k, const Operand& o, std::uint32_t need) {
+      // A direct operand of width 0 only has its address taken: nothing is accessed there.
+      if (need == 0 || Fits(o.field, need, smallest)) return;
+      in[kModeOffset + k] = static_cast<std::byte>(MakeMode(ModeKind(o.mode), BoundedSelfBase(need)));
+    });
+  }
 }
 
 }  // namespace KEngine::Script

@@ -5,6 +5,7 @@
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptArena.h"
 #include "kengine/core/ScriptAddress.h"
+#include "ScriptMemory.h"
 #include "kengine/script/Variable.h"
 
 namespace KEngine::Script {
@@ -16,11 +17,17 @@ constexpr std::uint64_t kMaxArrayBytes = 256u << 20;
 
 // Element pointers of the live blocks: only these are read or freed.
 std::unordered_set<ScriptWord>& LiveArrays() {
-  static std::unordered_set<ScriptWord> arrays;
+  // Never destroyed: threads and the program may go after static destruction began.
+  static auto& arrays = *new std::unordered_set<ScriptWord>;
   return arrays;
 }
 
 }  // namespace
+
+void ReleaseAllScriptArrays() {
+  for (ScriptWord elements : LiveArrays()) ScriptArena::Release(ToHostAs<std::byte>(elements) - 4);
+  LiveArrays().clear();
+}
 
 bool IsScriptArray(const void* arrayWord) {
   ScriptWord elements = LoadWord<ScriptWord>(arrayWord);
@@ -57,6 +64,8 @@ bool ResizeScriptArray(void* arrayWord, std::int32_t n, std::int32_t size) {
     ScriptArena::Release(oldBlock);
   }
   StoreWord<std::uint32_t>(block, static_cast<std::uint32_t>(n));
+  // The elements, not the count before them.
+  ScriptArena::SetScriptVisible(block + 4, static_cast<std::size_t>(bytes));
   ScriptWord elements = ToScript(block + 4);
   LiveArrays().insert(elements);
   StoreWord<ScriptWord>(arrayWord, elements);

@@ -13,7 +13,8 @@ namespace KEngine::Script {
 namespace {
 
 std::unordered_set<ScriptWord>& LiveHolders() {
-  static std::unordered_set<ScriptWord> holders;
+  // Never destroyed: threads and the program may go after static destruction began.
+  static auto& holders = *new std::unordered_set<ScriptWord>;
   return holders;
 }
 
@@ -21,12 +22,6 @@ std::unordered_set<ScriptWord>& LiveHolders() {
 
 void ThrowVM(const char* what) { throw Exception("KThread::RunVM", what); }
 
-std::uint64_t arenaCarved = 0;
-
-bool InArenaRefresh(std::uint64_t end) {
-  arenaCarved = ScriptArena::GetStats().usedBytes;
-  return end <= arenaCarved;
-}
 
 ScriptWord NewStringHolder() {
   void* memory = ScriptArena::Allocate(sizeof(KString));
@@ -44,6 +39,15 @@ void DeleteStringHolder(ScriptWord holder) {
   ScriptArena::Release(string);
 }
 
+void ReleaseAllStringHolders() {
+  for (ScriptWord holder : LiveHolders()) {
+    auto* string = ToHostAs<KString>(holder);
+    string->~KString();
+    ScriptArena::Release(string);
+  }
+  LiveHolders().clear();
+}
+
 KString* StringHolder(ScriptWord holder) {
   if (holder == 0) return nullptr;
   if (!LiveHolders().contains(holder)) ThrowVM("Invalid string");
@@ -54,18 +58,14 @@ void AddReference(ScriptWord reference) {
   if (reference == 0) return;
   KThread* thread = KThread::FromReference(reference);
   if (thread == nullptr) ThrowVM("Invalid object reference");
-  ++HeaderOf(thread)->refCount;
+  thread->AddScriptReference();
 }
 
 void ReleaseReference(ScriptWord reference) {
   if (reference == 0) return;
   KThread* thread = KThread::FromReference(reference);
   if (thread == nullptr) ThrowVM("Invalid object reference");
-  // As the last handle's release: destroy when alive, then free.
-  ManagedHeader* header = HeaderOf(thread);
-  if (--header->refCount > 0) return;
-  if (header->self != nullptr) thread->~KThread();
-  allocator->Free(thread);
+  thread->ReleaseScriptReference();
 }
 
 namespace {
@@ -80,7 +80,7 @@ void ReleaseElement(const KVariable& variable, std::byte* at) {
       ScriptWord reference = LoadWord<ScriptWord>(at);
       StoreWord<ScriptWord>(at, 0);
       // A word that is no reference is dropped: this runs in destructors.
-      if (reference != 0 && KThread::FromReference(reference) != nullptr) ReleaseReference(reference);
+      if (KThread* thread = KThread::FromReference(reference)) thread->ReleaseScriptReference();
       break;
     }
     case VarStruct:

@@ -45,6 +45,8 @@ void KScriptStack::NewChunk(std::uint32_t n) {
   }
   std::memset(static_cast<void*>(chunk), 0, sizeof(Chunk) + capacity + Chunk::kSlack);
   chunk->capacity = capacity;
+  // Script code takes addresses of stack values; the chunk's links stay out of its reach.
+  ScriptArena::SetScriptVisible(chunk->Data(), capacity + Chunk::kSlack);
   chunk->prev = current_;
   chunk->base = top_;
   chunk->used = 0;

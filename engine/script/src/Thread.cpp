@@ -1,13 +1,28 @@
 #include "kengine/script/Thread.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "ScriptMemory.h"
+#include "kengine/core/Allocator.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptArena.h"
 #include "kengine/script/Opcodes.h"
 
 namespace KEngine::Script {
+
+namespace {
+
+// Live threads by the script address of their instance data. A script word
+// is a reference only when it is found here: references are script data, and
+// a stale, copied or forged word must never reach freed or foreign memory.
+std::unordered_map<ScriptWord, KThread*>& LiveThreads() {
+  // Never destroyed: threads may go after static destruction began.
+  static auto& threads = *new std::unordered_map<ScriptWord, KThread*>;
+  return threads;
+}
+
+}  // namespace
 
 KThread::KThread(KClass* c, KObject* o) : cls(c), owner(o) { latent.reserve(8); }
 
@@ -21,6 +36,8 @@ bool KThread::Construct() {
   StoreWord<ScriptWord>(dataBlock, ToScript(this));
   // Offset 0 of every instance refers to the instance itself.
   StoreWord<ScriptWord>(instance, ToScript(instance));
+  ScriptArena::SetScriptVisible(instance, instanceSize);
+  LiveThreads().emplace(ToScript(instance), this);
   functionTable.assign(cls->functionSlots, nullptr);
   BuildFunctionTable(cls);
   stateTable.assign(cls->stateSlots, nullptr);
@@ -43,30 +60,54 @@ KUnknownPtr<KThread> KThread::Create(KClass* cls, KObject* owner) {
   return thread;
 }
 
-KThread::~KThread() { ReleaseInstance(); }
-
-void KThread::ReleaseInstance() {
-  if (dataBlock == nullptr) return;
-  // What the instance holds goes with it, base class variables first.
-  std::vector<const KClass*> chain;
-  for (const KClass* c = cls; c != nullptr; c = c->base) chain.push_back(c);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const auto& variable : (*it)->variables) ReleaseValue(*variable, instance + variable->offset);
-  ScriptArena::Release(dataBlock);
+KThread::~KThread() {
+  // From here on no word names this thread, so releasing its own variables
+  // (a reference to itself, a cycle through another thread) never reaches it.
+  if (instance != nullptr) LiveThreads().erase(ToScript(instance));
+  ReleaseValues();
+  if (dataBlock != nullptr) ScriptArena::Release(dataBlock);
   dataBlock = nullptr;
   instance = nullptr;
 }
 
+void KThread::ReleaseValues() {
+  if (instance == nullptr) return;
+  // Base class variables first.
+  std::vector<const KClass*> chain;
+  for (const KClass* c = cls; c != nullptr; c = c->base) chain.push_back(c);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto& variable : (*it)->variables) ReleaseValue(*variable, instance + variable->offset);
+}
+
 KThread* KThread::FromReference(ScriptWord reference) {
-  // Data blocks and threads are arena blocks, 16-byte aligned; the instance
-  // data starts one word into its block.
-  if ((reference & 15) != 4 || !InArena(reference - 4, 8)) return nullptr;
-  ScriptWord word = LoadWord<ScriptWord>(ToHostAs<std::byte>(reference) - 4);
-  if ((word & 15) != 0 || !InArena(word, sizeof(KThread))) return nullptr;
-  auto* thread = ToHostAs<KThread>(word);
-  // A word that merely looks like a reference fails one of these.
-  if (thread->dataBlock != ToHostAs<std::byte>(reference) - 4) return nullptr;
-  return thread;
+  if (reference == 0) return nullptr;
+  auto& live = LiveThreads();
+  auto it = live.find(reference);
+  return it != live.end() ? it->second : nullptr;
+}
+
+void KThread::AddScriptReference() {
+  ++scriptReferences;
+  ++HeaderOf(this)->refCount;
+}
+
+void KThread::ReleaseScriptReference() {
+  // Scripts release only the counts their own references took: a word copied
+  // without its count and released again cannot take an engine handle's.
+  if (scriptReferences <= 0) {
+    if (!overReleaseLogged) {
+      overReleaseLogged = true;
+      Log("Error: Release of a script reference to class '%s' that holds no count; refused.\n",
+          cls != nullptr ? cls->name.c_str() : "");
+    }
+    return;
+  }
+  --scriptReferences;
+  // As the last handle's release: destroy when alive, then free.
+  ManagedHeader* header = HeaderOf(this);
+  if (--header->refCount > 0) return;
+  if (header->self != nullptr) this->~KThread();
+  allocator->Free(this);
 }
 
 void KThread::BuildFunctionTable(const KClass* c) {
@@ -147,12 +188,17 @@ void KThread::Tick(KThread* thread, float dt) {
 
 void KThread::RunExitAndSuspend() {
   if (suspended) return;
+  // Releasing its values may drop the count the caller relies on.
+  KUnknownPtr<KThread> keep(this);
   try {
     if (cls != nullptr && instance != nullptr && cls->exitFunction > 0) CallFunction(cls->exitFunction);
   } catch (const Exception& e) {
     Log("%s.\n", e.GetMessage().c_str());
   }
   suspended = true;
+  // Suspension is for good: what the instance holds goes now, which also
+  // breaks cycles of references between suspended objects.
+  ReleaseValues();
 }
 
 void ShutdownScripts() {

@@ -2,11 +2,15 @@
 // and every opcode works on those locations. The program was verified when it
 // loaded (opcodes, modes, jump targets, static offsets, native indexes), so
 // dispatch checks only what depends on run-time values.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
+#include "ProgramVerifier.h"
 #include "ScriptMemory.h"
 #include "kengine/core/Log.h"
 #include "kengine/script/Opcodes.h"
@@ -14,12 +18,32 @@
 
 namespace KEngine::Script {
 
+#if KSCRIPT_STEP_BUDGET
+std::int64_t stepBudget = std::numeric_limits<std::int64_t>::max();
+#endif
+
 namespace {
 
 constexpr std::size_t kStep = kInstructionSize;
 // Nested RunVM calls (object calls, natives calling back) use the host stack.
 constexpr int kMaxNesting = 200;
 int nesting = 0;
+
+#if KSCRIPT_STEP_BUDGET
+void Spend(std::int64_t steps) {
+  if (stepBudget < steps) {
+    stepBudget = 0;
+    ThrowVM("Step budget spent");
+  }
+  stepBudget -= steps;
+}
+#define VM_SPEND(steps) Spend(steps)
+#else
+#define VM_SPEND(steps) static_cast<void>(0)
+#endif
+
+// Longest string that concatenation may make, as for arrays.
+constexpr std::size_t kMaxStringBytes = 256u << 20;
 
 struct NestingGuard {
   NestingGuard() {
@@ -67,6 +91,17 @@ struct Context {
     lo[base] = 0;
     span[base] = 0xFFFFFFFFu;
   }
+  // A bounded instance data operand of the base's width fits when its field
+  // is at most size - width. A window cannot be empty: on an instance smaller
+  // than the width it admits only field 0x80000000 (past every class), and
+  // that one lands in a sink.
+  void SetBounded(OperandBase base, std::byte* at, std::uint32_t size) {
+    alignas(16) static std::byte sink[16];
+    std::uint32_t width = BoundedSelfWidth(base);
+    origin[base] = size >= width ? at : sink;
+    lo[base] = size >= width ? 0 : 0x80000000u;
+    span[base] = size >= width ? size - width : 0;
+  }
 
   [[gnu::always_inline]] void Sync() {
     // A stack without chunks reads as an empty chunk of its own.
@@ -91,6 +126,7 @@ struct Context {
 };
 
 [[noreturn]] void BadStack() { ThrowVM("Stack operand out of range"); }
+[[noreturn, gnu::noinline]] void BadInstance() { ThrowVM("Instance data operand out of range"); }
 
 // Takes no reference to the context: its address must not escape, or every
 // store into script memory would force its fields to be reloaded.
@@ -100,25 +136,33 @@ struct Context {
   return p;
 }
 
-// Follows the word at p; the arena may have grown since it was last seen.
-[[gnu::noinline]] std::byte* IndirectSlow(const std::byte* p, bool destination, const std::byte* codeBegin,
-                                          const std::byte* codeEnd) {
-  ScriptWord word = U(p);
-  if (!InArena(word, 16)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
-  std::byte* q = ToHostAs<std::byte>(word);
-  // Destinations never lie in the code: it was verified as it stands.
-  if (destination && q >= codeBegin && q < codeEnd + kStep) ThrowVM("Write into the code");
-  return q;
+// Bytes an indirect operand reaches at the address it holds, by opcode and
+// operand: the operand's width, at least one word (an address taken through
+// a word must name script memory too).
+constexpr auto kIndirectWidth = [] {
+  std::array<std::array<std::uint8_t, 3>, 256> widths{};
+  for (unsigned op = 0; op < kOpCount; ++op)
+    for (int k = 0; k < 3; ++k)
+      widths[op][k] = static_cast<std::uint8_t>(std::max<int>(kOpInfo[op].width[k], 4));
+  return widths;
+}();
+
+[[gnu::noinline]] [[noreturn]] void BadIndirect(ScriptWord word, bool intoCode) {
+  ThrowVM(word == 0 ? "Access through a null address" : intoCode ? "Write into the code" : "Access outside script memory");
 }
 
-template <bool destination>
-[[gnu::always_inline]] inline std::byte* Indirect(const Context& c, const std::byte* p) {
+// Follows the word at p: it must name script-visible memory (instance data,
+// stack, array elements, the code) for the operand's whole width, and a
+// destination never lies in the code, which was verified as it stands.
+template <int k>
+[[gnu::always_inline]] inline std::byte* Indirect(const Context& c, const std::byte* ip, const std::byte* p) {
   ScriptWord word = U(p);
-  if (word >= 16 && std::uint64_t{word} + 16 <= arenaCarved) [[likely]] {
-    std::byte* q = c.arena + word;
-    if (!destination || q < c.codeBegin || q >= c.codeEnd + kStep) return q;
-  }
-  return IndirectSlow(p, destination, c.codeBegin, c.codeEnd);
+  if (!IsScriptVisible(word, kIndirectWidth[static_cast<std::uint8_t>(ip[0])][k])) [[unlikely]]
+    BadIndirect(word, false);
+  std::byte* q = ToHostFrom(c.arena, word);
+  if (k == 0 && q >= c.codeBegin && q < c.codeEnd + kStep) [[unlikely]]
+    BadIndirect(word, true);
+  return q;
 }
 
 // Resolves operand k (0 X, 1 Y, 2 Z) of the instruction at ip. The X operand
@@ -135,12 +179,15 @@ template <int k, bool written = false>
   if (rel <= c.span[base]) [[likely]] {
     p = c.origin[base] + rel;
   } else {
-    // Outside the current chunk the stack is walked.
+    // Outside the current chunk the stack is walked; outside its window a
+    // bounded instance data operand faults.
+    if (base != BaseFrame && base != BaseTop) [[unlikely]]
+      BadInstance();
     std::uint32_t start = base == BaseFrame ? c.chunkBase + c.frameRel : c.chunkBase + c.used;
     p = StackSlow(c.t->stack, start + field);
   }
   if ((mode & 3) == KindIndirect) [[unlikely]]
-    p = Indirect<k == 0>(c, p);
+    p = Indirect<k>(c, ip, p);
   return p;
 }
 
@@ -263,8 +310,17 @@ KString& TargetString(const std::byte* at) {
 // A helper of its own: handlers hold no values with destructors, since the
 // threaded dispatch jumps out of their scopes.
 void Concatenate(std::byte* x, const std::byte* y, const std::byte* z) {
-  KString joined = KString::Concat(StringOperand(y), StringOperand(z));
-  TargetString(x).Assign(joined);
+  const KString& a = StringOperand(y);
+  const KString& b = StringOperand(z);
+  std::size_t length = std::size_t{a.Length()} + b.Length();
+  if (length > kMaxStringBytes) ThrowVM("String too long");
+  VM_SPEND(static_cast<std::int64_t>(length >> 16));
+  try {
+    KString joined = KString::Concat(a, b);
+    TargetString(x).Assign(joined);
+  } catch (const std::bad_alloc&) {
+    ThrowVM("Out of script memory");
+  }
 }
 
 }  // namespace
@@ -308,8 +364,8 @@ void KThread::RunVM(KThread* t, bool runOne) {
   c.t = t;
   c.codeBegin = program.code;
   c.codeEnd = program.code + std::size_t{program.instructionCount} * kStep;
-  c.arena = ScriptArena::detail::base;
-  // Bases that no operand uses (the verifier refuses them) read as empty.
+  c.arena = ScriptBase();
+  // Frame and top are set by Sync.
   for (unsigned b = 0; b < 8; ++b) {
     c.origin[b] = nullptr;
     c.lo[b] = 0;
@@ -317,6 +373,8 @@ void KThread::RunVM(KThread* t, bool runOne) {
   }
   c.SetBase(BaseGlobal, globals);
   c.SetBase(BaseSelf, t->instance);
+  for (OperandBase b : {kBoundedSelf4, kBoundedSelf8, kBoundedSelf12, kBoundedSelf16})
+    c.SetBounded(b, t->instance, t->instanceSize);
   c.Sync();
   const std::byte* ip = t->ip;
   std::uint32_t nested = 0;
@@ -356,6 +414,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         (static_cast<std::uint8_t>(ip[kModeOffset]) & 3) != KindIndirect) {                              \
       ip = next;                                                                                          \
       if (v == (nextOp == Op::JumpIfTrue)) {                                                              \
+        VM_SPEND(1);                                                                                      \
         ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep); \
         VM_DISPATCH;                                                                                      \
       }                                                                                                   \
@@ -494,9 +553,12 @@ void KThread::RunVM(KThread* t, bool runOne) {
         SetU(OPW, ScriptArrayCount(y));
         VM_NEXT;
       }
-      L_ArrayResize:
-        if (!ResizeScriptArray(OPX, I(OPY), I(OPZ))) ThrowVM("Array resize refused");
+      L_ArrayResize: {
+        std::int32_t n = I(OPY), size = I(OPZ);
+        VM_SPEND(n > 0 && size > 0 ? (std::int64_t{n} * size) >> 16 : 0);
+        if (!ResizeScriptArray(OPX, n, size)) ThrowVM("Array resize refused");
         VM_NEXT;
+      }
 
       L_RefToBool: SetB(OPW, U(OPY) != 0); VM_NEXT;
       L_SetNull: SetU(OPW, 0); VM_NEXT;
@@ -579,16 +641,19 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_NEXT;
 
       L_Jump:
+        VM_SPEND(1);
         ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset)) * static_cast<std::ptrdiff_t>(kStep);
         VM_DISPATCH;
       L_JumpIfTrue:
         if (I(OPX) != 0) {
+          VM_SPEND(1);
           ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep);
           VM_DISPATCH;
         }
         VM_NEXT;
       L_JumpIfFalse:
         if (I(OPX) == 0) {
+          VM_SPEND(1);
           ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep);
           VM_DISPATCH;
         }
@@ -596,6 +661,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
 
       L_CallGlobal:
       L_CallOwn: {
+        VM_SPEND(1);
         const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? programThread : t;
         const KFunction* f = TableFunction(owner->functionTable, U(OPX));
         KScriptStack* s = t->stack;
@@ -626,6 +692,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_DISPATCH;
       }
       L_CallNative: {
+        VM_SPEND(1);
         std::uint32_t index = U(ip + kFieldOffset);
         std::uint32_t savedBase = t->frameBase;
         t->frameBase = t->stack->Top();
@@ -644,6 +711,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_NEXT;
       }
       L_CallIndirect: {
+        VM_SPEND(1);
         ScriptWord reference = U(OPX);
         if (reference == 0) throw KUnknownPtr<Managed>::NullReferenceException();
         KThread* target = FromReference(reference);
@@ -713,6 +781,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_NEXT;
       }
 #undef VM_COMPARE
+#undef VM_SPEND
 #undef VM_NEXT
 #undef VM_DISPATCH
 }

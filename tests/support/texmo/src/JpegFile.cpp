@@ -11,7 +11,7 @@
 namespace texmo_test {
 
 Bytes WriteJpeg(unsigned width, unsigned height, unsigned components, std::span<const std::uint8_t> samples,
-                int quality) {
+                int quality, bool progressive) {
   if (samples.size() < std::size_t(width) * height * components) throw std::invalid_argument("WriteJpeg: too few samples");
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
@@ -26,6 +26,7 @@ Bytes WriteJpeg(unsigned width, unsigned height, unsigned components, std::span<
   cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + std::size_t(cinfo.next_scanline) * width * components);
@@ -36,6 +37,19 @@ Bytes WriteJpeg(unsigned width, unsigned height, unsigned components, std::span<
   Bytes out(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+
+void SetJpegSize(Bytes& jpeg, std::uint16_t width, std::uint16_t height) {
+  // Marker, length (2), precision (1), height (2), width (2).
+  for (std::size_t i = 2; i + 9 <= jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = std::uint8_t(height >> 8);
+      jpeg[i + 6] = std::uint8_t(height);
+      jpeg[i + 7] = std::uint8_t(width >> 8);
+      jpeg[i + 8] = std::uint8_t(width);
+      return;
+    }
+  throw std::invalid_argument("SetJpegSize: no frame header");
 }
 
 std::vector<Argb> DecodeJpegArgb(std::span<const std::uint8_t> file, unsigned* width, unsigned* height) {

@@ -1,5 +1,7 @@
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <stdexcept>
@@ -65,6 +67,39 @@ Bytes WritePng(const PngSpec& spec) {
   std::vector<png_bytep> rows(spec.height);
   if (!WritePngInto(spec, &out, &rows, rowBytes)) throw std::runtime_error("WritePng: libpng refused the image");
   return out;
+}
+
+namespace {
+
+void PutBe32(Bytes& out, std::uint32_t v) {
+  for (int shift : {24, 16, 8, 0}) out.push_back(std::uint8_t(v >> shift));
+}
+
+std::uint32_t ChunkCrc(std::span<const std::uint8_t> typeAndBody) {
+  return std::uint32_t(crc32(crc32(0, nullptr, 0), typeAndBody.data(), uInt(typeAndBody.size())));
+}
+
+}  // namespace
+
+Bytes PngChunk(std::uint32_t length, const char (&type)[5], std::span<const std::uint8_t> body) {
+  Bytes out;
+  PutBe32(out, length);
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), body.begin(), body.end());
+  PutBe32(out, ChunkCrc(std::span(out).subspan(4)));
+  return out;
+}
+
+void SetPngSize(Bytes& png, std::uint32_t width, std::uint32_t height) {
+  if (png.size() < kPngAfterIhdr || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+    throw std::invalid_argument("SetPngSize: no IHDR");
+  Bytes fields;
+  PutBe32(fields, width);
+  PutBe32(fields, height);
+  std::copy(fields.begin(), fields.end(), png.begin() + 16);
+  Bytes crc;
+  PutBe32(crc, ChunkCrc(std::span(png).subspan(12, 17)));
+  std::copy(crc.begin(), crc.end(), png.begin() + 29);
 }
 
 Bytes RgbaSamples(std::span<const Argb> pixels, unsigned channels) {

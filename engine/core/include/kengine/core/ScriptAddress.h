@@ -19,6 +19,30 @@ inline void* ToHost(ScriptWord address) noexcept {
   return ScriptArena::detail::base + address;
 }
 
+// For code that converts many words in a row (the interpreter's indirect
+// operands): the base read once and kept in a register, then words already
+// known to lie in carved arena memory converted against it, as ToHost does.
+inline std::byte* ScriptBase() noexcept { return ScriptArena::detail::base; }
+inline std::byte* ToHostFrom(std::byte* base, ScriptWord address) noexcept { return base + address; }
+
+// True when every byte of [address, address + width) is script-visible
+// memory (ScriptArena::SetScriptVisible): the test for any address that
+// script code hands to the engine. Width 1 to 16.
+inline bool IsScriptVisible(ScriptWord address, std::uint32_t width) noexcept {
+  const std::uint64_t* bits = ScriptArena::detail::visibleBits;
+  if (bits == nullptr) return false;
+  std::uint64_t first = address >> 2;
+  std::uint64_t last = (std::uint64_t{address} + width - 1) >> 2;
+  if (last >= ScriptArena::kReserveBytes / 4) return false;
+  std::uint64_t n = last - first + 1;  // at most 5 words
+  unsigned shift = static_cast<unsigned>(first & 63);
+  std::uint64_t mask = ((std::uint64_t{1} << n) - 1) << shift;
+  std::uint64_t word = bits[first >> 6];
+  if (shift + n <= 64) return (word & mask) == mask;
+  std::uint64_t rest = (std::uint64_t{1} << (shift + n - 64)) - 1;
+  return (word & mask) == mask && (bits[(first >> 6) + 1] & rest) == rest;
+}
+
 template <class T>
 inline T* ToHostAs(ScriptWord address) noexcept {
   return static_cast<T*>(ToHost(address));

@@ -19,6 +19,14 @@ void Release(void* block) noexcept;
 // Usable size of a live block (its size class), for tests and diagnostics.
 std::size_t BlockSize(const void* block) noexcept;
 
+// Script-visible memory: the parts of blocks that script code may reach
+// through addresses it holds (instance data, stack chunk data, array
+// elements, the code). Engine words kept in the same blocks (stack chunk
+// links, array counts, string holders) stay out of reach, and a block's
+// visibility ends with its release. Marks the 4-byte words wholly inside
+// [at, at + bytes); `at` lies in a live block.
+void SetScriptVisible(const void* at, std::size_t bytes) noexcept;
+
 struct Stats {
   std::uint64_t liveBlocks;    // allocated and not yet released
   std::uint64_t usedBytes;     // high-water offset of carved memory
@@ -37,6 +45,8 @@ std::byte* Base() noexcept;
 namespace detail {
 // Set once by the first reservation; read inline by the address conversions.
 extern std::byte* base;
+// One bit per 4-byte word of the arena: set while script code may reach it.
+extern std::uint64_t* visibleBits;
 }  // namespace detail
 
 }  // namespace KEngine::ScriptArena

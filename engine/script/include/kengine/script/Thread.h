@@ -203,18 +203,36 @@ class KThread : public Managed {
   bool suspended = false;
   float dt = 0;
 
-  // The thread whose instance data a script reference points at; null for 0.
+  // The live thread whose instance data a script word points at; null for 0
+  // and for any word that is not such a reference.
   static KThread* FromReference(ScriptWord reference);
+  // A reference stored by script code takes one count; its release gives back
+  // one of those counts only, never one of the engine's handles. A release
+  // beyond them is refused and logged (once per thread).
+  void AddScriptReference();
+  void ReleaseScriptReference();
+  std::int32_t ScriptReferences() const { return scriptReferences; }
 
  private:
   KThread(KClass* cls, KObject* owner);
   bool Construct();
-  void ReleaseInstance();
+  // Releases the strings, arrays and references the instance holds.
+  void ReleaseValues();
+
+  std::int32_t scriptReferences = 0;
+  bool overReleaseLogged = false;
   template <class T, class... Args>
   friend KUnknownPtr<T> KEngine::MakeManaged(Args&&... args);
 };
 
 // Runs the program class's exit function and releases the program thread.
 void ShutdownScripts();
+
+#if KSCRIPT_STEP_BUDGET
+// Fuzzing builds only: every taken jump, every call and every 64 KiB that a
+// string or array operation copies spends one step; once none is left the
+// running thread faults ("Step budget spent").
+extern std::int64_t stepBudget;
+#endif
 
 }  // namespace KEngine::Script

@@ -107,6 +107,12 @@ struct PngSpec {
   bool interlaced = false;
 };
 Bytes WritePng(const PngSpec& spec);
+// One raw chunk: the length field as given (it may lie), the type, the body and
+// the CRC over type and body. Insert it into a file to make damaged ones.
+Bytes PngChunk(std::uint32_t length, const char (&type)[5], std::span<const std::uint8_t> body = {});
+// Rewrites the width and height in the IHDR chunk and its CRC.
+void SetPngSize(Bytes& png, std::uint32_t width, std::uint32_t height);
+constexpr std::size_t kPngAfterIhdr = 8 + 25;  // signature, then IHDR's 13 bytes with length, type and CRC
 // RGBA / RGB / grey samples from ARGB pixels.
 Bytes RgbaSamples(std::span<const Argb> pixels, unsigned channels);
 // libpng's own decode of a whole file as 8-bit RGBA, returned as ARGB words.
@@ -114,7 +120,9 @@ std::vector<Argb> DecodePngArgb(std::span<const std::uint8_t> file, unsigned* wi
 
 // ---- JPEG through libjpeg's writer (components 1 or 3) and its decoder.
 Bytes WriteJpeg(unsigned width, unsigned height, unsigned components, std::span<const std::uint8_t> samples,
-                int quality = 90);
+                int quality = 90, bool progressive = false);
+// Rewrites the size in the frame header (the first SOF0 or SOF2 marker).
+void SetJpegSize(Bytes& jpeg, std::uint16_t width, std::uint16_t height);
 // libjpeg's own decode into RGB; grey files are decoded as RGB too. ARGB with alpha 255.
 std::vector<Argb> DecodeJpegArgb(std::span<const std::uint8_t> file, unsigned* width, unsigned* height);
 
