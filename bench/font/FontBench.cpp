@@ -1,5 +1,7 @@
 // 100 lines of 100 printable characters (10,000 glyphs) measured and drawn per
-// frame with a 95-glyph font. Items per second are glyphs per second.
+// frame with a 95-glyph font. Items per second are glyphs per second. The
+// plug-in is opened by its path, as the renderer benchmark opens it: a copy in
+// bench-bin would be taken for a benchmark program.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 

@@ -93,21 +93,19 @@ void GuiItem::SendToBack() {
   if (parent) parent->children.PushBack(this);
 }
 
+void GuiItem::Deactivated() {
+  if (guiState.hovered == this) guiState.mouseCaptured = false;
+  if (guiState.focused == this) guiState.focusLocked = false;
+  SetFocus(false);
+}
+
 void GuiItem::SetVisible(bool on) {
-  if (!on && visible) {
-    if (guiState.hovered == this) guiState.mouseCaptured = false;
-    if (guiState.focused == this) guiState.focusLocked = false;
-    SetFocus(false);
-  }
+  if (!on && visible) Deactivated();
   visible = on;
 }
 
 void GuiItem::SetEnabled(bool on) {
-  if (!on && enabled) {
-    if (guiState.hovered == this) guiState.mouseCaptured = false;
-    if (guiState.focused == this) guiState.focusLocked = false;
-    SetFocus(false);
-  }
+  if (!on && enabled) Deactivated();
   enabled = on;
 }
 

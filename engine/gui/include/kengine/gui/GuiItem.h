@@ -154,6 +154,8 @@ class GuiItem {
  private:
   // Hover, capture and focus let go of the item, which leaves its parent.
   void Detach();
+  // Hidden or disabled: the capture and the focus lock go, and the focus.
+  void Deactivated();
 };
 
 // Elapsed milliseconds of a frame time, truncated; 0 for none or a bad value.
