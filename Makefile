@@ -16,7 +16,7 @@ unit: setup
 
 fuzz: setup
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	bash scripts/fuzz
 
 # libsquish spreads whole images over OpenMP threads; one thread keeps texmo_bench's comparison fair.
