@@ -1,0 +1,144 @@
+// The collision world: the level's solid geometry as one-sided 2D segments in
+// the plane of play (y up). A segment from p0 to p1 faces n = (d.y, -d.x); a
+// movement is stopped only when it crosses from the front to the back. Leftward
+// segments within 45 degrees of horizontal are platforms (they face up) and are
+// joined end to end into chains that a KSurfaceWalker slides along.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "kengine/core/KArray.h"
+#include "kengine/core/Vector.h"
+
+namespace KEngine {
+
+struct PlatformLink {
+  std::uint32_t index = 0;    // own index in the links array; a dynamic slot's index
+  std::uint32_t version = 0;  // 0 static; 1 or more for a dynamic slot's link
+  std::uint8_t hasNext = 0;
+  std::uint8_t hasPrevious = 0;
+  KVec2 left;
+  KVec2 direction;  // unit, from the left end to the right end
+  float length = 0.0f;
+};
+
+struct CollisionSegment {
+  KVec2 p0;
+  KVec2 p1;
+  PlatformLink* link = nullptr;  // null for a wall
+  // Kept with the ends so that a query does not normalise again.
+  KVec2 unit;  // normalised (p1 - p0), zero for a point
+  float length = 0.0f;
+};
+
+struct DynamicSegment {
+  KVec2 p0;
+  KVec2 p1;
+  PlatformLink* link = nullptr;  // owned by the slot; null until it first becomes a platform
+  std::uint8_t inUse = 0;
+  std::uint8_t isPlatform = 0;
+  // False from AllocDynamicSegment until SetDynamicSegment: a fresh or reused
+  // slot collides with nothing until its ends are given.
+  std::uint8_t isSet = 0;
+  KVec2 unit;
+  float length = 0.0f;
+};
+
+struct PlatformRecord {
+  std::uint8_t used = 0;
+  std::uint32_t segment = 0;
+  KVec2 left;
+  KVec2 right;
+};
+
+class CollisionCell {
+ public:
+  CollisionCell() = default;
+  CollisionCell(const CollisionCell&) = delete;
+  CollisionCell& operator=(const CollisionCell&) = delete;
+  virtual ~CollisionCell();
+
+  // Drops the children and the segment list; the cell becomes an empty leaf.
+  void Reset();
+
+  std::uint8_t leaf = 1;
+  KVec2 min;
+  KVec2 max;
+  KArray<CollisionSegment*> segmentPointers;  // leaves only
+  // Child k: min + ((k & 2) ? half width : 0, (k & 1) ? half height : 0).
+  std::unique_ptr<CollisionCell> children[4];
+};
+
+class CollisionWorldState : public CollisionCell {
+ public:
+  ~CollisionWorldState() override;
+
+  std::uint8_t building = 0;
+  KArray<CollisionSegment> segments;
+  KArray<PlatformLink> links;
+  KArray<DynamicSegment> dynamicSegments;
+  KArray<PlatformRecord> platforms;  // during a build only
+  // The leaves as the regular grid they form (every cell of a depth splits
+  // alike): gridSize x gridSize, row by row from low y; column and row bounds.
+  std::uint32_t gridSize = 0;
+  KArray<CollisionCell*> grid;
+  KArray<KVec2> columns;  // min.x, max.x of each column
+  KArray<KVec2> rows;     // min.y, max.y of each row
+};
+
+// The one collision world, rebuilt for each level.
+extern CollisionWorldState CollisionWorld;
+
+// The capsule bounding volume of a sprite: world ends are rotate(a) + position
+// and rotate(b) + position.
+struct CollisionCapsule {
+  KVec2 position;
+  float sine = 0.0f;
+  float cosine = 1.0f;
+  KVec2 a;
+  KVec2 b;
+  float radius = 0.0f;
+};
+
+// CollideCapsule mask bits.
+inline constexpr std::uint32_t kCollidePlatforms = 1;
+inline constexpr std::uint32_t kCollideWalls = 2;
+
+struct KSurfaceWalker {
+  std::uint8_t onSurface = 0;
+  std::uint32_t linkIndex = 0;
+  std::uint32_t version = 0;  // 0 a static link, else the dynamic slot link's version
+  float distanceAlong = 0.0f;
+  float x = 0.0f;
+  float y = 0.0f;
+
+  // Falls by delta unless on a surface; lands on the first platform crossed.
+  // True when on a surface afterwards.
+  static bool MoveInAir(KSurfaceWalker& walker, const KVec2& delta);
+  // Slides along the chain; passes at most one link boundary per call.
+  static void MoveAlong(KSurfaceWalker& walker, float distance);
+};
+
+bool BeginCollisionBuild();
+bool AddCollisionSegment(const KVec2& p0, const KVec2& p1, bool platformOnly);
+void EndCollisionBuild();
+
+std::int32_t AllocDynamicSegment();
+void SetDynamicSegment(std::int32_t k, const KVec2& p0, const KVec2& p1);
+void DisableDynamicSegment(std::int32_t k);
+void FreeDynamicSegments();
+
+// The crossing nearest to `from` on the way to `to`; hit := that point (or
+// `to`). With platformsOnly only platforms count and the crossed one's link
+// is stored into *link when link is given.
+bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* normal, bool platformsOnly,
+                      PlatformLink** link);
+// True when the capsule touches or crosses a segment that the mask selects;
+// push := the direction that leads out. Push is left alone without a hit.
+bool CollideCapsule(const CollisionCapsule& capsule, KVec2* push, std::uint32_t mask);
+
+// Platform test shared by static and dynamic segments: -d.x above 0.707 for
+// d = normalised (p1 - p0).
+bool IsPlatformDirection(const KVec2& p0, const KVec2& p1);
+
+}  // namespace KEngine

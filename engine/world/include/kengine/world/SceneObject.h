@@ -1,0 +1,30 @@
+// What the scene quadtree stores: an object of the object tree with scene
+// links and the cell that holds it.
+#pragma once
+#include "kengine/core/KList.h"
+#include "kengine/core/Vector.h"
+#include "kengine/object/KObject.h"
+#include "kengine/render/RenderNode.h"
+
+namespace KEngine {
+
+class KSceneTree;
+
+class KSceneObject : public KObject {
+ public:
+  KSceneObject(Script::KClass* cls, const char* name) : KObject(cls, name) {}
+  // Leaves the list of its cell.
+  ~KSceneObject() override;
+
+  virtual void GetCenter(KVec3& out) = 0;
+  virtual void GetRadius(float& out) = 0;
+  virtual bool RayTest(const PickRay& ray, float& distance, KVec3& normal);
+
+  KManagedListLink<KSceneObject> sceneLink;  // links of the cell's object list
+  KSceneTree* cell = nullptr;
+};
+
+using KSceneObjectPtr = KUnknownPtr<KSceneObject>;
+using SceneObjectList = KManagedList<KSceneObject, &KSceneObject::sceneLink>;
+
+}  // namespace KEngine

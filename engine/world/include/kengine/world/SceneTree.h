@@ -1,0 +1,92 @@
+// The scene quadtree: a loose quadtree over the plane of play that holds the
+// level's entities, so that collection and picking visit only nearby cells.
+// Every cell exists from the start; objects move between cells as they are
+// inserted again.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "kengine/core/KArray.h"
+#include "kengine/render/Camera.h"
+#include "kengine/world/SceneObject.h"
+
+namespace KEngine {
+
+class KSceneTree;
+
+class KSceneVisitor {
+ public:
+  virtual ~KSceneVisitor() = default;
+  // Reads the cell's object list itself.
+  virtual void Visit(KSceneTree* cell) = 0;
+};
+
+class KSceneTree {
+ public:
+  // A root of side `size` centred on the origin, split while the half side is
+  // at least minHalf.
+  KSceneTree(float size, float minHalf);
+  KSceneTree(const KSceneTree&) = delete;
+  KSceneTree& operator=(const KSceneTree&) = delete;
+  virtual ~KSceneTree();
+
+  // False for a null object, one whose radius exceeds the half side or whose
+  // centre lies outside this cell's square (borders inside).
+  virtual bool Insert(const KSceneObjectPtr& object);
+  // Insert from the root; a refused object stays where it was.
+  virtual bool Update(const KSceneObjectPtr& object);
+  // Takes the object out of whichever cell holds it.
+  virtual bool Remove(const KSceneObjectPtr& object);
+  // Parents before children, children 0 to 3, each visited when its loose
+  // square passes the test.
+  virtual void VisitAll(KSceneVisitor& visitor);
+  virtual void VisitPoint(const KVec2& point, KSceneVisitor& visitor);
+  virtual void VisitSegment(const KVec2& from, const KVec2& to, KSceneVisitor& visitor);
+  virtual void VisitCircle(const KVec2& centre, float radius, KSceneVisitor& visitor);
+  virtual void VisitRect(const KVec2& min, const KVec2& max, KSceneVisitor& visitor);
+
+  KSceneTree* root;
+  std::uint8_t leaf = 1;
+  float half = 0.0f;
+  KVec2 min, max;
+  KVec2 looseMin, looseMax;
+  // Child k: the quarter at min + ((k & 1) ? half : 0, (k & 2) ? half : 0).
+  std::unique_ptr<KSceneTree> children[4];
+  SceneObjectList objects;
+
+ private:
+  KSceneTree(KSceneTree* treeRoot, const KVec2& cellMin, const KVec2& cellMax, float minHalf);
+  void Build(float minHalf);
+  bool InsertAt(KSceneObject* object, const KVec3& centre, float radius);
+};
+
+// The current level's tree; null between levels. The game sets it.
+extern KSceneTree* levelRoot;
+
+// A screen rectangle in pixels.
+struct KViewport {
+  std::int32_t x, y, width, height;
+};
+
+// The entities of `root` under the screen point, nearest first: output holds
+// a handle to each, and the result is their count. 0 with the output left
+// alone for a camera of another projection, an empty viewport or no root.
+std::uint32_t ScenePick(KSceneTree* root, const Camera& camera, const KViewport& viewport, const KVec2& point,
+                        KArray<KSceneObjectPtr>& output);
+
+// A sort record: the key in the first two bytes, then the index.
+struct KSortRecord {
+  std::uint16_t key;
+  std::uint16_t pad;
+  std::uint32_t index;
+};
+static_assert(sizeof(KSortRecord) == 8);
+
+// Stable ascending sort by key, four 4-bit passes. Up to 10240 records it
+// uses a static scratch buffer (not reentrant), beyond that a heap one.
+void RadixSort16(KSortRecord* records, std::uint32_t n);
+inline constexpr std::uint32_t kRadixScratchRecords = 10240;
+// How many sorts took their scratch from the heap (for tests and benchmarks).
+extern std::uint32_t radixHeapSorts;
+
+}  // namespace KEngine

@@ -1,0 +1,139 @@
+#include "kengine/world/SceneTree.h"
+
+#include <algorithm>
+
+namespace KEngine {
+
+KSceneTree* levelRoot = nullptr;
+
+KSceneTree::KSceneTree(float size, float minHalf) : root(this) {
+  const float h = size / 2.0f;
+  min = {-h, -h};
+  max = {h, h};
+  Build(minHalf);
+}
+
+KSceneTree::KSceneTree(KSceneTree* treeRoot, const KVec2& cellMin, const KVec2& cellMax, float minHalf)
+    : root(treeRoot), min(cellMin), max(cellMax) {
+  Build(minHalf);
+}
+
+void KSceneTree::Build(float minHalf) {
+  half = (max.x - min.x) / 2.0f;
+  looseMin = {min.x - half, min.y - half};
+  looseMax = {max.x + half, max.y + half};
+  if (!(half >= minHalf)) return;
+  leaf = 0;
+  for (int k = 0; k < 4; ++k) {
+    const KVec2 cmin{min.x + ((k & 1) ? half : 0.0f), min.y + ((k & 2) ? half : 0.0f)};
+    // A child that cannot be allocated stays null.
+    children[k].reset(new (std::nothrow) KSceneTree(root, cmin, KVec2{cmin.x + half, cmin.y + half}, minHalf));
+  }
+}
+
+KSceneTree::~KSceneTree() {
+  for (auto& child : children) child.reset();
+  // Objects must not keep pointing at a cell that is gone.
+  while (KSceneObject* o = objects.Head().Alive()) {
+    o->cell = nullptr;
+    objects.Remove(KSceneObjectPtr(o));
+  }
+}
+
+bool KSceneTree::InsertAt(KSceneObject* object, const KVec3& c, float r) {
+  if (r > half || !(c.x >= min.x && c.x <= max.x && c.y >= min.y && c.y <= max.y)) return false;
+  if (!leaf) {
+    for (auto& child : children)
+      if (child && child->InsertAt(object, c, r)) return true;
+  }
+  object->cell = this;
+  objects.PushFront(KSceneObjectPtr(object));
+  return true;
+}
+
+bool KSceneTree::Insert(const KSceneObjectPtr& handle) {
+  KSceneObject* o = handle.Alive();
+  if (o == nullptr) return false;
+  KVec3 c;
+  float r;
+  o->GetCenter(c);
+  o->GetRadius(r);
+  return InsertAt(o, c, r);
+}
+
+bool KSceneTree::Update(const KSceneObjectPtr& handle) { return root->Insert(handle); }
+
+bool KSceneTree::Remove(const KSceneObjectPtr& handle) {
+  KSceneObject* o = handle.Alive();
+  if (o == nullptr || o->cell == nullptr) return false;
+  o->cell->objects.Remove(handle);
+  o->cell = nullptr;
+  return true;
+}
+
+namespace {
+
+template <class Test>
+void Walk(KSceneTree* cell, KSceneVisitor& visitor, const Test& test) {
+  if (!test(*cell)) return;
+  visitor.Visit(cell);
+  if (cell->leaf) return;
+  for (auto& child : cell->children)
+    if (child) Walk(child.get(), visitor, test);
+}
+
+// Clips A-B against the loose square's sides in turn; true when some part survives.
+bool SegmentInLoose(const KSceneTree& c, KVec2 a, KVec2 b) {
+  struct Side {
+    int axis;
+    float sign, bound;
+  };
+  const Side sides[4] = {{0, 1.0f, c.looseMax.x}, {0, -1.0f, c.looseMin.x}, {1, 1.0f, c.looseMax.y},
+                         {1, -1.0f, c.looseMin.y}};
+  for (const Side& s : sides) {
+    const float da = s.sign * ((s.axis ? a.y : a.x) - s.bound);
+    const float db = s.sign * ((s.axis ? b.y : b.x) - s.bound);
+    if (da > 0.0f && db > 0.0f) return false;
+    if (da <= 0.0f && db <= 0.0f) continue;
+    if (da > 0.0f) {
+      const float t = da / (da - db);
+      a = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    } else {
+      const float t = db / (db - da);
+      b = {b.x + (a.x - b.x) * t, b.y + (a.y - b.y) * t};
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void KSceneTree::VisitAll(KSceneVisitor& visitor) {
+  Walk(this, visitor, [](const KSceneTree&) { return true; });
+}
+
+void KSceneTree::VisitPoint(const KVec2& p, KSceneVisitor& visitor) {
+  Walk(this, visitor, [&p](const KSceneTree& c) {
+    return c.looseMin.x <= p.x && p.x <= c.looseMax.x && c.looseMin.y <= p.y && p.y <= c.looseMax.y;
+  });
+}
+
+void KSceneTree::VisitSegment(const KVec2& from, const KVec2& to, KSceneVisitor& visitor) {
+  Walk(this, visitor, [&](const KSceneTree& c) { return SegmentInLoose(c, from, to); });
+}
+
+void KSceneTree::VisitCircle(const KVec2& centre, float radius, KSceneVisitor& visitor) {
+  Walk(this, visitor, [&](const KSceneTree& c) {
+    const float dx = std::max({c.looseMin.x - centre.x, 0.0f, centre.x - c.looseMax.x});
+    const float dy = std::max({c.looseMin.y - centre.y, 0.0f, centre.y - c.looseMax.y});
+    return dx * dx + dy * dy <= radius * radius;
+  });
+}
+
+void KSceneTree::VisitRect(const KVec2& lo, const KVec2& hi, KSceneVisitor& visitor) {
+  Walk(this, visitor, [&](const KSceneTree& c) {
+    return c.looseMin.x <= hi.x && lo.x <= c.looseMax.x && c.looseMin.y <= hi.y && lo.y <= c.looseMax.y;
+  });
+}
+
+}  // namespace KEngine

@@ -1,0 +1,280 @@
+// The collision world's stated cases: platform direction, chains, ray casts,
+// walkers, dynamic slots and capsule masks, plus the filing and capsule cases
+// that must not let a body through a wall.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kengine/collision/CollisionWorld.h"
+
+namespace {
+
+using namespace KEngine;
+
+struct Seg {
+  KVec2 p0, p1;
+};
+
+class CollisionTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    FreeDynamicSegments();
+    if (CollisionWorld.building) EndCollisionBuild();
+  }
+  static void Build(const std::vector<Seg>& segments) {
+    ASSERT_TRUE(BeginCollisionBuild());
+    for (const Seg& s : segments) AddCollisionSegment(s.p0, s.p1, false);
+    EndCollisionBuild();
+  }
+  static bool Ray(KVec2 from, KVec2 to, KVec2* hit = nullptr, KVec2* normal = nullptr) {
+    KVec2 h, n;
+    return CollisionRayCast(from, to, hit ? hit : &h, normal ? normal : &n, false, nullptr);
+  }
+};
+
+TEST_F(CollisionTest, PlatformIsALeftwardSegmentWithin45Degrees) {
+  struct Case {
+    KVec2 p0, p1;
+    bool platform;
+  } cases[] = {
+      {{10, 0}, {0, 0}, true},    // runs left: a floor
+      {{0, 0}, {10, 0}, false},   // runs right: a ceiling
+      {{0, 0}, {-1, -1}, true},   // exactly 45 degrees down-left: -d.x = 0.7071
+      {{0, 0}, {-1, 1.01f}, false},
+      {{0, 0}, {0, -10}, false},  // vertical wall
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPlatformDirection(c.p0, c.p1), c.platform) << c.p1.x << "," << c.p1.y;
+
+  Build({{{10, 0}, {0, 0}}, {{0, 5}, {10, 5}}});
+  EXPECT_NE(CollisionWorld.segments[0].link, nullptr);
+  EXPECT_EQ(CollisionWorld.segments[1].link, nullptr);
+}
+
+TEST_F(CollisionTest, PlatformOnlyAddRefusesWallsButStillWidensBounds) {
+  ASSERT_TRUE(BeginCollisionBuild());
+  EXPECT_FALSE(BeginCollisionBuild());
+  EXPECT_FALSE(AddCollisionSegment({0, 0}, {500, 0}, true));
+  EXPECT_TRUE(AddCollisionSegment({10, 0}, {0, 0}, true));
+  EndCollisionBuild();
+  EXPECT_EQ(CollisionWorld.segments.Count(), 1u);
+  EXPECT_EQ(CollisionWorld.max.x, 510.0f);
+  EXPECT_FALSE(AddCollisionSegment({0, 0}, {1, 0}, false));  // no build open
+}
+
+TEST_F(CollisionTest, EmptyBuildHasTheMarginAroundTheOrigin) {
+  Build({});
+  EXPECT_EQ(CollisionWorld.min, (KVec2{-10, -10}));
+  EXPECT_EQ(CollisionWorld.max, (KVec2{10, 10}));
+  EXPECT_TRUE(CollisionWorld.leaf);
+}
+
+TEST_F(CollisionTest, RayCrossesOnlyFromTheFront) {
+  Build({{{10, 0}, {0, 0}}});
+  KVec2 hit, normal;
+  EXPECT_TRUE(Ray({5, 10}, {5, -10}, &hit, &normal));
+  EXPECT_EQ(hit, (KVec2{5, 0}));
+  EXPECT_EQ(normal, (KVec2{0, 1}));
+  EXPECT_FALSE(Ray({5, -10}, {5, 10}, &hit));
+  EXPECT_EQ(hit, (KVec2{5, 10}));  // the end of the movement
+}
+
+TEST_F(CollisionTest, RayTakesTheNearestCrossingAndItsLink) {
+  Build({{{10, -5}, {0, -5}}, {{10, 0}, {0, 0}}, {{0, 2}, {0, -8}}});
+  KVec2 hit, normal;
+  PlatformLink* link = nullptr;
+  EXPECT_TRUE(CollisionRayCast({5, 10}, {5, -10}, &hit, &normal, true, &link));
+  EXPECT_EQ(hit, (KVec2{5, 0}));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link, CollisionWorld.segments[1].link);
+  // The downward wall faces -x: a movement from the left is stopped, one from the right is not.
+  EXPECT_FALSE(Ray({3, -1}, {-3, -1}));
+  EXPECT_TRUE(Ray({-3, -1}, {3, -1}, &hit, &normal));
+  EXPECT_EQ(hit, (KVec2{0, -1}));
+  EXPECT_EQ(normal, (KVec2{-1, 0}));
+}
+
+TEST_F(CollisionTest, PlatformsWithinAHundredthJoinIntoOneChain) {
+  Build({{{10, 0.005f}, {0, 0.005f}}, {{0, 0}, {-10, 0}}, {{40, 0}, {30, 0}}});
+  ASSERT_EQ(CollisionWorld.links.Count(), 3u);
+  const PlatformLink& first = CollisionWorld.links[0];
+  const PlatformLink& second = CollisionWorld.links[1];
+  EXPECT_EQ(first.left, (KVec2{-10, 0}));
+  EXPECT_TRUE(first.hasNext);
+  EXPECT_FALSE(first.hasPrevious);
+  EXPECT_EQ(second.left, (KVec2{0, 0.005f}));
+  EXPECT_TRUE(second.hasPrevious);
+  EXPECT_FALSE(second.hasNext);
+  EXPECT_EQ(CollisionWorld.segments[1].link, &first);
+  EXPECT_EQ(CollisionWorld.segments[0].link, &second);
+  const PlatformLink& alone = CollisionWorld.links[2];
+  EXPECT_FALSE(alone.hasNext || alone.hasPrevious);
+  EXPECT_EQ(alone.index, 2u);
+  EXPECT_EQ(alone.length, 10.0f);
+  EXPECT_EQ(alone.direction, (KVec2{1, 0}));
+}
+
+TEST_F(CollisionTest, WalkerPassesOneLinkBoundaryPerCall) {
+  // Links of length 5 and 4, joined at x = 5.
+  Build({{{5, 0}, {0, 0}}, {{9, 0}, {5, 0}}});
+  struct Case {
+    std::uint32_t link;
+    float along, move;
+    bool onSurface;
+    std::uint32_t linkAfter;
+    float alongAfter, x;
+  } cases[] = {
+      {0, 3, 4, true, 1, 2, 7},       // onto the next link
+      {0, 3, -5, false, 0, -2, -2},   // off the left end, on the extension
+      {0, 3, 1, true, 0, 4, 4},       // within the link
+      {1, 2, 3, false, 1, 5, 10},     // off the right end of the chain
+      {1, 1, -2, true, 0, 4, 4},      // back onto the previous link
+      {0, 3, 20, true, 1, 18, 23},    // one boundary per call: carried on the next link's line
+  };
+  for (const Case& c : cases) {
+    KSurfaceWalker w;
+    w.onSurface = 1;
+    w.linkIndex = c.link;
+    w.distanceAlong = c.along;
+    KSurfaceWalker::MoveAlong(w, c.move);
+    EXPECT_EQ(bool(w.onSurface), c.onSurface) << c.link << " " << c.along << " " << c.move;
+    EXPECT_EQ(w.linkIndex, c.linkAfter);
+    EXPECT_FLOAT_EQ(w.distanceAlong, c.alongAfter);
+    EXPECT_FLOAT_EQ(w.x, c.x);
+    EXPECT_FLOAT_EQ(w.y, 0.0f);
+  }
+  KSurfaceWalker gone;
+  gone.onSurface = 1;
+  gone.linkIndex = 7;  // beyond the links array
+  KSurfaceWalker::MoveAlong(gone, 1);
+  EXPECT_FALSE(gone.onSurface);
+}
+
+TEST_F(CollisionTest, WalkerLandsOnAPlatformAndFallsPastWalls) {
+  Build({{{10, 0}, {0, 0}}, {{0, -5}, {10, -5}}});
+  KSurfaceWalker w;
+  w.x = 4;
+  w.y = 3;
+  EXPECT_FALSE(KSurfaceWalker::MoveInAir(w, {0, -1}));
+  EXPECT_EQ(w.y, 2.0f);
+  EXPECT_TRUE(KSurfaceWalker::MoveInAir(w, {0, -10}));
+  EXPECT_TRUE(w.onSurface);
+  EXPECT_EQ(w.x, 4.0f);
+  EXPECT_EQ(w.y, 0.0f);
+  EXPECT_EQ(w.version, 0u);
+  EXPECT_FLOAT_EQ(w.distanceAlong, 4.0f);
+  EXPECT_TRUE(KSurfaceWalker::MoveInAir(w, {0, -100}));  // on a surface: nothing moves
+  EXPECT_EQ(w.y, 0.0f);
+}
+
+TEST_F(CollisionTest, ReusedDynamicSlotDropsItsWalkerAndCollidesWithNothingUntilSet) {
+  Build({});
+  const std::int32_t k = AllocDynamicSegment();
+  SetDynamicSegment(k, {10, 0}, {0, 0});
+  ASSERT_TRUE(CollisionWorld.dynamicSegments[static_cast<std::uint32_t>(k)].isPlatform);
+  KSurfaceWalker w;
+  w.x = 5;
+  w.y = 1;
+  ASSERT_TRUE(KSurfaceWalker::MoveInAir(w, {0, -2}));
+  EXPECT_EQ(w.version, 1u);
+  EXPECT_EQ(w.linkIndex, static_cast<std::uint32_t>(k));
+  KSurfaceWalker::MoveAlong(w, 1);
+  EXPECT_TRUE(w.onSurface);
+  EXPECT_FLOAT_EQ(w.x, 6.0f);
+
+  DisableDynamicSegment(k);
+  EXPECT_FALSE(Ray({5, 1}, {5, -1}));
+  EXPECT_EQ(AllocDynamicSegment(), k);
+  // The fresh slot keeps its old ends but must not collide before it is set.
+  EXPECT_FALSE(Ray({5, 1}, {5, -1}));
+  KVec2 push;
+  EXPECT_FALSE(CollideCapsule(CollisionCapsule{{5, 0}, 0, 1, {-1, 0}, {1, 0}, 1}, &push, 3));
+  KSurfaceWalker::MoveAlong(w, 1);
+  EXPECT_FALSE(w.onSurface);
+
+  SetDynamicSegment(k, {10, 0}, {0, 0});
+  EXPECT_TRUE(Ray({5, 1}, {5, -1}));
+  // Slots outside the table are ignored.
+  SetDynamicSegment(-1, {0, 0}, {1, 1});
+  SetDynamicSegment(5, {0, 0}, {1, 1});
+  DisableDynamicSegment(5);
+  EXPECT_EQ(CollisionWorld.dynamicSegments.Count(), 1u);
+}
+
+TEST_F(CollisionTest, CapsuleMaskSelectsPlatformsOrWalls) {
+  Build({{{10, 0}, {0, 0}}, {{20, -5}, {20, 5}}});
+  const CollisionCapsule onFloor{{5, 0.5f}, 0, 1, {-1, 0}, {1, 0}, 1};
+  const CollisionCapsule atWall{{20.5f, 0}, 0, 1, {0, -1}, {0, 1}, 1};
+  KVec2 push{7, 7};
+  EXPECT_TRUE(CollideCapsule(onFloor, &push, kCollidePlatforms));
+  EXPECT_EQ(push, (KVec2{0, 1}));
+  EXPECT_FALSE(CollideCapsule(onFloor, &push, kCollideWalls));
+  EXPECT_TRUE(CollideCapsule(atWall, &push, kCollideWalls));
+  EXPECT_FALSE(CollideCapsule(atWall, &push, kCollidePlatforms));
+  push = {7, 7};
+  EXPECT_FALSE(CollideCapsule(atWall, &push, 0));
+  EXPECT_EQ(push, (KVec2{7, 7}));
+}
+
+TEST_F(CollisionTest, CapsuleEndTestsGiveTheirPushDirections) {
+  Build({{{10, 0}, {0, 0}}});
+  struct Case {
+    CollisionCapsule capsule;
+    KVec2 push;
+  } cases[] = {
+      // The floor's end (10, 0) beside the upright axis (10.5, -1.5)-(10.5, 2.5): along the axis normal, away.
+      {{{10.5f, 0.5f}, 0, 1, {0, -2}, {0, 2}, 1}, {1, 0}},
+      // A quarter turn stands the axis (1,0)-(3,0) upright at (10, 3)-(10, 5); the floor's end lies
+      // below its first end, within r: away from that end.
+      {{{10, 2}, 1, 0, {1, 0}, {3, 0}, 3.5f}, {0, 1}},
+      // An axis end above the floor's inside: to the floor's front.
+      {{{5, 0.5f}, 0, 1, {0, 0}, {0, 3}, 1}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    KVec2 push;
+    ASSERT_TRUE(CollideCapsule(c.capsule, &push, 3));
+    EXPECT_FLOAT_EQ(push.x, c.push.x);
+    EXPECT_FLOAT_EQ(push.y, c.push.y);
+  }
+}
+
+TEST_F(CollisionTest, FloorOnASplitLineIsFiledAndHolds) {
+  // Square bounds split at y = 0; the floor lies on the split line.
+  Build({{{-1000, -1000}, {-1000, 1000}}, {{1000, 1000}, {1000, -1000}}, {{1000, 0}, {-1000, 0}}});
+  ASSERT_FALSE(CollisionWorld.leaf);
+  for (float x : {-999.0f, -500.0f, -0.5f, 0.0f, 0.5f, 250.0f, 999.0f}) {
+    KVec2 hit;
+    EXPECT_TRUE(Ray({x, 10}, {x, -10}, &hit)) << x;
+    EXPECT_EQ(hit.y, 0.0f);
+    KSurfaceWalker w;
+    w.x = x;
+    w.y = 50;
+    EXPECT_TRUE(KSurfaceWalker::MoveInAir(w, {0, -100})) << x;
+    KVec2 push;
+    EXPECT_TRUE(CollideCapsule(CollisionCapsule{{x, 0.5f}, 0, 1, {-0.2f, 0}, {0.2f, 0}, 1}, &push, 1)) << x;
+  }
+}
+
+TEST_F(CollisionTest, SlopeThroughCellCornersIsFiledAndHolds) {
+  // A 45-degree platform from corner to corner of square bounds passes
+  // through the corners of every cell on the diagonal.
+  Build({{{990, 990}, {-990, -990}}});
+  ASSERT_EQ(CollisionWorld.max.x - CollisionWorld.min.x, CollisionWorld.max.y - CollisionWorld.min.y);
+  for (float x : {-900.0f, -375.0f, -0.25f, 0.0f, 125.0f, 500.0f, 875.0f}) {
+    KVec2 hit;
+    EXPECT_TRUE(Ray({x, x + 5}, {x, x - 5}, &hit)) << x;
+    EXPECT_NEAR(hit.y, x, 1e-3);
+  }
+}
+
+TEST_F(CollisionTest, CapsuleAcrossAThinWallCollides) {
+  // Every end lies farther than r from the other's line: only the crossing
+  // itself shows the contact.
+  Build({{{0, -100}, {0, 100}}});
+  KVec2 push;
+  EXPECT_TRUE(CollideCapsule(CollisionCapsule{{0, 0}, 0, 1, {-50, 0}, {50, 0}, 1}, &push, kCollideWalls));
+  EXPECT_EQ(push, (KVec2{1, 0}));
+  EXPECT_FALSE(CollideCapsule(CollisionCapsule{{0, 200}, 0, 1, {-50, 0}, {50, 0}, 1}, &push, kCollideWalls));
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// The scene quadtree: placement, visits against a brute-force oracle over
+// every cell, picking order and the radix sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "kengine/world/SceneTree.h"
+
+namespace {
+
+using namespace KEngine;
+
+class Ball final : public KSceneObject {
+ public:
+  Ball(KVec3 c, float r) : KSceneObject(nullptr, "ball"), centre(c), radius(r) {}
+  void GetCenter(KVec3& out) override { out = centre; }
+  void GetRadius(float& out) override { out = radius; }
+  bool RayTest(const PickRay&, float& distance, KVec3&) override {
+    distance = pickDistance;
+    return pickDistance >= 0;
+  }
+  KVec3 centre;
+  float radius;
+  float pickDistance = -1;
+};
+using BallPtr = KUnknownPtr<Ball>;
+
+BallPtr MakeBall(KVec3 c, float r) { return MakeManaged<Ball>(c, r); }
+KSceneObjectPtr H(const BallPtr& b) { return KSceneObjectPtr(b.Get()); }
+
+class Recorder final : public KSceneVisitor {
+ public:
+  void Visit(KSceneTree* cell) override { cells.push_back(cell); }
+  std::vector<KSceneTree*> cells;
+};
+
+void AllCells(KSceneTree* c, std::vector<KSceneTree*>& out) {
+  out.push_back(c);
+  for (auto& k : c->children)
+    if (k) AllCells(k.get(), out);
+}
+
+TEST(SceneTree, CellsSplitWhileTheirHalfReachesMinHalf) {
+  KSceneTree tree(1200, 300);
+  EXPECT_FALSE(tree.leaf);
+  EXPECT_EQ(tree.root, &tree);
+  KSceneTree* child = tree.children[0].get();
+  EXPECT_EQ(child->half, 300.0f);
+  EXPECT_FALSE(child->leaf);
+  EXPECT_TRUE(child->children[0]->leaf);
+  EXPECT_EQ(child->children[0]->half, 150.0f);
+  EXPECT_EQ(child->children[0]->root, &tree);
+  // Child 1 is the high-x quarter, child 2 the high-y one.
+  EXPECT_EQ(tree.children[1]->min, (KVec2{0, -600}));
+  EXPECT_EQ(tree.children[2]->min, (KVec2{-600, 0}));
+  EXPECT_EQ(tree.children[3]->looseMax, (KVec2{900, 900}));
+}
+
+TEST(SceneTree, InsertPlacesObjectsInTheSmallestFittingCell) {
+  KSceneTree tree(1200, 300);
+  BallPtr border = MakeBall({0, -300, 0}, 10);   // on the border of children 0 and 1
+  BallPtr big = MakeBall({-300, -300, 0}, 200);  // above a grandchild's half, fits a child
+  BallPtr huge = MakeBall({0, 0, 0}, 601);
+  EXPECT_TRUE(tree.Insert(H(border)));
+  EXPECT_EQ(border->cell, tree.children[0]->children[1].get());
+  EXPECT_TRUE(tree.Insert(H(big)));
+  EXPECT_EQ(big->cell, tree.children[0].get());
+  EXPECT_FALSE(tree.Insert(H(huge)));
+  EXPECT_EQ(huge->cell, nullptr);
+  EXPECT_FALSE(tree.Insert(KSceneObjectPtr()));
+
+  // Moved outside the root: it stays where it was.
+  border->centre = {5000, 0, 0};
+  EXPECT_FALSE(tree.Update(H(border)));
+  EXPECT_EQ(border->cell, tree.children[0]->children[1].get());
+  border->centre = {500, 500, 0};
+  EXPECT_TRUE(tree.children[0]->Update(H(border)));
+  EXPECT_EQ(border->cell, tree.children[3]->children[3].get());
+  EXPECT_EQ(tree.children[3]->children[3]->objects.Count(), 1u);
+  EXPECT_EQ(tree.children[0]->children[1]->objects.Count(), 0u);
+
+  EXPECT_TRUE(tree.children[1]->Remove(H(border)));  // any cell removes it
+  EXPECT_EQ(border->cell, nullptr);
+  EXPECT_FALSE(tree.Remove(H(border)));
+  // The tree lets go of its objects when it goes.
+  {
+    KSceneTree scratch(1000, 600);
+    ASSERT_TRUE(scratch.Insert(H(big)));
+  }
+  EXPECT_EQ(big->cell, nullptr);
+}
+
+TEST(SceneTree, SegmentTouchingALooseCornerVisitsTheCell) {
+  KSceneTree tree(400, 300);  // one leaf, loose square -400..400
+  ASSERT_TRUE(tree.leaf);
+  Recorder r;
+  tree.VisitSegment({400, 400}, {500, 300 + 200}, r);
+  EXPECT_EQ(r.cells.size(), 1u);
+  Recorder miss;
+  tree.VisitSegment({401, 400}, {500, 500}, miss);
+  EXPECT_TRUE(miss.cells.empty());
+}
+
+// Independent tests in double precision over the loose square.
+bool SegmentMeetsBox(double ax, double ay, double bx, double by, const KSceneTree& c) {
+  double t0 = 0, t1 = 1;
+  const double o[2] = {ax, ay}, d[2] = {bx - ax, by - ay};
+  const double lo[2] = {c.looseMin.x, c.looseMin.y}, hi[2] = {c.looseMax.x, c.looseMax.y};
+  for (int i = 0; i < 2; ++i) {
+    if (d[i] == 0) {
+      if (o[i] < lo[i] || o[i] > hi[i]) return false;
+      continue;
+    }
+    double ta = (lo[i] - o[i]) / d[i], tb = (hi[i] - o[i]) / d[i];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+TEST(SceneTree, VisitsReachExactlyTheCellsTheOracleSelects) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> pos(-5000, 5000), size(0, 1500), unit(0, 1);
+  KSceneTree tree(10000, 300);
+  std::vector<KSceneTree*> cells;
+  AllCells(&tree, cells);
+  std::vector<BallPtr> balls;
+  for (int i = 0; i < 400; ++i) {
+    balls.push_back(MakeBall({pos(rng), pos(rng), 0}, 300 * unit(rng)));
+    ASSERT_TRUE(tree.Insert(H(balls.back())));
+  }
+  for (int q = 0; q < 200; ++q) {
+    const KVec2 a{pos(rng), pos(rng)}, b{a.x + size(rng) - 750, a.y + size(rng) - 750};
+    const float radius = size(rng) / 4;
+    const KVec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    struct Query {
+      std::function<void(KSceneVisitor&)> visit;
+      std::function<bool(const KSceneTree&)> test;
+      // The object lies in the query shape's reach.
+      std::function<bool(const Ball&)> reaches;
+    } queries[] = {
+        {[&](KSceneVisitor& v) { tree.VisitAll(v); }, [](const KSceneTree&) { return true; },
+         [](const Ball&) { return true; }},
+        {[&](KSceneVisitor& v) { tree.VisitPoint(a, v); },
+         [&](const KSceneTree& c) {
+           return a.x >= c.looseMin.x && a.x <= c.looseMax.x && a.y >= c.looseMin.y && a.y <= c.looseMax.y;
+         },
+         [&](const Ball& o) { return std::hypot(o.centre.x - a.x, o.centre.y - a.y) <= o.radius; }},
+        {[&](KSceneVisitor& v) { tree.VisitSegment(a, b, v); },
+         [&](const KSceneTree& c) { return SegmentMeetsBox(a.x, a.y, b.x, b.y, c); },
+         [&](const Ball& o) {
+           const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+           double t = l2 == 0 ? 0 : ((o.centre.x - a.x) * dx + (o.centre.y - a.y) * dy) / l2;
+           t = std::clamp(t, 0.0, 1.0);
+           return std::hypot(o.centre.x - (a.x + dx * t), o.centre.y - (a.y + dy * t)) <= o.radius;
+         }},
+        {[&](KSceneVisitor& v) { tree.VisitCircle(a, radius, v); },
+         [&](const KSceneTree& c) {
+           const double dx = std::max({double{c.looseMin.x} - a.x, 0.0, double{a.x} - c.looseMax.x});
+           const double dy = std::max({double{c.looseMin.y} - a.y, 0.0, double{a.y} - c.looseMax.y});
+           return dx * dx + dy * dy <= double{radius} * radius;
+         },
+         [&](const Ball& o) { return std::hypot(o.centre.x - a.x, o.centre.y - a.y) <= o.radius + radius; }},
+        {[&](KSceneVisitor& v) { tree.VisitRect(lo, hi, v); },
+         [&](const KSceneTree& c) {
+           return c.looseMin.x <= hi.x && lo.x <= c.looseMax.x && c.looseMin.y <= hi.y && lo.y <= c.looseMax.y;
+         },
+         [&](const Ball& o) {
+           const float dx = std::max({lo.x - o.centre.x, 0.0f, o.centre.x - hi.x});
+           const float dy = std::max({lo.y - o.centre.y, 0.0f, o.centre.y - hi.y});
+           return std::hypot(dx, dy) <= o.radius;
+         }},
+    };
+    for (std::size_t k = 0; k < std::size(queries); ++k) {
+      Recorder r;
+      queries[k].visit(r);
+      // Oracle: every cell that passes with all of its ancestors, parents first.
+      std::vector<KSceneTree*> expect;
+      std::function<void(KSceneTree*)> walk = [&](KSceneTree* c) {
+        if (!queries[k].test(*c)) return;
+        expect.push_back(c);
+        for (auto& child : c->children)
+          if (child) walk(child.get());
+      };
+      walk(&tree);
+      ASSERT_EQ(r.cells, expect) << "query " << q << " kind " << k;
+      // Every object within reach sits in a visited cell.
+      const std::set<KSceneTree*> seen(r.cells.begin(), r.cells.end());
+      for (const BallPtr& o : balls) {
+        if (queries[k].reaches(*o)) {
+          EXPECT_TRUE(seen.count(o->cell)) << "query " << q << " kind " << k;
+        }
+      }
+    }
+  }
+}
+
+class PickTest : public ::testing::Test {
+ protected:
+  PickTest() {
+    camera.projection = Camera::kOrthographic;
+    camera.position = {0, 0, 10};
+    camera.forward = {0, 0, -1};
+    camera.up = {0, 1, 0};
+    camera.nearDistance = 0.5f;
+    camera.farDistance = 20;
+    camera.orthoWidth = 100;
+    camera.orthoHeight = 100;
+  }
+  Camera camera;
+  KSceneTree tree{1200, 300};
+};
+
+TEST_F(PickTest, HitsComeNearestFirstAndPastTheEndLast) {
+  // The point (75, 25) of a 100 x 100 viewport looks down at (25, 25); the pick segment is 20 long.
+  BallPtr mid = MakeBall({25, 25, 0}, 5), nearest = MakeBall({20, 20, 0}, 5), beyond = MakeBall({30, 30, 0}, 5);
+  BallPtr tieA = MakeBall({-200, 0, 0}, 5), tieB = MakeBall({26, 26, 0}, 5), away = MakeBall({-500, -500, 0}, 5);
+  mid->pickDistance = 5;
+  nearest->pickDistance = 2;
+  beyond->pickDistance = 25;  // past the end: 81918 would wrap to 16382 and sort before 5
+  tieB->pickDistance = 5;
+  tieA->pickDistance = 5;
+  away->pickDistance = 1;  // its cell lies off the segment
+  for (const BallPtr& b : {beyond, mid, nearest, tieB, away}) tree.Insert(H(b));
+  KArray<KSceneObjectPtr> out;
+  EXPECT_EQ(ScenePick(&tree, camera, KViewport{0, 0, 100, 100}, {75, 25}, out), 4u);
+  ASSERT_EQ(out.Count(), 4u);
+  EXPECT_EQ(out[0].Get(), nearest.Get());
+  // Equal keys keep the visiting order: the cell's list from its head (last inserted first).
+  EXPECT_EQ(out[1].Get(), tieB.Get());
+  EXPECT_EQ(out[2].Get(), mid.Get());
+  EXPECT_EQ(out[3].Get(), beyond.Get());
+  tree.Remove(H(tieB));
+  tree.Remove(H(mid));
+  tree.Remove(H(nearest));
+  tree.Remove(H(beyond));
+  tree.Remove(H(away));
+}
+
+TEST_F(PickTest, NoHitsWithoutAViewportOrWithAnotherProjection) {
+  BallPtr b = MakeBall({0, 0, 0}, 5);
+  b->pickDistance = 1;
+  tree.Insert(H(b));
+  KArray<KSceneObjectPtr> out;
+  out.SetSize(1);
+  out[0] = H(b);
+  EXPECT_EQ(ScenePick(&tree, camera, KViewport{0, 0, 0, 100}, {0, 0}, out), 0u);
+  EXPECT_EQ(ScenePick(&tree, camera, KViewport{0, 0, 100, 0}, {0, 0}, out), 0u);
+  camera.projection = 2;
+  EXPECT_EQ(ScenePick(&tree, camera, KViewport{0, 0, 100, 100}, {50, 50}, out), 0u);
+  EXPECT_EQ(out.Count(), 1u);  // untouched
+  camera.projection = Camera::kPerspective;
+  camera.fieldOfView = 90;
+  camera.nearDistance = 1;
+  EXPECT_EQ(ScenePick(&tree, camera, KViewport{0, 0, 100, 100}, {50, 50}, out), 1u);
+  EXPECT_EQ(out[0].Get(), b.Get());
+  tree.Remove(H(b));
+}
+
+TEST(RadixSort16, SortsStablyByKeyAndTakesHeapScratchOnlyPastItsBuffer) {
+  std::mt19937 rng(5);
+  for (std::uint32_t n : {0u, 1u, 100u, 10240u, 10241u}) {
+    std::vector<KSortRecord> records(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+      records[i] = {static_cast<std::uint16_t>(rng() % (n < 200 ? 7 : 65536)), 0, i};
+    std::vector<KSortRecord> expect = records;
+    std::stable_sort(expect.begin(), expect.end(), [](auto& a, auto& b) { return a.key < b.key; });
+    const std::uint32_t heapBefore = radixHeapSorts;
+    RadixSort16(records.data(), n);
+    EXPECT_EQ(radixHeapSorts - heapBefore, n > 10240 ? 1u : 0u) << n;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      ASSERT_EQ(records[i].key, expect[i].key) << n << " at " << i;
+      ASSERT_EQ(records[i].index, expect[i].index) << n << " at " << i;
+    }
+  }
+}
+
+}  // namespace
