@@ -16,7 +16,6 @@
 namespace KEngine {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kTextureEntryBytes = 4;
 constexpr std::size_t kFrameHeaderBytes = 26;
 constexpr std::size_t kTagBytes = 8;
