@@ -161,16 +161,7 @@ void BM_SpriteFrame(benchmark::State& state) {
   anim.clips = {run};
   const std::vector<std::uint8_t> sa = BuildSa(anim);
   fixtures::WriteFileBytes(folder.Path() / "run.sa", std::string(sa.begin(), sa.end()));
-  const std::vector<std::uint8_t> program = MakeSpriteProgram().Build();
-  fixtures::WriteFileBytes(folder.Path() / "Scripts.prg", std::string(program.begin(), program.end()));
-  LoadScripts(
-      [] {
-        RegisterBaseClassFactories();
-        RegisterMaterialClassFactories();
-        AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
-        AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
-      },
-      nullptr);
+  if (!LoadSpriteScripts(folder.Path())) state.SkipWithError("no program");
 
   std::vector<KSpritePtr> sprites;
   for (int i = 0; i < count; ++i) {
@@ -199,11 +190,7 @@ void BM_SpriteFrame(benchmark::State& state) {
   state.SetItemsProcessed(std::int64_t(state.iterations()) * count);
   DestroyAllEntities();
   sprites.clear();
-  FreeSpriteAnims();
-  FreeMaterials();
-  Script::program.Reset();
-  KEntity::ForgetProgram();
-  KSprite::ForgetProgram();
+  UnloadSpriteScripts();
   renderDevice = nullptr;
 }
 BENCHMARK(BM_SpriteFrame)->Arg(5000)->Unit(benchmark::kMicrosecond);

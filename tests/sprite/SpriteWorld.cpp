@@ -18,17 +18,7 @@ namespace spritetest {
 void SpriteWorld::SetUp() {
   StartLog((folder.Path() / "test.log").c_str());
   renderDevice = &device;
-  const std::vector<std::uint8_t> bytes = fixture::sprite::MakeSpriteProgram().Build();
-  fixtures::WriteFileBytes(folder.Path() / "Scripts.prg", std::string(bytes.begin(), bytes.end()));
-  // The application's registration: base classes, materials, then the world's.
-  ASSERT_TRUE(LoadScripts(
-      [] {
-        RegisterBaseClassFactories();
-        RegisterMaterialClassFactories();
-        AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
-        AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
-      },
-      nullptr));
+  ASSERT_TRUE(fixture::sprite::LoadSpriteScripts(folder.Path()));
 }
 
 void SpriteWorld::TearDown() {
@@ -36,11 +26,7 @@ void SpriteWorld::TearDown() {
   for (KObjectPtr& o : kept)
     if (o) KEngine::Destroy(o.Get());
   kept.clear();
-  FreeSpriteAnims();
-  FreeMaterials();
-  Script::program.Reset();
-  KEntity::ForgetProgram();
-  KSprite::ForgetProgram();
+  fixture::sprite::UnloadSpriteScripts();
   renderDevice = nullptr;
   DebugMarkers = false;
   ShowDebugMarkers = false;

@@ -4,6 +4,11 @@
 
 #include "fixture/TextObjectWriter.h"
 #include "fixture/material/MaterialProgram.h"
+#include "fixtures/fs/PakWriter.h"
+#include "kengine/material/KMaterial.h"
+#include "kengine/object/Factory.h"
+#include "kengine/script/Program.h"
+#include "kengine/sprite/Sprite.h"
 
 namespace fixture::sprite {
 
@@ -124,6 +129,28 @@ ProgramBuilder MakeSpriteProgram() {
   critter.AddFunc("Construct", 1, sp.funcs[0].entry);
   b.AddClass(critter);
   return b;
+}
+
+bool LoadSpriteScripts(const std::filesystem::path& folder) {
+  const std::vector<std::uint8_t> bytes = MakeSpriteProgram().Build();
+  fixtures::WriteFileBytes(folder / "Scripts.prg", std::string(bytes.begin(), bytes.end()));
+  using namespace KEngine;
+  return LoadScripts(
+      [] {
+        RegisterBaseClassFactories();
+        RegisterMaterialClassFactories();
+        AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
+        AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
+      },
+      nullptr);
+}
+
+void UnloadSpriteScripts() {
+  KEngine::FreeSpriteAnims();
+  KEngine::FreeMaterials();
+  KEngine::Script::program.Reset();
+  KEngine::KEntity::ForgetProgram();
+  KEngine::KSprite::ForgetProgram();
 }
 
 std::string CompoundText(int kind, float minX, float minY, float maxX, float maxY, float radius,
