@@ -1,0 +1,166 @@
+// KSprite, the native class of "ClassSprite": an entity drawn as one textured
+// quad, a still image from a material or the shown frame of a sprite
+// animation, carrying bounding volumes for touch tests. Every gameplay entity
+// class of the game but the stripe derives from it.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "kengine/core/KArray.h"
+#include "kengine/render/RenderNode.h"
+#include "kengine/sprite/BoundingVolume.h"
+#include "kengine/sprite/SpriteAnim.h"
+#include "kengine/world/Entity.h"
+
+namespace KEngine {
+
+class KSoundChannel;
+
+// Debug switches the game sets: DebugMarkers ("-debug" on the command line)
+// decides at Init whether marker nodes are built; ShowDebugMarkers, toggled
+// by a debug key, shows or hides them at every update.
+extern bool DebugMarkers;
+extern bool ShowDebugMarkers;
+
+// Where the variables of "ClassSprite" lie in the instance data; -1 where
+// the class lacks one or declares it with another type.
+struct SpriteVars {
+  std::int32_t material = -1, angle = -1, scale = -1, flipHorizontal = -1, flipVertical = -1, hidden = -1,
+               color = -1, imageOffset = -1, endOfAnim = -1, bv = -1, bvMin = -1, bvMax = -1, bvRadius = -1,
+               compound = -1, touchWalls = -1, touchPlayer = -1, touchEntities = -1;
+};
+
+// A script function of the sprite's class raised from native code. The slot
+// is looked up by name the first time any sprite raises it and kept for all.
+struct KSpriteEvent {
+  const char* name;
+  bool looked = false;
+  std::int32_t slot = -1;
+};
+
+// One of the eight sound slots; free while the channel is null.
+struct KSpriteSoundSlot {
+  float volume = 0.0f;
+  bool looped = false;
+  KSoundChannel* channel = nullptr;
+};
+
+class KSprite : public KEntity {
+ public:
+  KSprite(Script::KClass* cls, const char* name);
+  ~KSprite() override;
+
+  void Init() override;
+  void Update(float dt) override;
+  void SetUserInt(std::int32_t value) override;
+  void GetCenter(KVec3& out) override;
+  void GetRadius(float& out) override;
+  bool RayTest(const PickRay& ray, float& distance, KVec3& normal) override;
+  void Show() override;
+  void Hide() override;
+  // Raises OnSpawn once inserted.
+  void AddToScene(KSceneTree* root) override;
+  void CollectRenderItems(RenderLayers* layers) override;
+  void LocalToWorld(KVec3& out, const KVec3& in) override;
+  void WorldToLocal(KVec3& out, const KVec3& in) override;
+  // The animation tag's point in the current frame, local to the sprite.
+  void GetAttachmentPoint(KVec3& out, const char* tagName) override;
+  void SetColor(const float rgba[4]) override;
+  // The rotated corner rectangle, relative to the sprite's position.
+  void GetBounds(KVec2& min, KVec2& max) override;
+  void UpdateSceneNode(const KVec3& renderPosition) override;
+  virtual void SetAngle(float degrees);
+  virtual void SetScale(float scale);
+  virtual void SetFlipHorizontal(bool flip);
+  virtual void SetFlipVertical(bool flip);
+
+  // The quad's corners and, for a still image, its texture rectangle; then
+  // the radius. Clears the dirty flag.
+  void UpdateTransform();
+
+  // Playback. SetAnimFrame shows the clip (modulo the clip count) at the time
+  // (modulo its frame count); a clip without frames shows nothing.
+  void SetAnimFrame(std::uint32_t clip, float time);
+  void PlayClip(std::uint32_t clip, bool looping);
+  // Speed |v|, backward for a negative v.
+  void SetAnimSpeed(float v);
+  // Time over the current clip's frame count; 0 without a live animation or frames.
+  float AnimProgress() const;
+  // 0 without a live animation or for a clip outside it.
+  std::uint32_t ClipFrameCount(std::int32_t clip) const;
+
+  // The class of "ClassSprite", found by name on first use and kept.
+  static Script::KClass* GetSpriteClass();
+  static bool IsSpriteClass(const Script::KClass* cls);
+  // Forgets what was found in the program by name: for a process that loads another.
+  static void ForgetProgram();
+
+  // Calls the event's function on this sprite's script thread with the
+  // arguments already pushed; false when the class has none.
+  bool RaiseEvent(KSpriteEvent& event);
+
+  const SpriteVars& Vars() const { return vars_; }
+
+  KQuadNode quadNode;
+  float angle = 0.0f;  // degrees, as last applied
+  float scale = 1.0f;
+  bool flipHorizontal = false;
+  bool flipVertical = false;
+  bool animated = false;  // Material names a sprite animation
+  KSpriteAnimPtr anim;
+  // Playback: the clip, at the end whether to start again, the time in
+  // frames, the direction and speed, the frame on the quad and what was
+  // last applied to it.
+  std::uint32_t clip = 0;
+  bool loop = true;
+  float animTime = 0.0f;
+  bool backward = false;
+  std::uint32_t shownFrame = 0;
+  float speed = 1.0f;
+  std::uint32_t lastAppliedClip = 0;
+  std::int32_t lastAppliedFrame = -1;
+  bool transformDirty = false;
+  std::uint32_t imageWidth = 0;  // a still image's size; 0 for an animated sprite
+  std::uint32_t imageHeight = 0;
+  float umin = 0.0f, umax = 1.0f, vmin = 0.0f, vmax = 1.0f;
+  std::unique_ptr<BoundingVolume> mainVolume;
+  std::unique_ptr<KLineNode> mainMarker;
+  // One entry per CompoundBV record; null where the record's kind is none.
+  KArray<std::unique_ptr<BoundingVolume>> compoundVolumes{32};
+  KArray<std::int32_t> compoundTags{32};  // animation tag index, -1 for none
+  KArray<std::unique_ptr<KLineNode>> compoundMarkers{32};
+  // Half the corner rectangle's diagonal; 0 until the first transform, so
+  // that a sprite inserted into the scene before Init has a defined size.
+  float radius = 0.0f;
+  std::unique_ptr<KLineNode[]> tagMarkers;  // one per animation tag
+  std::uint32_t tagMarkerCount = 0;
+  // Sounds: the cache entries this sprite has played (at most 8), the
+  // distance attenuation of its last sound update, and the slots.
+  KArray<KUnknownPtr<Managed>> soundEntries{32};
+  float soundVolume = 1.0f;
+  KSpriteSoundSlot soundSlots[8];
+
+ private:
+  std::byte* Data() const;
+  void LoadImage();
+  void MoveAnimTime(float dt);
+  void SetEndOfAnim();
+  // The frame whose tags count now: frame trunc(time) of the current clip.
+  const KSpriteAnimFrame* TagFrame() const;
+  KVec2 TagPosition(std::int32_t tag) const;
+  void BuildMainVolume();
+  void BuildCompoundVolumes();
+  void UpdateMainVolume();
+  void UpdateCompoundVolumes();
+  void BuildTagMarkers();
+  void PlaceTagMarkers();
+  // Touch tests and sound slots, run at their places in the update.
+  void UpdateTouches();
+  void UpdateSounds();
+
+  SpriteVars vars_;
+};
+
+using KSpritePtr = KUnknownPtr<KSprite>;
+
+}  // namespace KEngine
