@@ -107,6 +107,59 @@ TEST_F(OpcodeTest, ComparisonThenConditionalJump) {
   }
 }
 
+// The same operations on frame locals, with each pair of operand kinds
+// (frame/frame, frame/immediate, immediate/frame) and both conditional jumps:
+// the interpreter runs these through forms of their own.
+TEST_F(OpcodeTest, FrameLocalOperandKinds) {
+  const auto f = [](float v) { return std::bit_cast<std::int32_t>(v); };
+  const IntCase cases[] = {
+      {Op::IAdd, 5, -9, -4},        {Op::ISub, 5, 9, -4},         {Op::IMul, -6, 7, -42},
+      {Op::FAdd, f(1.5f), f(2.0f), f(3.5f)}, {Op::FSub, f(1.5f), f(2.0f), f(-0.5f)},
+      {Op::FMul, f(1.5f), f(-2.0f), f(-3.0f)}, {Op::FDiv, f(3.0f), f(-2.0f), f(-1.5f)},
+      {Op::IEq, 3, 3, 1},           {Op::INe, 3, 3, 0},           {Op::IGt, -1, -2, 1},
+      {Op::ILt, 2, -2, 0},          {Op::IGe, 2, 2, 1},           {Op::ILe, 3, 2, 0},
+      {Op::FEq, f(1.0f), f(1.0f), 1}, {Op::FNe, f(1.0f), f(2.0f), 1}, {Op::FGt, f(1.0f), f(2.0f), 0},
+      {Op::FLt, f(-1.0f), f(2.0f), 1}, {Op::FGe, f(2.0f), f(2.0f), 1}, {Op::FLe, f(3.0f), f(2.0f), 0},
+      {Op::Move, 7, 0, 7},
+  };
+  constexpr int kKinds = 3, kJumps = 2;
+  constexpr std::int32_t kY = 8, kZ = 12, kX = 16;
+  AddClass("T", 4 + 8 * kKinds * kJumps * std::size(cases), 20);
+  std::int32_t at = 4;
+  for (const IntCase& c : cases) {
+    for (int kind = 0; kind < kKinds; ++kind)
+      for (int jump = 0; jump < kJumps; ++jump, at += 8) {
+        b.code.Emit(Op::Move, Frame(kY), Imm(c.y));
+        b.code.Emit(Op::Move, Frame(kZ), Imm(c.z));
+        Operand y = kind == 2 ? Imm(c.y) : Frame(kY), z = kind == 1 ? Imm(c.z) : Frame(kZ);
+        b.code.Emit(c.op, Frame(kX), y, z);
+        Label taken = b.code.NewLabel(), done = b.code.NewLabel();
+        if (jump == 0)
+          b.code.JumpIfFalse(Frame(kX), taken);
+        else
+          b.code.JumpIfTrue(Frame(kX), taken);
+        b.code.Emit(Op::Move, Self(at + 4), Imm(1));
+        b.code.Jump(done);
+        b.code.Bind(taken);
+        b.code.Emit(Op::Move, Self(at + 4), Imm(2));
+        b.code.Bind(done);
+        b.code.Emit(Op::Move, Self(at), Frame(kX));
+      }
+  }
+  b.code.Return(0);
+  auto t = LoadAndRun();
+  at = 4;
+  for (const IntCase& c : cases)
+    for (int kind = 0; kind < kKinds; ++kind)
+      for (int jump = 0; jump < kJumps; ++jump, at += 8) {
+        auto u = static_cast<std::uint32_t>(at);
+        EXPECT_EQ(I(t, u), c.expected) << Info(c.op).mnemonic << " kind " << kind;
+        // The jump tests the stored word: taken on zero (jumpf) or non-zero (jumpt).
+        bool taken = jump == 0 ? c.expected == 0 : c.expected != 0;
+        EXPECT_EQ(I(t, u + 4), taken ? 2 : 1) << Info(c.op).mnemonic << " kind " << kind << " jump " << jump;
+      }
+}
+
 TEST_F(OpcodeTest, DivisionFaultsGiveZeroAndLogOnce) {
   AddClass("T");
   b.code.Emit(Op::Move, Self(4), Imm(99));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "HostCode.h"
 #include "ProgramVerifier.h"
 #include "ScriptMemory.h"
 #include "kengine/core/ByteReader.h"
@@ -273,6 +274,7 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
 
   if (const char* error = VerifyCode(p)) throw Fail{error};
   BoundSelfOperands(p);
+  TranslateCode(p);
 }
 
 }  // namespace
@@ -295,6 +297,7 @@ void KProgram::Reset() {
   natives.clear();
   if (code != nullptr) ScriptArena::Release(code);
   code = nullptr;
+  hostOps.clear();
   instructionCount = 0;
   loaded = false;
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 
+#include "HostCode.h"
 #include "ProgramVerifier.h"
 #include "ScriptMemory.h"
 #include "kengine/core/Log.h"
@@ -189,6 +190,26 @@ template <int k, bool written = false>
   if ((mode & 3) == KindIndirect) [[unlikely]]
     p = Indirect<k>(c, ip, p);
   return p;
+}
+
+// A direct frame operand k, as Resolve finds it (the host form knows its mode).
+template <int k>
+[[gnu::always_inline]] inline std::byte* FrameAt(const Context& c, const std::byte* ip) {
+  std::uint32_t field = U(ip + kFieldOffset + 4 * k);
+  std::uint32_t rel = field - c.lo[BaseFrame];
+  if (rel <= c.used) [[likely]]
+    return c.chunk + rel;
+  return StackSlow(c.t->stack, c.chunkBase + c.frameRel + field);
+}
+
+// A direct stack top operand k, as Resolve finds it.
+template <int k>
+[[gnu::always_inline]] inline std::byte* TopAt(const Context& c, const std::byte* ip) {
+  std::uint32_t field = U(ip + kFieldOffset + 4 * k);
+  std::uint32_t rel = field + c.used;
+  if (rel <= c.used) [[likely]]
+    return c.chunk + rel;
+  return StackSlow(c.t->stack, c.chunkBase + c.used + field);
 }
 
 // Whether two instructions have the same X operand (mode and field).
@@ -379,21 +400,39 @@ void KThread::RunVM(KThread* t, bool runOne) {
   const std::byte* ip = t->ip;
   std::uint32_t nested = 0;
 
-  // Threaded dispatch: every handler ends in its own indirect jump, which
-  // predicts far better than one shared switch.
-#define KSCRIPT_LABEL(name, value, mnemonic, wx, wy, wz) &&L_##name,
-#define R1 &&L_Unknown,
-#define R4 R1 R1 R1 R1
-#define R16 R4 R4 R4 R4
-#define R128 R16 R16 R16 R16 R16 R16 R16 R16
-  static const void* const kDispatch[256] = {KSCRIPT_OPCODES(KSCRIPT_LABEL) R128 R16 R4 R1};
-  static_assert(kOpCount + 128 + 16 + 4 + 1 == 256);
-#undef R128
-#undef R16
-#undef R4
-#undef R1
+  // Threaded dispatch on the host-side opcodes: every handler ends in its own
+  // indirect jump, which predicts far better than one shared switch.
+  static const void* kDispatch[256];
+  if (kDispatch[0xFF] == nullptr) [[unlikely]] {
+    for (const void*& at : kDispatch) at = &&L_Unknown;
+#define KSCRIPT_LABEL(name, value, mnemonic, wx, wy, wz) kDispatch[value] = &&L_##name;
+    KSCRIPT_OPCODES(KSCRIPT_LABEL)
 #undef KSCRIPT_LABEL
-#define VM_DISPATCH goto* kDispatch[static_cast<std::uint8_t>(ip[0])]
+#define KSCRIPT_LABEL(op) \
+  kDispatch[Host_##op##_FF] = &&L_Host_##op##_FF; \
+  kDispatch[Host_##op##_FI] = &&L_Host_##op##_FI; \
+  kDispatch[Host_##op##_IF] = &&L_Host_##op##_IF;
+    KSCRIPT_HOST_BINARY(KSCRIPT_LABEL)
+#undef KSCRIPT_LABEL
+#define KSCRIPT_LABEL(op)                               \
+  kDispatch[Host_##op##_FF_JF] = &&L_Host_##op##_FF_JF; \
+  kDispatch[Host_##op##_FI_JF] = &&L_Host_##op##_FI_JF; \
+  kDispatch[Host_##op##_IF_JF] = &&L_Host_##op##_IF_JF; \
+  kDispatch[Host_##op##_FF_JT] = &&L_Host_##op##_FF_JT; \
+  kDispatch[Host_##op##_FI_JT] = &&L_Host_##op##_FI_JT; \
+  kDispatch[Host_##op##_IF_JT] = &&L_Host_##op##_IF_JT;
+    KSCRIPT_HOST_COMPARE(KSCRIPT_LABEL)
+#undef KSCRIPT_LABEL
+    kDispatch[Host_Move_F] = &&L_Host_Move_F;
+    kDispatch[Host_Move_I] = &&L_Host_Move_I;
+    kDispatch[Host_Move_TF] = &&L_Host_Move_TF;
+    kDispatch[Host_Move_TI] = &&L_Host_Move_TI;
+    kDispatch[Host_AddressOf_TF] = &&L_Host_AddressOf_TF;
+  }
+  // The host opcode lies at the same offset in hostOps as the instruction in the code.
+  const std::uintptr_t hostDelta =
+      reinterpret_cast<std::uintptr_t>(program.hostOps.data()) - reinterpret_cast<std::uintptr_t>(c.codeBegin);
+#define VM_DISPATCH goto* kDispatch[*reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + hostDelta)]
 #define VM_NEXT       \
   do {                \
     ip += kStep;      \
@@ -771,6 +810,78 @@ void KThread::RunVM(KThread* t, bool runOne) {
         t->statePending = true;
         t->pendingState = U(OPX);
         VM_NEXT;
+
+      // Host-side forms: X a frame local, Y and Z frame locals (F) or immediates (I).
+#define VM_FRAME(k) FrameAt<k>(c, ip)
+#define VM_IMM(k) (ip + kFieldOffset + 4 * (k))
+      L_Host_Move_F: {
+        std::byte* x = VM_FRAME(0);
+        std::memmove(x, VM_FRAME(1), 4);
+        VM_NEXT;
+      }
+      L_Host_Move_I: std::memcpy(VM_FRAME(0), VM_IMM(1), 4); VM_NEXT;
+      L_Host_Move_TF: {
+        std::byte* x = TopAt<0>(c, ip);
+        std::memmove(x, VM_FRAME(1), 4);
+        VM_NEXT;
+      }
+      L_Host_Move_TI: std::memcpy(TopAt<0>(c, ip), VM_IMM(1), 4); VM_NEXT;
+      L_Host_AddressOf_TF: {
+        std::byte* x = TopAt<0>(c, ip);
+        SetU(x, ToScript(VM_FRAME(1)));
+        VM_NEXT;
+      }
+#define VM_IAdd(x, y, z) SetI(x, static_cast<std::int32_t>(U(y) + U(z)))
+#define VM_ISub(x, y, z) SetI(x, static_cast<std::int32_t>(U(y) - U(z)))
+#define VM_IMul(x, y, z) SetI(x, static_cast<std::int32_t>(U(y) * U(z)))
+#define VM_FAdd(x, y, z) SetF(x, F(y) + F(z))
+#define VM_FSub(x, y, z) SetF(x, F(y) - F(z))
+#define VM_FMul(x, y, z) SetF(x, F(y) * F(z))
+#define VM_FDiv(x, y, z) SetF(x, F(y) / F(z))
+#define KSCRIPT_LABEL(op)                                                         \
+  L_Host_##op##_FF: VM_##op(VM_FRAME(0), VM_FRAME(1), VM_FRAME(2)); VM_NEXT; \
+  L_Host_##op##_FI: VM_##op(VM_FRAME(0), VM_FRAME(1), VM_IMM(2)); VM_NEXT;   \
+  L_Host_##op##_IF: VM_##op(VM_FRAME(0), VM_IMM(1), VM_FRAME(2)); VM_NEXT;
+      KSCRIPT_HOST_BINARY(KSCRIPT_LABEL)
+#undef KSCRIPT_LABEL
+#define VM_IEq(y, z) (I(y) == I(z))
+#define VM_INe(y, z) (I(y) != I(z))
+#define VM_IGt(y, z) (I(y) > I(z))
+#define VM_ILt(y, z) (I(y) < I(z))
+#define VM_IGe(y, z) (I(y) >= I(z))
+#define VM_ILe(y, z) (I(y) <= I(z))
+#define VM_FEq(y, z) (F(y) == F(z))
+#define VM_FNe(y, z) (F(y) != F(z))
+#define VM_FGt(y, z) (F(y) > F(z))
+#define VM_FLt(y, z) (F(y) < F(z))
+#define VM_FGe(y, z) (F(y) >= F(z))
+#define VM_FLe(y, z) (F(y) <= F(z))
+      // The fused jump follows: its offset counts from it.
+#define VM_FUSED(op, y, z, onTrue)                                                                    \
+  {                                                                                                   \
+    std::byte* x = VM_FRAME(0);                                                                       \
+    bool v = VM_##op(y, z);                                                                           \
+    SetB(x, v);                                                                                       \
+    ip += kStep;                                                                                      \
+    if (v == (onTrue)) {                                                                              \
+      VM_SPEND(1);                                                                                    \
+      ip += static_cast<std::ptrdiff_t>(I(ip + kFieldOffset + 4)) * static_cast<std::ptrdiff_t>(kStep); \
+      VM_DISPATCH;                                                                                    \
+    }                                                                                                 \
+    VM_NEXT;                                                                                          \
+  }
+#define KSCRIPT_LABEL(op)                                                \
+  L_Host_##op##_FF_JF: VM_FUSED(op, VM_FRAME(1), VM_FRAME(2), false) \
+  L_Host_##op##_FI_JF: VM_FUSED(op, VM_FRAME(1), VM_IMM(2), false)   \
+  L_Host_##op##_IF_JF: VM_FUSED(op, VM_IMM(1), VM_FRAME(2), false)   \
+  L_Host_##op##_FF_JT: VM_FUSED(op, VM_FRAME(1), VM_FRAME(2), true)  \
+  L_Host_##op##_FI_JT: VM_FUSED(op, VM_FRAME(1), VM_IMM(2), true)    \
+  L_Host_##op##_IF_JT: VM_FUSED(op, VM_IMM(1), VM_FRAME(2), true)
+      KSCRIPT_HOST_COMPARE(KSCRIPT_LABEL)
+#undef KSCRIPT_LABEL
+#undef VM_FUSED
+#undef VM_FRAME
+#undef VM_IMM
 
       L_Unknown:
         if (ip == c.codeEnd) {
