@@ -1,30 +1,11 @@
 // The text form of point lists and contours inside object bodies.
-#include <cstdarg>
-#include <cstdio>
-#include <string>
-
+#include "kengine/core/KString.h"
 #include "kengine/fs/File.h"
 #include "kengine/land/Contour.h"
 #include "kengine/text/Tokenizer.h"
 
 namespace KEngine {
 namespace {
-
-void WriteFormat(KFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void WriteFormat(KFile& file, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (needed > 0) {
-    std::string text(static_cast<std::size_t>(needed) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    file.WriteText(text.c_str(), 0);
-  }
-  va_end(args);
-}
 
 // The next token, which must be the single character c (of the operator kind
 // unless anyKind).
@@ -61,9 +42,10 @@ bool KPointList::Read(std::string_view token, KTokenizer& tokenizer) {
 }
 
 bool KPointList::Write(KFile& file) const {
-  WriteFormat(file, "Points[%i] =\n{\n", static_cast<int>(points_.size()));
+  KString line;
+  file.WriteText(line.Format("Points[%i] =\n{\n", static_cast<int>(points_.size())).c_str(), 0);
   for (std::size_t i = 0; i < points_.size(); ++i) {
-    WriteFormat(file, "( %f ; %f ; %f )", double{points_[i].x}, double{points_[i].y}, 0.0);
+    file.WriteText(line.Format("( %f ; %f ; %f )", double{points_[i].x}, double{points_[i].y}, 0.0).c_str(), 0);
     file.WriteText(i + 1 < points_.size() ? ",\n" : "\n", 0);
   }
   file.WriteText("}\n", 0);
