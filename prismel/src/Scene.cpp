@@ -98,20 +98,61 @@ class View {
 
   // Cuts the polygon at the near and far planes, projects it and fans it into
   // the batch.
+  // SDL takes texture coordinates from 0 to 1 only, so a polygon whose
+  // coordinates run further is cut along the texture's repeats, and each piece
+  // is drawn with its own coordinates brought back into the texture.
   void Polygon(std::span<const Corner> in, Batch& batch) {
-    Project(in);
+    // Most polygons lie between the planes with coordinates inside the texture.
+    bool simple = true;
+    for (const Corner& k : in)
+      simple = simple && k.p.z >= near_ && k.p.z <= far_ && k.u >= 0 && k.u <= 1 && k.v >= 0 && k.v <= 1;
+    if (simple) {
+      const int base = int(batch.vertices.size());
+      for (const Corner& k : in) batch.vertices.push_back(Projected(k));
+      for (int i = 1; i + 1 < int(in.size()); ++i)
+        for (int k : {0, i, i + 1}) batch.indices.push_back(base + k);
+      return;
+    }
+    a_.assign(in.begin(), in.end());
+    Cut(a_, b_, [&](const Corner& k) { return k.p.z - near_; });
+    Cut(b_, a_, [&](const Corner& k) { return far_ - k.p.z; });
     if (a_.size() < 3) return;
-    const int base = int(batch.vertices.size());
-    batch.vertices.insert(batch.vertices.end(), out_.begin(), out_.end());
-    for (int i = 1; i + 1 < int(out_.size()); ++i)
-      for (int k : {0, i, i + 1}) batch.indices.push_back(base + k);
+    float lo[2] = {a_[0].u, a_[0].v}, hi[2] = {a_[0].u, a_[0].v};
+    for (const Corner& k : a_) {
+      lo[0] = std::min(lo[0], k.u), hi[0] = std::max(hi[0], k.u);
+      lo[1] = std::min(lo[1], k.v), hi[1] = std::max(hi[1], k.v);
+    }
+    if (lo[0] >= 0 && lo[1] >= 0 && hi[0] <= 1 && hi[1] <= 1) {
+      Emit(a_, batch);
+      return;
+    }
+    const double u0 = std::floor(lo[0]), v0 = std::floor(lo[1]);
+    const double cellsU = std::max(1.0, std::ceil(hi[0]) - u0), cellsV = std::max(1.0, std::ceil(hi[1]) - v0);
+    if (!(cellsU * cellsV <= kMaxRepeats)) {  // also NaN: drawn with clamped coordinates
+      Emit(a_, batch);
+      return;
+    }
+    whole_ = a_;
+    for (int j = 0; j < int(cellsV); ++j)
+      for (int i = 0; i < int(cellsU); ++i) {
+        const float cu = float(u0 + i), cv = float(v0 + j);
+        Cut(whole_, b_, [&](const Corner& k) { return k.u - cu; });
+        Cut(b_, a_, [&](const Corner& k) { return cu + 1 - k.u; });
+        Cut(a_, b_, [&](const Corner& k) { return k.v - cv; });
+        Cut(b_, a_, [&](const Corner& k) { return cv + 1 - k.v; });
+        if (a_.size() < 3) continue;
+        for (Corner& k : a_) k.u -= cu, k.v -= cv;
+        Emit(a_, batch);
+      }
   }
 
   // A line one pixel wide between two camera-space points.
   void Line(Corner a, Corner b, Batch& batch) {
-    const Corner both[2] = {a, b};
-    Project(both);
-    if (out_.size() != 2) return;
+    a_ = {a, b};
+    Cut(a_, b_, [&](const Corner& k) { return k.p.z - near_; });
+    Cut(b_, a_, [&](const Corner& k) { return far_ - k.p.z; });
+    if (a_.size() != 2) return;
+    Project(a_);
     const SDL_Vertex p = out_[0], q = out_[1];
     float dx = q.position.x - p.position.x, dy = q.position.y - p.position.y;
     const float n = std::sqrt(dx * dx + dy * dy);
@@ -126,32 +167,41 @@ class View {
   }
 
  private:
-  // Cuts at the near and far planes into a_, projects into out_.
-  void Project(std::span<const Corner> in) {
-    a_.assign(in.begin(), in.end());
-    Cut(a_, b_, near_, +1.0f);
-    Cut(b_, a_, far_, -1.0f);
-    out_.clear();
-    for (const Corner& k : a_) {
-      float x = k.p.x * sx_, y = k.p.y * sy_;
-      if (!ortho_) {
-        x /= k.p.z;
-        y /= k.p.z;
-      }
-      out_.push_back({{(x + 1.0f) * 0.5f * float(target_.Width()), (1.0f - y) * 0.5f * float(target_.Height())}, k.c,
-                      {k.u, k.v}});
-    }
+  static constexpr double kMaxRepeats = 4096;
+
+  void Emit(const std::vector<Corner>& polygon, Batch& batch) {
+    Project(polygon);
+    const int base = int(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), out_.begin(), out_.end());
+    for (int i = 1; i + 1 < int(out_.size()); ++i)
+      for (int k : {0, i, i + 1}) batch.indices.push_back(base + k);
   }
 
-  // Keeps the part where sign x (z - plane) >= 0; a two-corner input is a
-  // segment, not a closed outline.
-  static void Cut(const std::vector<Corner>& in, std::vector<Corner>& out, float plane, float sign) {
+  SDL_Vertex Projected(const Corner& k) const {
+    float x = k.p.x * sx_, y = k.p.y * sy_;
+    if (!ortho_) {
+      x /= k.p.z;
+      y /= k.p.z;
+    }
+    return {{(x + 1.0f) * 0.5f * float(target_.Width()), (1.0f - y) * 0.5f * float(target_.Height())}, k.c, {k.u, k.v}};
+  }
+
+  // Projects camera-space corners into out_.
+  void Project(const std::vector<Corner>& in) {
+    out_.clear();
+    for (const Corner& k : in) out_.push_back(Projected(k));
+  }
+
+  // Keeps the part where side(corner) >= 0; a two-corner input is a segment,
+  // not a closed outline.
+  template <class Side>
+  static void Cut(const std::vector<Corner>& in, std::vector<Corner>& out, Side side) {
     out.clear();
     const std::size_t n = in.size();
     for (std::size_t i = 0; i < n; ++i) {
       const Corner& a = in[i];
       const Corner& b = in[(i + 1) % n];
-      const float da = sign * (a.p.z - plane), db = sign * (b.p.z - plane);
+      const float da = side(a), db = side(b);
       if (da >= 0) out.push_back(a);
       if ((da >= 0) != (db >= 0) && n > 1 && !(n == 2 && i == 1)) {
         const float t = da / (da - db);
@@ -167,31 +217,39 @@ class View {
   V3 eye_{}, forward_{}, right_{}, up_{};
   bool ortho_ = false, ok_ = false;
   float near_ = 0, far_ = 0, sx_ = 0, sy_ = 0;
-  std::vector<Corner> a_, b_;
+  std::vector<Corner> a_, b_, whole_;
   std::vector<SDL_Vertex> out_;
 };
 
 bool Alive(KEngine::Managed* object) { return object != nullptr && KEngine::HeaderOf(object)->self != nullptr; }
 
+// Kept from frame to frame so that a frame allocates nothing once the scene
+// has been seen; only the main thread draws.
+struct Buffers {
+  Batch batch;
+  std::vector<std::pair<float, KEngine::KRenderNode*>> nodes;
+  std::vector<Corner> corners;
+  std::vector<std::pair<float, std::uint32_t>> order;
+};
+
 class SceneDrawer {
  public:
-  SceneDrawer(Target& target, View& view) : target_(target), view_(view) {}
+  SceneDrawer(Target& target, View& view, Buffers& buffers)
+      : target_(target), view_(view), batch_(buffers.batch), nodes_(buffers.nodes), corners_(buffers.corners),
+        order_(buffers.order) {
+    batch_.Clear();
+  }
 
   void Layer(const KEngine::RenderNodeList& list) {
     nodes_.clear();
     for (KEngine::KRenderNode* n = list.Head(); n != nullptr; n = KEngine::RenderNodeList::Next(n))
       if (!n->hidden) nodes_.push_back({view_.Depth(Of(n->position)), n});
-    std::stable_sort(nodes_.begin(), nodes_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-    for (const Item& item : nodes_) Node(*item.node);
+    std::stable_sort(nodes_.begin(), nodes_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& item : nodes_) Node(*item.second);
     Flush();
   }
 
  private:
-  struct Item {
-    float depth;
-    KEngine::KRenderNode* node;
-  };
-
   // Consecutive nodes of one material share a batch.
   Batch& For(KEngine::RenderMaterial* material) {
     if (material != material_) Flush();
@@ -299,19 +357,20 @@ class SceneDrawer {
 
   Target& target_;
   View& view_;
-  Batch batch_;
+  Batch& batch_;
   KEngine::RenderMaterial* material_ = nullptr;
-  std::vector<Item> nodes_;
-  std::vector<Corner> corners_;
-  std::vector<std::pair<float, std::uint32_t>> order_;
+  std::vector<std::pair<float, KEngine::KRenderNode*>>& nodes_;
+  std::vector<Corner>& corners_;
+  std::vector<std::pair<float, std::uint32_t>>& order_;
 };
 
 }  // namespace
 
 void DrawScene(Target& target, const KEngine::Camera& camera, const KEngine::RenderLayers& layers) {
+  static Buffers buffers;
   View view(camera, target);
   if (!view.Usable()) return;
-  SceneDrawer drawer(target, view);
+  SceneDrawer drawer(target, view, buffers);
   for (const auto& list : layers.lists) drawer.Layer(list);
 }
 

@@ -113,6 +113,17 @@ void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int
       return;
     }
   }
+  // SDL refuses a whole call for one coordinate outside 0 to 1.
+  for (const SDL_Vertex& v : vertices)
+    if (!(v.tex_coord.x >= 0 && v.tex_coord.x <= 1 && v.tex_coord.y >= 0 && v.tex_coord.y <= 1)) {
+      clamped_.assign(vertices.begin(), vertices.end());
+      for (SDL_Vertex& c : clamped_) {
+        c.tex_coord.x = std::isnan(c.tex_coord.x) ? 0.0f : std::clamp(c.tex_coord.x, 0.0f, 1.0f);
+        c.tex_coord.y = std::isnan(c.tex_coord.y) ? 0.0f : std::clamp(c.tex_coord.y, 0.0f, 1.0f);
+      }
+      vertices = clamped_;
+      break;
+    }
   if (texture == nullptr) texture = white_;
   SDL_SetTextureBlendMode(texture, blend);
   SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),

@@ -51,6 +51,7 @@ class Target {
   SDL_Texture* white_ = nullptr;  // drawn with when there is no texture
   int width_ = 0, height_ = 0;
   std::size_t triangles_ = 0;
+  std::vector<SDL_Vertex> clamped_;
   std::string rendererName_;
 };
 

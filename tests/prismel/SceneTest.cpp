@@ -44,6 +44,20 @@ class SceneTest : public DrawTest {
     std::copy(rgba, rgba + 4, q.color);
   }
 
+  // A one-frame geometry of four corners and two triangles.
+  KUnknownPtr<RenderGeometry> Square(const float (&positions)[12], const float (&uv)[8]) {
+    auto g = device->CreateGeometry(RenderGeometry::kTexCoords, 4, 2, 1, 0);
+    EXPECT_TRUE(g);
+    const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    std::int32_t stride = 0;
+    std::memcpy(g->LockVertices(0, RenderGeometry::kPositions, &stride), positions, sizeof positions);
+    std::memcpy(g->LockVertices(0, RenderGeometry::kTexCoordStream, &stride), uv, sizeof uv);
+    g->UnlockVertices();
+    std::memcpy(g->LockIndices(), indices, sizeof indices);
+    g->UnlockIndices();
+    return g;
+  }
+
   Camera camera = Orthographic();
   RenderLayers layers;
 };
@@ -82,17 +96,8 @@ TEST_F(SceneTest, TexturedMeshThroughThePerspectiveCamera) {
   auto texture = Quadrants(16, kRed, kGreen, kBlue, kWhite);
   auto material = Material(texture, 1);
   // A square at distance 10, y and z from -5 to 5: pixels 16..47 on both axes.
-  auto g = device->CreateGeometry(RenderGeometry::kTexCoords, 4, 2, 1, 0);
+  auto g = Square({10, 5, 5, 10, -5, 5, 10, -5, -5, 10, 5, -5}, {0, 0, 1, 0, 1, 1, 0, 1});
   ASSERT_TRUE(g);
-  const float positions[12] = {10, 5, 5, 10, -5, 5, 10, -5, -5, 10, 5, -5};
-  const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
-  std::int32_t stride = 0;
-  std::memcpy(g->LockVertices(0, RenderGeometry::kPositions, &stride), positions, sizeof positions);
-  std::memcpy(g->LockVertices(0, RenderGeometry::kTexCoordStream, &stride), uv, sizeof uv);
-  g->UnlockVertices();
-  std::memcpy(g->LockIndices(), indices, sizeof indices);
-  g->UnlockIndices();
   KGeometryNode node;
   node.geometry = g;
   node.sections.SetSize(1);
@@ -121,6 +126,25 @@ TEST_F(SceneTest, TexturedMeshThroughThePerspectiveCamera) {
   Draw();
   EXPECT_TRUE(Near(At(26, 26), kBlack));  // above the diagonal: the first triangle
   EXPECT_TRUE(Near(At(26, 37), kBlue));   // below it: the second
+}
+
+TEST_F(SceneTest, TextureCoordinatesBeyondOneRepeatTheTexture) {
+  auto material = Material(Quadrants(16, kRed, kGreen, kRed, kGreen), 1);
+  // x -32..32, y -8..8 (rows 24..39) with u from -1 to 1: the texture twice,
+  // red and green bands 16 pixels wide.
+  auto g = Square({-32, 8, 0, 32, 8, 0, 32, -8, 0, -32, -8, 0}, {-1, 0, 1, 0, 1, 1, -1, 1});
+  KGeometryNode node;
+  node.geometry = g;
+  node.sections.SetSize(1);
+  node.sections[0] = {material, 0, 2};
+  layers.lists[RenderLayers::kGeometryLayer].PushFront(&node);
+  Draw();
+  const Argb bands[4] = {kRed, kGreen, kRed, kGreen};
+  for (int b = 0; b < 4; ++b) {
+    EXPECT_TRUE(Near(At(4 + 16 * b, 27), bands[b])) << "band " << b;
+    EXPECT_TRUE(Near(At(11 + 16 * b, 36), bands[b])) << "band " << b;
+  }
+  EXPECT_TRUE(Near(At(32, 20), kBlack));
 }
 
 TEST_F(SceneTest, LinesAndParticles) {

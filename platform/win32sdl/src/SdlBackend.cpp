@@ -16,6 +16,13 @@ constexpr WPARAM kMkLButton = 0x1, kMkRButton = 0x2, kMkMButton = 0x10;
 constexpr UINT kControllerButtons = 15;  // a through dpad right, in SDL's order
 constexpr DWORD kCentred = 0xFFFF;
 
+// Where the client area of a window record lies on the screen: below its
+// caption, inside its frame.
+SDL_Point ClientOrigin(const win32::WindowState& s) {
+  const int frame = std::max(0, int((s.rect.right - s.rect.left) - s.clientWidth) / 2);
+  return {int(s.rect.left) + frame, int(s.rect.bottom) - frame - s.clientHeight};
+}
+
 LPARAM Point(int x, int y) { return MAKELPARAM(WORD(std::clamp(x, -32768, 32767)), WORD(std::clamp(y, -32768, 32767))); }
 
 class SdlBackend final : public win32::Backend {
@@ -39,7 +46,8 @@ class SdlBackend final : public win32::Backend {
     if (!ok_) return;
     win32::WindowState s;
     if (!win32::GetWindowState(hwnd, s)) return;
-    SDL_Window* w = SDL_CreateWindow(s.title.c_str(), s.rect.left, s.rect.top, std::max(s.clientWidth, 1),
+    const SDL_Point at = ClientOrigin(s);
+    SDL_Window* w = SDL_CreateWindow(s.title.c_str(), at.x, at.y, std::max(s.clientWidth, 1),
                                      std::max(s.clientHeight, 1), SDL_WINDOW_HIDDEN);
     if (w == nullptr) {
       std::fprintf(stderr, "win32: no SDL window: %s\n", SDL_GetError());
@@ -59,6 +67,9 @@ class SdlBackend final : public win32::Backend {
     SDL_GetWindowSize(w, &cw, &ch);
     if (!s.iconic && s.clientWidth > 0 && s.clientHeight > 0 && (cw != s.clientWidth || ch != s.clientHeight))
       SDL_SetWindowSize(w, s.clientWidth, s.clientHeight);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    if (const SDL_Point at = ClientOrigin(s); !s.iconic && (x != at.x || y != at.y)) SDL_SetWindowPosition(w, at.x, at.y);
     const Uint32 flags = SDL_GetWindowFlags(w);
     if (s.visible && (flags & SDL_WINDOW_HIDDEN)) SDL_ShowWindow(w);
     if (!s.visible && !(flags & SDL_WINDOW_HIDDEN)) SDL_HideWindow(w);
