@@ -218,11 +218,16 @@ bool GridRange(const KArray<KVec2>& bounds, float lo, float hi, std::uint32_t& f
 
 // Position of a leaf in the tree's depth-first order (children 0 to 3, child
 // k taking the high x half when k & 2 and the high y half when k & 1).
-std::uint64_t TreeOrder(std::uint32_t ix, std::uint32_t iy) {
-  std::uint64_t key = 0;
-  for (int b = 31; b >= 0; --b) key = (key << 2) | (((ix >> b) & 1u) << 1) | ((iy >> b) & 1u);
-  return key;
+std::uint64_t Spread(std::uint32_t v) {
+  std::uint64_t x = v;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
+  x = (x | (x << 2)) & 0x3333333333333333ull;
+  x = (x | (x << 1)) & 0x5555555555555555ull;
+  return x;
 }
+std::uint64_t TreeOrder(std::uint32_t ix, std::uint32_t iy) { return (Spread(ix) << 1) | Spread(iy); }
 
 // The leaves whose rectangles meet the box, in tree order, when there are at
 // most kMaxGridLeaves of them; false sends the caller down the tree instead.
@@ -356,14 +361,24 @@ void EndCollisionBuild() {
       segments[rec.segment].link = &link;
       ++k;
       chainStart = false;
-      std::uint32_t next = r + 1;
-      for (; next < records.Count(); ++next) {
+      // Sorted by left x: records whose left end lies more than the gap to
+      // the left of this right end cannot continue the chain, so the scan
+      // starts past them and stops once left ends lie beyond the gap.
+      const PlatformRecord* from = std::lower_bound(
+          records.begin() + r + 1, records.end(), rec.right.x - kChainGap,
+          [](const PlatformRecord& p, float x) { return p.left.x < x; });
+      std::uint32_t next = static_cast<std::uint32_t>(from - records.begin());
+      bool found = false;
+      for (; next < records.Count() && records[next].left.x <= rec.right.x + kChainGap; ++next) {
         const PlatformRecord& cand = records[next];
         if (cand.used) continue;
         const float gx = cand.left.x - rec.right.x, gy = cand.left.y - rec.right.y;
-        if (std::sqrt(gx * gx + gy * gy) < kChainGap) break;
+        if (std::sqrt(gx * gx + gy * gy) < kChainGap) {
+          found = true;
+          break;
+        }
       }
-      link.hasNext = next < records.Count() ? 1 : 0;
+      link.hasNext = found ? 1 : 0;
       if (!link.hasNext) break;
       r = next;
     }
