@@ -94,6 +94,18 @@ TEST(Triangulate, RandomOutlinesWithHoles) {
   }
 }
 
+TEST(Triangulate, RingsWithLinedUpOctagonHoles) {
+  // Lined-up holes put corners of several holes on one line: diagonals from
+  // one corner can reach another through a hole, touching its corners only.
+  for (auto [n, seed] : {std::pair{200, 1u}, {200, 2u}, {200, 3u}, {200, 200u}, {600, 1u}}) {
+    const Shape shape = fixture::geometry::RingWithHoles(n, seed);
+    const Built b = Build(shape);
+    const std::string name = "ring " + std::to_string(n) + " seed " + std::to_string(seed);
+    ExpectCovers(b.contours, b.polygon.vertices, b.triangles, name);
+    EXPECT_EQ(b.triangles.size(), std::size_t(n + 2 * int(shape.holes.size()) - 2)) << name;
+  }
+}
+
 TEST(Triangulate, BufferHasOneEdgePerVertexWithTheLandOnTheLeft) {
   // Outline counter-clockwise, hole stored counter-clockwise: its edges run backwards.
   const Built b = Build(WithHoles(Square(), {Rect(30, 30, 70, 70)}));
@@ -117,8 +129,9 @@ TEST(Triangulate, TooFewPointsBuildNothing) {
 
 // The build as described step by step: every pair tested against every edge,
 // candidates sorted by length (ties in index order), then every triple of the
-// n x n matrix; with the drop of flat triangles and of triangles whose
-// centroid is outside the land.
+// n x n matrix; with the corner test at both ends of a candidate, no
+// candidate through a corner, copies of a point joined, and the drop of flat triangles and of triangles whose centroid
+// is outside the land.
 std::vector<Tri> Reference(LandPolygon p) {
   const auto& v = p.vertices;
   const std::uint32_t n = static_cast<std::uint32_t>(v.size());
@@ -136,10 +149,13 @@ std::vector<Tri> Reference(LandPolygon p) {
       bool crosses = false;
       for (std::uint32_t e = 0; e < n && !crosses; ++e)
         crosses = SegmentsCross2D(v[i], v[j], v[p.edges[e][0]], v[p.edges[e][1]]);
-      const KVec2 u = sub(v[prev[i]], v[i]), w0 = sub(v[next[i]], v[i]), w = sub(v[j], v[i]);
-      const bool into = cross(w0, u) > 0 ? (cross(w0, w) > 0 && cross(w, u) > 0) : !(cross(u, w) > 0 && cross(w, w0) > 0);
+      auto into = [&](std::uint32_t a, KVec2 w) {
+        const KVec2 u = sub(v[prev[a]], v[a]), w0 = sub(v[next[a]], v[a]);
+        return cross(w0, u) > 0 ? (cross(w0, w) > 0 && cross(w, u) > 0) : !(cross(u, w) > 0 && cross(w, w0) > 0);
+      };
+      const KVec2 w = sub(v[j], v[i]);
       const float len = std::sqrt(w.x * w.x + w.y * w.y);
-      if (!crosses && into && len > 0) cands.push_back({len, i, j});
+      if (!crosses && into(i, w) && into(j, KVec2{-w.x, -w.y}) && len > 0) cands.push_back({len, i, j});
     }
   std::sort(cands.begin(), cands.end(), [](const C& a, const C& b) {
     return a.len != b.len ? a.len < b.len : (a.i != b.i ? a.i < b.i : a.j < b.j);
@@ -148,6 +164,13 @@ std::vector<Tri> Reference(LandPolygon p) {
     bool crosses = false;
     for (const auto& e : p.edges)
       if (SegmentsCross2D(v[c.i], v[c.j], v[e[0]], v[e[1]])) crosses = true;
+    // Nor through a corner: within a ten-thousandth of its length, between its ends.
+    const double dx = double(v[c.j].x) - v[c.i].x, dy = double(v[c.j].y) - v[c.i].y, l2 = dx * dx + dy * dy;
+    for (const KVec2& q : v) {
+      const double qx = double(q.x) - v[c.i].x, qy = double(q.y) - v[c.i].y;
+      const double along = (qx * dx + qy * dy) / l2, off = dx * qy - dy * qx;
+      if (along > 0.00001 && along < 0.99999 && off * off <= 1e-8 * l2 * l2) crosses = true;
+    }
     if (!crosses) p.edges.push_back({c.i, c.j});
   }
   // Copies of one point count as the first of them.

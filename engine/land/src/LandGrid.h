@@ -22,6 +22,19 @@ inline KVec2 Max(const KVec2& a, const KVec2& b, const KVec2& c) {
   return {std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})};
 }
 
+// Whether the segment a-b runs through the point q between its ends (within
+// a ten-thousandth of its length). Crossings that close to an edge's end do
+// not count, so such a segment would pass a corner's edges untouched.
+inline bool PassesThrough(const KVec2& a, const KVec2& b, const KVec2& q) {
+  const double dx = double{b.x} - a.x, dy = double{b.y} - a.y;
+  const double qx = double{q.x} - a.x, qy = double{q.y} - a.y;
+  const double length2 = dx * dx + dy * dy;
+  const double along = (qx * dx + qy * dy) / length2;
+  if (!(along > 0.00001 && along < 0.99999)) return false;
+  const double off = dx * qy - dy * qx;  // distance times length
+  return off * off <= 1e-8 * length2 * length2;
+}
+
 class LandGrid {
  public:
   explicit LandGrid(std::span<const KVec2> vertices) {
@@ -97,6 +110,14 @@ class LandGrid {
         stamps_[e] = query_;
         going = fn(e);
       }
+    });
+  }
+
+  // Vertices in the cells along the segment (some more than once).
+  template <class Fn>
+  void ForEachVertexAlong(const KVec2& a, const KVec2& b, Fn fn) const {
+    ForEachCellAlong(a, b, [&](std::size_t cell) {
+      for (std::uint32_t v : vertexCells_[cell]) fn(v);
     });
   }
 

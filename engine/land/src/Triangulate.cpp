@@ -1,12 +1,11 @@
 // Greedy shortest-diagonal triangulation of a land outline with holes.
 //
-// Candidates are the vertex pairs (i < j) whose segment leaves vertex i into
+// Candidates are the vertex pairs (i < j) whose segment leaves both ends into
 // the land; taken by increasing length, each is kept when it crosses none of
 // the edges kept so far (the contour edges first of all). The pairs are not
 // all listed at once: they are taken in bands of growing length from a
-// uniform grid, which keeps the global length order, and the walk stops once
-// a full triangulation's count of diagonals is reached, after which every
-// further candidate would cross a kept edge.
+// uniform grid, which keeps the global length order, and each is tested only
+// against the kept edges in the grid cells along it.
 #include "kengine/land/Triangulate.h"
 
 #include <algorithm>
@@ -65,25 +64,19 @@ class Triangulator {
   }
 
   void AddDiagonals() {
-    // A triangulation of c outlines with h holes and n vertices has n + 3h - 3c
-    // diagonals.
-    const std::int64_t full = std::int64_t{n_} + 3 * std::int64_t{p_.holes} - 3 * std::int64_t{p_.outlines};
-    std::int64_t accepted = 0;
     const float widest = grid_.Diagonal();
     float lower = -1.0f;
     float upper = grid_.CellSize();
     std::vector<Candidate> band;
-    while (accepted < full) {
+    for (;;) {
       const bool last = !(upper < widest);
       band.clear();
       Collect(lower, last ? std::numeric_limits<float>::infinity() : upper, band);
       std::sort(band.begin(), band.end());
       for (const Candidate& c : band) {
-        if (!Crosses(v_[c.i], v_[c.j])) {
-          grid_.AddEdge(static_cast<std::uint32_t>(p_.edges.size()), v_[c.i], v_[c.j]);
-          p_.edges.push_back({c.i, c.j});
-          if (++accepted == full) break;
-        }
+        if (Crosses(v_[c.i], v_[c.j])) continue;
+        grid_.AddEdge(static_cast<std::uint32_t>(p_.edges.size()), v_[c.i], v_[c.j]);
+        p_.edges.push_back({c.i, c.j});
       }
       if (last) break;
       lower = upper;
@@ -150,7 +143,10 @@ class Triangulator {
         const float length = std::sqrt(w.x * w.x + w.y * w.y);
         // A zero-length pair joins two copies of one point: no diagonal.
         if (!(length > lower) || !(length <= upper) || length == 0.0f) return;
-        if (LeavesIntoLand(i, w)) out.push_back({length, i, j});
+        // Tested at both ends: a segment can leave one corner into the land
+        // and reach the other from inside a hole, touching the hole's corners
+        // on its way without crossing an edge.
+        if (LeavesIntoLand(i, w) && LeavesIntoLand(j, {-w.x, -w.y})) out.push_back({length, i, j});
       });
     }
   }
@@ -161,6 +157,7 @@ class Triangulator {
       if (!hit && SegmentsCross2D(v_[p_.edges[e][0]], v_[p_.edges[e][1]], a, b)) hit = true;
       return !hit;
     });
+    if (!hit) grid_.ForEachVertexAlong(a, b, [&](std::uint32_t m) { hit = hit || land::PassesThrough(a, b, v_[m]); });
     return hit;
   }
 
