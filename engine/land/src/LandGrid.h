@@ -70,7 +70,10 @@ class LandGrid {
 
   void AddEdge(std::uint32_t e, const KVec2& a, const KVec2& b) {
     if (stamps_.size() <= e) stamps_.resize(e + 1, 0);
-    ForEachCellAlong(a, b, [&](std::size_t cell) { edgeCells_[cell].push_back(e); });
+    ForEachCellAlong(a, b, [&](std::size_t cell) {
+      edgeCells_[cell].push_back(e);
+      return true;
+    });
   }
   void AddContourEdge(std::uint32_t e, const KVec2& a, const KVec2& b) {
     const std::uint32_t r0 = Row(a.y), r1 = Row(b.y);
@@ -99,25 +102,29 @@ class LandGrid {
         for (std::uint32_t v : vertexCells_[Index(x, y)]) fn(v);
   }
 
-  // Each kept edge near the segment once; fn returns false to stop.
+  // Each kept edge near the segment once, cells nearest a first; fn returns
+  // false to stop.
   template <class Fn>
   void ForEachEdgeAlong(const KVec2& a, const KVec2& b, Fn fn) {
     ++query_;
-    bool going = true;
     ForEachCellAlong(a, b, [&](std::size_t cell) {
       for (std::uint32_t e : edgeCells_[cell]) {
-        if (!going || stamps_[e] == query_) continue;
+        if (stamps_[e] == query_) continue;
         stamps_[e] = query_;
-        going = fn(e);
+        if (!fn(e)) return false;
       }
+      return true;
     });
   }
 
-  // Vertices in the cells along the segment (some more than once).
+  // Vertices in the cells along the segment (some more than once); fn returns
+  // false to stop.
   template <class Fn>
   void ForEachVertexAlong(const KVec2& a, const KVec2& b, Fn fn) const {
     ForEachCellAlong(a, b, [&](std::size_t cell) {
-      for (std::uint32_t v : vertexCells_[cell]) fn(v);
+      for (std::uint32_t v : vertexCells_[cell])
+        if (!fn(v)) return false;
+      return true;
     });
   }
 
@@ -136,26 +143,31 @@ class LandGrid {
   std::uint32_t Row(float y) const { return Clamp(y - min_.y, rows_); }
   std::size_t Index(std::uint32_t x, std::uint32_t y) const { return std::size_t{y} * cols_ + x; }
 
-  // The cells the segment passes through, column by column, with one row of
-  // margin either side for rounding.
+  // The cells the segment passes through, column by column from a's end,
+  // with one row of margin either side for rounding; fn returns false to stop.
   template <class Fn>
   void ForEachCellAlong(const KVec2& a, const KVec2& b, Fn fn) const {
-    const KVec2& l = a.x <= b.x ? a : b;
-    const KVec2& r = a.x <= b.x ? b : a;
-    const std::uint32_t c0 = Col(l.x), c1 = Col(r.x);
-    const float dx = r.x - l.x;
-    for (std::uint32_t c = c0; c <= c1; ++c) {
-      float y0 = l.y, y1 = r.y;
-      if (dx > 0.0f && c0 != c1) {
-        const float x0 = std::max(l.x, min_.x + float(c) * cell_);
-        const float x1 = std::min(r.x, min_.x + float(c + 1) * cell_);
-        y0 = l.y + (r.y - l.y) * ((x0 - l.x) / dx);
-        y1 = l.y + (r.y - l.y) * ((x1 - l.x) / dx);
+    const std::uint32_t ca = Col(a.x), cb = Col(b.x);
+    const float dx = b.x - a.x;
+    const std::int64_t step = ca <= cb ? 1 : -1;
+    for (std::int64_t c = ca;; c += step) {
+      float y0 = a.y, y1 = b.y;
+      if (dx != 0.0f && ca != cb) {
+        // The part of the segment within this column.
+        const float left = min_.x + float(c) * cell_, right = left + cell_;
+        const float x0 = std::clamp(left, std::min(a.x, b.x), std::max(a.x, b.x));
+        const float x1 = std::clamp(right, std::min(a.x, b.x), std::max(a.x, b.x));
+        y0 = a.y + (b.y - a.y) * ((x0 - a.x) / dx);
+        y1 = a.y + (b.y - a.y) * ((x1 - a.x) / dx);
       }
       std::uint32_t w0 = Row(std::min(y0, y1)), w1 = Row(std::max(y0, y1));
       if (w0 > 0) --w0;
       if (w1 + 1 < rows_) ++w1;
-      for (std::uint32_t w = w0; w <= w1; ++w) fn(Index(c, w));
+      // Rows in the direction of travel, so the cells nearest a come first.
+      const bool up = b.y >= a.y;
+      for (std::uint32_t k = 0; k <= w1 - w0; ++k)
+        if (!fn(Index(static_cast<std::uint32_t>(c), up ? w0 + k : w1 - k))) return;
+      if (c == std::int64_t{cb}) return;
     }
   }
 

@@ -4,8 +4,9 @@
 // the land; taken by increasing length, each is kept when it crosses none of
 // the edges kept so far (the contour edges first of all). The pairs are not
 // all listed at once: they are taken in bands of growing length from a
-// uniform grid, which keeps the global length order, and each is tested only
-// against the kept edges in the grid cells along it.
+// uniform grid, which keeps the global length order, each is tested only
+// against the kept edges in the grid cells along it, and the walk ends with
+// the last diagonal a triangulation has.
 #include "kengine/land/Triangulate.h"
 
 #include <algorithm>
@@ -64,11 +65,17 @@ class Triangulator {
   }
 
   void AddDiagonals() {
+    // A full triangulation of c outlines with h holes over n corners has
+    // n + 3h - 3c diagonals. Once they are kept every further candidate
+    // crosses one of them or passes through a corner, so the walk stops there;
+    // layouts that never reach the count (touching contours) take every band.
+    const std::int64_t full = std::int64_t{n_} + 3 * std::int64_t{p_.holes} - 3 * std::int64_t{p_.outlines};
+    std::int64_t kept = 0;
     const float widest = grid_.Diagonal();
     float lower = -1.0f;
     float upper = grid_.CellSize();
     std::vector<Candidate> band;
-    for (;;) {
+    while (kept < full) {
       const bool last = !(upper < widest);
       band.clear();
       Collect(lower, last ? std::numeric_limits<float>::infinity() : upper, band);
@@ -77,6 +84,7 @@ class Triangulator {
         if (Crosses(v_[c.i], v_[c.j])) continue;
         grid_.AddEdge(static_cast<std::uint32_t>(p_.edges.size()), v_[c.i], v_[c.j]);
         p_.edges.push_back({c.i, c.j});
+        if (++kept == full) break;
       }
       if (last) break;
       lower = upper;
@@ -157,7 +165,12 @@ class Triangulator {
       if (!hit && SegmentsCross2D(v_[p_.edges[e][0]], v_[p_.edges[e][1]], a, b)) hit = true;
       return !hit;
     });
-    if (!hit) grid_.ForEachVertexAlong(a, b, [&](std::uint32_t m) { hit = hit || land::PassesThrough(a, b, v_[m]); });
+    if (!hit) {
+      grid_.ForEachVertexAlong(a, b, [&](std::uint32_t m) {
+        hit = land::PassesThrough(a, b, v_[m]);
+        return !hit;
+      });
+    }
     return hit;
   }
 
