@@ -1,6 +1,7 @@
 #include "kengine/app/KApplication.h"
 
 #include "kengine/material/KMaterial.h"
+#include "kengine/mesh/Model.h"
 #include "kengine/object/Factory.h"
 #include "kengine/object/KObject.h"
 #include "kengine/script/Program.h"
@@ -11,6 +12,7 @@ KApplication::~KApplication() { application = nullptr; }
 
 void KApplication::RegisterClasses() {
   RegisterBaseClassFactories();
+  RegisterBasicModelFactory();
   RegisterMaterialClassFactories();
 }
 
