@@ -147,7 +147,7 @@ BOOL PELLAR_BlitSurface(SDL_Surface* source, int sx, int sy, SDL_Surface* target
   SDL_Rect from{static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(cw), static_cast<Uint16>(ch)};
   if (!flip && op == BlitOp::Copy) {
     SDL_Rect to{static_cast<Sint16>(x1), static_cast<Sint16>(y1), 0, 0};
-    return SDL_LowerBlit(source, &from, target, &to) == 0;
+    return SDL_UpperBlit(source, &from, target, &to) == 0;
   }
 
   if (source->pixels == nullptr || target->pixels == nullptr) {
@@ -165,7 +165,7 @@ BOOL PELLAR_BlitSurface(SDL_Surface* source, int sx, int sy, SDL_Surface* target
   }
   if (f->palette != nullptr) SDL_SetPalette(scratch, SDL_LOGPAL, f->palette->colors, 0, f->palette->ncolors);
   SDL_Rect origin{0, 0, 0, 0};
-  BOOL done = SDL_LowerBlit(source, &from, scratch, &origin) == 0;
+  BOOL done = SDL_UpperBlit(source, &from, scratch, &origin) == 0;
   if (done) {
     SurfaceLock a(scratch), b(target);
     const std::size_t bytes = static_cast<std::size_t>(cw) * f->BytesPerPixel;

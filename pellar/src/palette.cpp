@@ -13,8 +13,6 @@ constexpr int palette_size = 256;
 
 }  // namespace
 
-extern const wine::BITMAP_DRIVER PELLAR_BITMAP_Driver;
-
 void PELLAR_PALETTE_Initialize() {
   auto* entries = static_cast<wine::PALETTEENTRY*>(
       wine::HeapAlloc(wine::GetProcessHeap(), wine::HEAP_ZERO_MEMORY, palette_size * sizeof(wine::PALETTEENTRY)));

@@ -302,6 +302,8 @@ struct PellarDib {
 // gdi32's table for this driver, from the first DC made; a bitmap whose table
 // is another one is not this driver's.
 extern const wine::DC_FUNCTIONS* PELLAR_DC_Funcs;
+// The hooks installed into gdi32's bitmap code.
+extern const wine::BITMAP_DRIVER PELLAR_BITMAP_Driver;
 
 void PELLAR_GDI_Initialize();
 void PELLAR_GDI_Finalize();
