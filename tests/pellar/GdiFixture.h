@@ -9,6 +9,13 @@
 #include "wine/gdi.h"
 #include "wine/window.h"
 
+inline bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
+  return out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
+}
+
 namespace pellar_test {
 
 // A header with room for a full colour table (or masks) after it.
