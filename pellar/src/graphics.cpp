@@ -106,6 +106,14 @@ BOOL BlitMono(SDL_Surface* source, SDL_Surface* target, bool flip, BlitOp op) {
   return TRUE;
 }
 
+// Whether pixels move between the two surfaces as plain bytes.
+bool SameFormat(const SDL_Surface* a, const SDL_Surface* b) {
+  const SDL_PixelFormat *f = a->format, *g = b->format;
+  return f->BitsPerPixel >= 8 && f->BitsPerPixel == g->BitsPerPixel && f->palette == nullptr && g->palette == nullptr &&
+         f->Rmask == g->Rmask && f->Gmask == g->Gmask && f->Bmask == g->Bmask && f->Amask == g->Amask &&
+         a->pixels != nullptr && b->pixels != nullptr;
+}
+
 }  // namespace
 
 void GetRectIntersection(const RECT& a, const RECT& b, RECT* out) {
@@ -143,6 +151,24 @@ BOOL PELLAR_BlitSurface(SDL_Surface* source, int sx, int sy, SDL_Surface* target
     if (y1 + ch > target->h) { const i64 cut = y1 + ch - target->h; y0 += cut; ch -= cut; }
   }
   if (cw <= 0 || ch <= 0) return TRUE;
+
+  if (!flip && op == BlitOp::Copy && SameFormat(source, target)) {
+    // Rows of bytes; one block when both are whole, equally long rows.
+    SurfaceLock a(source), b(target);
+    if (!a.ok() || !b.ok()) return FALSE;
+    const int bpp = target->format->BytesPerPixel;
+    const std::size_t bytes = static_cast<std::size_t>(cw) * bpp;
+    if (source != target && x0 == 0 && x1 == 0 && bytes == source->pitch && source->pitch == target->pitch) {
+      std::memcpy(Row(target, y1), Row(source, y0), bytes * ch);
+      return TRUE;
+    }
+    const bool upwards = source == target && y1 > y0;  // overlapping: copy from the far end
+    for (i64 r = 0; r < ch; ++r) {
+      const i64 row = upwards ? ch - 1 - r : r;
+      std::memmove(Row(target, y1 + row) + x1 * bpp, Row(source, y0 + row) + x0 * bpp, bytes);
+    }
+    return TRUE;
+  }
 
   SDL_Rect from{static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(cw), static_cast<Uint16>(ch)};
   if (!flip && op == BlitOp::Copy) {

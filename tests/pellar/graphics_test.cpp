@@ -116,6 +116,28 @@ TEST_F(GraphicsTest, BitBltCopiesTheClippedBlockPixelForPixel) {
   }
 }
 
+TEST_F(GraphicsTest, BlitWithinOneSurfaceMovesOverlappingBlocks) {
+  HDC dc = BitmapDC(3, 3, 32);
+  Number(Surface(dc));
+  EXPECT_TRUE(PELLAR_BitBlt(Dc(dc), 1, 1, 2, 2, Dc(dc), 0, 0, SRCCOPY));
+  EXPECT_EQ(Pixels(Surface(dc)),
+            (std::vector<std::uint32_t>{0x101, 0x102, 0x103, 0x201, 0x101, 0x102, 0x301, 0x201, 0x202}));
+  EXPECT_TRUE(PELLAR_BitBlt(Dc(dc), 0, 0, 3, 2, Dc(dc), 0, 1, SRCCOPY));
+  EXPECT_EQ(Pixels(Surface(dc)),
+            (std::vector<std::uint32_t>{0x201, 0x101, 0x102, 0x301, 0x201, 0x202, 0x301, 0x201, 0x202}));
+}
+
+TEST_F(GraphicsTest, BlitsConvertBetweenDepths) {
+  HDC deep = BitmapDC(2, 1, 32);
+  HDC shallow = BitmapDC(2, 1, 16);  // 5-6-5
+  SetPixel32(Surface(deep), 0, 0, 0x00FF0000);
+  SetPixel32(Surface(deep), 1, 0, 0x0000FF00);
+  EXPECT_TRUE(PELLAR_BitBlt(Dc(shallow), 0, 0, 2, 1, Dc(deep), 0, 0, SRCCOPY));
+  const auto* p = static_cast<const std::uint16_t*>(Surface(shallow)->pixels);
+  EXPECT_EQ(p[0], 0xF800);
+  EXPECT_EQ(p[1], 0x07E0);
+}
+
 TEST_F(GraphicsTest, SrcPaintOrsTheSourceIntoTheTarget) {
   HDC source = BitmapDC(2, 1, 32);
   HDC target = BitmapDC(2, 1, 32);
@@ -381,7 +403,9 @@ TEST_F(FreeTypeTextTest, ASpaceMovesTheNextCharacterByItsWidth) {
   const auto second = Pixels(s);
   // The space's own blank box may be drawn; everything right of it is the W.
   for (int i = 0; i < 40 * 24; ++i) {
-    if (i % 40 >= space) EXPECT_EQ(first[i], second[i]) << i % 40 << "," << i / 40;
+    if (i % 40 >= space) {
+      EXPECT_EQ(first[i], second[i]) << i % 40 << "," << i / 40;
+    }
   }
 }
 
