@@ -191,6 +191,7 @@ BOOL ProcessAttach() {
   PELLAR_VidMode_flags = flags;
 
   PELLAR_initialize_keyboard();
+  PELLAR_GDI_Initialize();
   wine::LoadLibrary16("display");
   if (wine::PELLAR_hack_ismainapp) PELLAR_ShowStartupWindow();
   wine::PELLAR_hack_eventloop = PELLAR_MainThreadEventLoop;
@@ -207,6 +208,7 @@ void ProcessDetach() {
   }
   PELLAR_deinitialize_keyboard();
   PELLAR_FreeCursor();
+  PELLAR_GDI_Finalize();
   if (hMainThread) {
     wine::CloseHandle(hMainThread);
     hMainThread = nullptr;

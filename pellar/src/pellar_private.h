@@ -276,3 +276,47 @@ void clip_getClipboardDataCleanup(UINT format, BYTE* buffer);
 BOOL clip_isClipboardFormatAvailable(UINT format);
 BOOL clip_isSelectionOwner();
 const char* clip_getClipboardFormatName(UINT format);
+
+// ---- GDI: dc, objects, bitmap, palette, graphics, wnd ---------------------------
+
+// The physical device of a DC: the surface it draws on, and whether its rows
+// run bottom-up (a bottom-up DIB section), so that blits to and from top-down
+// surfaces are flipped.
+struct PellarPhysDev {
+  SDL_Surface* surface;
+  std::int32_t flip;
+};
+
+// The DIB record of a DIB section, owned by its bitmap. The last four words are
+// the Direct3D layer's.
+struct PellarDib {
+  wine::DIBSECTION dibSection;
+  DWORD alphaMask;
+  wine::HBITMAP bitmap;
+  void* textureStage;
+  void* copyHook;
+  void* writeHook;
+  void* device;
+};
+
+// gdi32's table for this driver, from the first DC made; a bitmap whose table
+// is another one is not this driver's.
+extern const wine::DC_FUNCTIONS* PELLAR_DC_Funcs;
+// The hooks installed into gdi32's bitmap code.
+extern const wine::BITMAP_DRIVER PELLAR_BITMAP_Driver;
+
+void PELLAR_GDI_Initialize();
+void PELLAR_GDI_Finalize();
+void PELLAR_PALETTE_Initialize();
+BOOL PELLAR_DC_AllocBitmap(wine::BITMAPOBJ* bitmap, void* bits, int pitch);
+void PELLAR_DC_UpdatePhysDevSurface(wine::DC* dc);
+wine::HGDIOBJ PELLAR_DC_BITMAP_SelectObject(wine::DC* dc, wine::HBITMAP bitmap);
+// Copies (or ORs) the w x h block at (sx, sy) of the source to (dx, dy),
+// clipped to both surfaces; `flip` reverses the rows.
+enum class BlitOp { Copy, Or };
+BOOL PELLAR_BlitSurface(SDL_Surface* source, int sx, int sy, SDL_Surface* target, int dx, int dy, int w, int h,
+                        bool flip, BlitOp op = BlitOp::Copy);
+// The intersection, or all zero when the two do not overlap.
+void GetRectIntersection(const RECT& a, const RECT& b, RECT* out);
+wine::HRGN DCE_GetVisRgn(HWND window, DWORD flags, HWND child, DWORD childFlags);
+DWORD WINPOS_MinMaximize(HWND window);

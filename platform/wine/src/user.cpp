@@ -3,32 +3,24 @@
 #include <cstring>
 #include <mutex>
 
+#include "window_store.h"
+
 namespace wine {
 
 struct HWND__ {};
 
 namespace {
 
-struct Window {
-  HWND handle;
-  HWND parent;
-  DWORD thread;
-};
-
 struct User {
   std::mutex lock;
   std::vector<testing::HostCall> calls;
-  std::vector<Window> windows;
   HWND foreground = nullptr;
-  std::uintptr_t nextWindow = 0x10000;
 };
 
 User& U() {
   static User user;
   return user;
 }
-
-HWND Desktop() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10000)); }
 
 }  // namespace
 
@@ -40,7 +32,7 @@ UINT SendInput(UINT count, INPUT* inputs, int size) {
   return count;
 }
 
-HWND GetDesktopWindow() { return Desktop(); }
+HWND GetDesktopWindow() { return windows::Desktop(); }
 
 HWND GetForegroundWindow() {
   User& u = U();
@@ -48,14 +40,7 @@ HWND GetForegroundWindow() {
   return u.foreground;
 }
 
-HWND GetParent(HWND window) {
-  User& u = U();
-  std::lock_guard guard(u.lock);
-  for (const Window& w : u.windows) {
-    if (w.handle == window) return w.parent;
-  }
-  return nullptr;
-}
+HWND GetParent(HWND window) { return windows::ParentOf(window); }
 
 BOOL ShowWindow(HWND window, int command) {
   testing::RecordCall(testing::HostCall{.kind = testing::HostCall::Kind::ShowWindow, .window = window, .code = command});
@@ -63,15 +48,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param) {
-  std::vector<HWND> list;
-  {
-    User& u = U();
-    std::lock_guard guard(u.lock);
-    for (const Window& w : u.windows) {
-      if (w.thread == threadId) list.push_back(w.handle);
-    }
-  }
-  for (HWND w : list) {
+  for (HWND w : windows::OfThread(threadId)) {
     if (!callback(w, param)) return FALSE;
   }
   return TRUE;
@@ -91,7 +68,9 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (size >= sizeof size && size <= 4096) call.record.assign(record, record + size);
   }
   testing::RecordCall(std::move(call));
-  return 0;
+  bool answered = false;
+  LRESULT result = windows::CallProc(window, message, wParam, lParam, &answered);
+  return answered ? result : message == 0x0081 /* WM_NCCREATE */;
 }
 
 void PostQuitMessage(int code) {
@@ -126,13 +105,7 @@ void ClearCalls() {
   u.calls.clear();
 }
 
-HWND CreateWindowRecord(HWND parent, DWORD threadId) {
-  User& u = U();
-  std::lock_guard guard(u.lock);
-  HWND h = reinterpret_cast<HWND>(u.nextWindow += 0x10);
-  u.windows.push_back(Window{h, parent, threadId});
-  return h;
-}
+HWND CreateWindowRecord(HWND parent, DWORD threadId) { return windows::Create(parent, threadId); }
 
 void SetForegroundWindow(HWND window) {
   User& u = U();
@@ -144,8 +117,8 @@ void ResetUser() {
   User& u = U();
   std::lock_guard guard(u.lock);
   u.calls.clear();
-  u.windows.clear();
   u.foreground = nullptr;
+  windows::Reset();
 }
 
 }  // namespace testing

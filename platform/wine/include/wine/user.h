@@ -78,7 +78,7 @@ struct HostCall {
   UINT message = 0;
   WPARAM wparam = 0;
   LPARAM lparam = 0;
-  int code = 0;  // ShowWindow command, quit code, wait flags (1 wait all, 2 alertable)
+  int code = 0;  // ShowWindow command, quit code, wait flags (1 wait all, 2 alertable), 1 for a Unicode send
   DWORD timeout = 0;
   std::vector<BYTE> record = {};  // the record a WM_DEVICECHANGE points at, by its size field
 };
