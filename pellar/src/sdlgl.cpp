@@ -405,7 +405,14 @@ HRESULT PELLAR_SDLGL_MakeCurrent(GLContextRecord* c) {
     return 0;
   }
   if (masterCGLContextObj == nullptr) return DDERR_NODIRECTDRAWHW;
-  if (b == nullptr || b->device != c) {
+  if (b && b->device != c) {
+    // A thread draws for one device at a time: it leaves the one it drew for last.
+    GLContextRecord* previous = b->device;
+    PELLAR_SDLGL_KillCurrent(previous);
+    if ((previous->slots[previous->current].flags & kSlotDeviceGone) && previous->refCount <= 0) FreeRecord(previous);
+    b = nullptr;
+  }
+  if (b == nullptr) {
     if (!c->self.created) {
       b = &c->self;
       if (b->thread) wine::CloseHandle(b->thread);

@@ -3,7 +3,6 @@
 // program). SDL runs on its X11 driver; a small host Direct3D draws into
 // framebuffer objects for texture targets, as the host's would.
 #pragma once
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -20,6 +19,19 @@
 #include "mac/appkit.h"
 #include "mac/cgl.h"
 #include "wine/ddraw.h"
+
+// Xlib's own header defines macros (None, Bool) that clash with GoogleTest's.
+extern "C" {
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char* name);
+int XCloseDisplay(_XDisplay* display);
+}
+
+// Leaks inside the X library, Mesa and SDL's X11 driver are theirs.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libGLX.so\nleak:libSDL-1.2.so\n"
+         "leak:libxcb.so\nleak:libLLVM\n";
+}
 
 namespace pellar_test {
 
@@ -38,7 +50,7 @@ inline void StopXvfb() {
 inline bool DisplayAnswers() {
   const char* name = getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return false;
-  Display* display = XOpenDisplay(nullptr);
+  _XDisplay* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   XCloseDisplay(display);
   return true;
@@ -243,13 +255,38 @@ class GLDriverTest : public DriverTest {
     ASSERT_EQ(PELLAR_ExtEscape(nullptr, DCICOMMAND, sizeof command, &command, sizeof instance, &instance), TRUE);
   }
 
-  // The pixel at (x, y) from the top left of the buffer read.
-  static std::array<int, 3> Pixel(int x, int y, GLenum buffer) {
+  // The pixel at (x, y) from the top left of a buffer of the given height.
+  static std::array<int, 3> Pixel(int x, int y, GLenum buffer, int height = 48) {
     glReadBuffer(buffer);
     unsigned char p[4] = {};
-    glReadPixels(x, 48 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2]};
   }
 };
+
+}  // namespace pellar_test
+
+// What the X server shows in SDL's window at (x, y): the flip's real result.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+#undef Status
+
+namespace pellar_test {
+
+inline std::array<int, 3> WindowPixel(int x, int y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWMInfo(&info) != 1) return {-1, -1, -1};
+  info.info.x11.lock_func();
+  XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+  info.info.x11.unlock_func();
+  if (image == nullptr) return {-1, -1, -1};
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+          static_cast<int>(pixel & 0xFF)};
+}
 
 }  // namespace pellar_test

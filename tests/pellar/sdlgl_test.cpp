@@ -19,7 +19,7 @@ class Direct3DTest : public pellar_test::GLDriverTest {
  protected:
   void SetUp() override {
     GLDriverTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     CreateDriverObject();
     HostD3D::Register();
     ASSERT_EQ(primary.Create(&ddraw), DD_OK);
@@ -86,9 +86,9 @@ TEST_F(Direct3DTest, ThePrimarySetsTheGLModeAndTheDeviceDrawsToTheBackBuffer) {
   EXPECT_EQ(primary.lcl.dwReserved1, reinterpret_cast<UINT_PTR>(c));  // the front buffer it hangs on
   EXPECT_EQ(DrawBuffer(), GL_BACK);
   EXPECT_EQ(PELLAR_SDLGL_GetFlags(c) & kSlotBackBuffer, kSlotBackBuffer);
-  // A window target is one the host does not make: the first make is mode 2 + 1.
+  // The device was made current once before its target (a slot with flags): mode 2.
   ASSERT_FALSE(HostD3D::C().makeModes.empty());
-  EXPECT_EQ(HostD3D::C().makeModes.front(), 3u);
+  EXPECT_EQ(HostD3D::C().makeModes.front(), 2u);
 }
 
 TEST_F(Direct3DTest, AFlipSwapsTheBackBufferOntoTheScreenWithTheAskedInterval) {
@@ -102,7 +102,7 @@ TEST_F(Direct3DTest, AFlipSwapsTheBackBufferOntoTheScreenWithTheAskedInterval) {
   EXPECT_EQ(HostD3D::C().flips, 1);
   EXPECT_EQ(SwapInterval(), 0);
   EXPECT_EQ(bUseVBlank, 0);
-  EXPECT_EQ(Pixel(10, 10, GL_FRONT), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(pellar_test::WindowPixel(10, 10), (std::array<int, 3>{255, 0, 0}));
 
   // Any other flip asks for vertical sync.
   Flip(0);
@@ -123,7 +123,7 @@ TEST_F(Direct3DTest, FlipsAreSwallowedWhileTheViewIsHidden) {
   is_3d_allowed = 0;
   EXPECT_EQ(Flip(0), DDHAL_DRIVER_HANDLED);
   EXPECT_EQ(HostD3D::C().flips, 0);
-  EXPECT_NE(Pixel(10, 10, GL_FRONT), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_NE(pellar_test::WindowPixel(10, 10), (std::array<int, 3>{0, 0, 255}));
   is_3d_allowed = 1;
 }
 
@@ -139,7 +139,7 @@ TEST_F(Direct3DTest, ATextureTargetDrawsIntoItsFramebufferAndBack) {
   EXPECT_TRUE(flags & kSlotMade);
   EXPECT_EQ(PELLAR_SDLGL_GetCurTgt(c)->texture, 77u);
   Clear(0, 1, 0);
-  EXPECT_EQ(Pixel(3, 3, GL_COLOR_ATTACHMENT0), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(Pixel(3, 3, GL_COLOR_ATTACHMENT0, 8), (std::array<int, 3>{0, 255, 0}));
 
   ASSERT_EQ(SetTarget(c, back), DD_OK);
   EXPECT_EQ(DrawBuffer(), GL_BACK);
@@ -147,7 +147,7 @@ TEST_F(Direct3DTest, ATextureTargetDrawsIntoItsFramebufferAndBack) {
   EXPECT_EQ(Pixel(3, 3, GL_BACK), (std::array<int, 3>{255, 255, 0}));
   // The texture kept its green.
   ASSERT_EQ(SetTarget(c, texture), DD_OK);
-  EXPECT_EQ(Pixel(3, 3, GL_COLOR_ATTACHMENT0), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(Pixel(3, 3, GL_COLOR_ATTACHMENT0, 8), (std::array<int, 3>{0, 255, 0}));
 }
 
 TEST_F(Direct3DTest, TwoDevicesOnOneThreadRebindAndReselectTheDrawBuffer) {
