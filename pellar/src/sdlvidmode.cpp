@@ -105,6 +105,7 @@ BOOL PELLAR_VidMode_build_video_mode_cache(SDL_Rect** rects, int count) {
   }
   PellarLock lock;
   ModeCache& c = Cache();
+  c.built = true;
   if (c.list && video_modes_available == count + 1 && SameModes(c.list.get(), list.get(), count + 1)) return TRUE;
   if (c.hostHolds > 0 && c.list) c.retired.push_back(std::move(c.list));
   c.list = std::move(list);
