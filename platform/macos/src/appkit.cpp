@@ -48,23 +48,6 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-std::string Utf8(const NSString& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<NSSize> ImageNamed(const std::string& name) {
@@ -98,8 +81,9 @@ bool OpenURL(const NSString& url) {
     A().urls.push_back(url);
     program = A().opener;
   }
-  const std::string text = Utf8(url);
-  char* argv[] = {program.data(), const_cast<char*>(text.c_str()), nullptr};
+  std::vector<std::uint8_t> text(LengthOfBytes(url, NSUTF8StringEncoding) + 1);
+  if (!GetCString(url, text, NSUTF8StringEncoding)) return false;
+  char* argv[] = {program.data(), reinterpret_cast<char*>(text.data()), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
   int status = 0;
