@@ -80,8 +80,21 @@ wine::HKEY OpenProgramKey() {
 
 }  // namespace
 
-void lock_pellar() { PellarMutex().lock(); }
-void unlock_pellar() { PellarMutex().unlock(); }
+namespace {
+thread_local int lockDepth = 0;
+}  // namespace
+
+void lock_pellar() {
+  PellarMutex().lock();
+  ++lockDepth;
+}
+
+void unlock_pellar() {
+  --lockDepth;
+  PellarMutex().unlock();
+}
+
+bool PELLAR_LockHeldByCaller() { return lockDepth > 0; }
 
 bool PELLAR_IsGUIThread() {
   const auto* mark = static_cast<const std::int32_t*>(wine::NtCurrentTeb()->driver_word);
@@ -191,6 +204,7 @@ BOOL ProcessAttach() {
   PELLAR_VidMode_flags = flags;
 
   PELLAR_initialize_keyboard();
+  PELLAR_SDLGL_Attach();
   PELLAR_GDI_Initialize();
   wine::LoadLibrary16("display");
   if (wine::PELLAR_hack_ismainapp) PELLAR_ShowStartupWindow();
@@ -202,6 +216,7 @@ BOOL ProcessAttach() {
 void ProcessDetach() {
   if (!attached) return;
   attached = false;
+  PELLAR_SDLGL_Cleanup();
   if (PELLAR_IsGUIThread()) {
     wine::HeapFree(wine::GetProcessHeap(), 0, wine::NtCurrentTeb()->driver_word);
     wine::NtCurrentTeb()->driver_word = nullptr;

@@ -7,7 +7,10 @@
 #include <cstdint>
 
 #include "mac/carbon.h"
+#include "mac/cgl.h"
+#include "pellar/display.h"
 #include "pellar/pellar.h"
+#include "wine/ddraw.h"
 
 // ---- pellar_main: options, lock, attach state --------------------------------
 
@@ -40,6 +43,8 @@ extern std::int32_t is_multithreaded_gl_enabled;
 
 void lock_pellar();
 void unlock_pellar();
+// Whether the calling thread holds the driver lock.
+bool PELLAR_LockHeldByCaller();
 
 class PellarLock {
  public:
@@ -95,6 +100,195 @@ BOOL PELLAR_InContentView();
 void PELLAR_create_autorelease_pool();
 void PELLAR_destroy_autorelease_pool();
 void PELLAR_SaveDisplayAttributes();
+
+// ---- display modes, DirectDraw, Direct3D targets, vertex pool, overlay --------
+
+// sdlvidmode: the mode cache (record 0 all zero, records 1..n ascending) and
+// what the next mode set asks of SDL.
+extern DDHALMODEINFO* video_modes_list;
+extern std::int32_t video_modes_available;
+extern std::int32_t bUseVBlank;
+extern std::int32_t PELLAR_MultiSampleType;
+extern std::int32_t PELLAR_MultiSampleQuality;
+extern std::int32_t D3dMultiSample;
+
+// Entries of an SDL_ListModes answer: -1 for "any size", 0 for none (null).
+int PELLAR_VidMode_CountModes(SDL_Rect** list);
+BOOL PELLAR_VidMode_build_video_mode_cache(SDL_Rect** rects, int count);
+BOOL PELLAR_VidMode_SetupHALInfo(DDHALINFO* halInfo);
+// The host let go of a HAL record: mode lists replaced since then may be freed.
+void PELLAR_VidMode_ReleaseHALInfo();
+BOOL PELLAR_RealChangeDisplayModeForPrimarySurface();
+
+// macos_ui: the hidden 3D view.
+extern std::int32_t hiddenViewWidth;
+extern std::int32_t hiddenViewHeight;
+
+// sdlddraw: the HAL record, its tables, the driver-information list and the primary.
+struct DriverInfoEntry {
+  const GUID* guid;
+  DWORD size;
+  const void* data;
+  DriverInfoEntry* next;
+};
+extern DDHALINFO hal_info;
+extern DDHAL_DDCALLBACKS hal_ddcallbacks;
+extern DDHAL_DDSURFACECALLBACKS hal_ddsurfcallbacks;
+extern DDHAL_DDPALETTECALLBACKS hal_ddpalcallbacks;
+extern DriverInfoEntry* sdldevice;
+extern DDRAWI_DDRAWSURFACE_LCL* PELLAR_DD_Primary;
+extern DDRAWI_DDRAWSURFACE_GBL* PELLAR_DD_PrimaryGbl;
+extern UINT_PTR PELLAR_DD_PrimaryDIB;
+
+BOOL PELLAR_DCICommand(int inSize, const DCICMD* command, int outSize, void* out);
+DWORD PELLAR_DDHAL_DestroyDriver(DDHAL_DESTROYDRIVERDATA* data);
+DWORD PELLAR_DDHAL_CreateSurface(DDHAL_CREATESURFACEDATA* data);
+DWORD PELLAR_DDHAL_SetMode(DDHAL_SETMODEDATA* data);
+DWORD PELLAR_DDHAL_CreatePalette(DDHAL_PALETTEDATA* data);
+DWORD PELLAR_DDHAL_SetPalette(DDHAL_PALETTEDATA* data);
+DWORD PELLAR_DDHAL_DestroyPalette(DDHAL_PALETTEDATA* data);
+DWORD PELLAR_DDHAL_SetPaletteEntries(DDHAL_PALETTEDATA* data);
+DWORD PELLAR_DDHAL_DestroySurface(DDHAL_DESTROYSURFACEDATA* data);
+DWORD PELLAR_DDHAL_Flip(DDHAL_FLIPDATA* data);
+DWORD PELLAR_DDHAL_Lock(DDHAL_LOCKDATA* data);
+DWORD PELLAR_DDHAL_Unlock(DDHAL_UNLOCKDATA* data);
+DWORD PELLAR_DDHAL_GetDriverInfo(DDHAL_GETDRIVERINFODATA* data);
+void PELLAR_DDHAL_SwitchMode(DWORD modeIndex, FLATPTR primary, LPVOID heaps);
+DWORD PELLAR_GetMacOSMaxAvailableVRAM();
+
+// The DIB section behind a DirectDraw surface (kept in hKernelSurface): an SDL
+// surface over its bits, and the words the Direct3D targets attach to it.
+struct D3DBitmapHooks {
+  DWORD textureStage;
+  void (*copy)(void* bitmap);
+  BOOL (*write)(void* bitmap);
+  void* owner;  // the Direct3D context drawing to it
+};
+struct SurfaceDib {
+  SDL_Surface* surface;
+  D3DBitmapHooks hooks;
+};
+SurfaceDib* PELLAR_SurfaceDib(const DDRAWI_DDRAWSURFACE_LCL* surface);
+// Holds every surface's DIB in place (creation and destruction wait for it).
+void PELLAR_HoldDibs();
+void PELLAR_ReleaseDibs();
+
+// sdlgl: a Direct3D device's context record, its render-target slots, and the
+// binding of each drawing thread.
+inline constexpr int kTargetSlots = 256;
+inline constexpr DWORD kSlotMade = 0x0001;
+inline constexpr DWORD kSlotMadeWhenCurrent = 0x0010;
+inline constexpr DWORD kSlotNotMadeWhenCurrent = 0x0020;
+inline constexpr DWORD kSlotBackBuffer = 0x0040;
+inline constexpr DWORD kSlotDepth = 0x0200;
+inline constexpr DWORD kSlotMakeFailed = 0x0400;
+inline constexpr DWORD kSlotTakeOver = 0x4000;
+inline constexpr DWORD kSlotDeviceGone = 0x8000;
+inline constexpr DWORD kSlotInherited = 0x803C;  // carried to the next current slot
+inline constexpr DWORD kSlotBusy = 0x0701;
+
+struct RenderTargetSlot {
+  DWORD valid;
+  DWORD flags;
+  SurfaceDib* bitmap;
+  D3DBitmapHooks* aux;
+  DWORD captured;
+  DWORD locked;
+  DWORD texture;
+  DWORD face;
+  DWORD level;
+  int link;  // partner slot, -1 for none
+  BYTE hostData[24];
+};
+
+struct GLContextRecord;
+struct ThreadBinding {
+  GLContextRecord* device;
+  HANDLE thread;
+  mac::CGLContextObj cgl;
+  mac::CGLContextObj previous;
+  DWORD created;
+  DWORD target;
+  GLenum drawBuffer;
+  DWORD tag;
+  ThreadBinding* prev;
+  ThreadBinding* next;
+};
+
+struct GLContextRecord {
+  ThreadBinding self;  // the first thread's binding
+  ThreadBinding* bindings;
+  DDRAWI_DIRECTDRAW_GBL* ddraw;
+  LPVOID device;
+  DWORD boundThread;
+  mac::CGLContextObj boundCgl;
+  DWORD currentTarget;
+  GLenum drawBuffer;
+  LONG refCount;
+  DDRAWI_DDRAWSURFACE_LCL* madeTarget;
+  DDRAWI_DDRAWSURFACE_LCL* zbuffer;
+  DDRAWI_DDRAWSURFACE_LCL* renderTarget;
+  DDRAWI_DDRAWSURFACE_GBL* renderGbl;
+  DWORD inScene;
+  RenderTargetSlot slots[kTargetSlots];
+  int current;
+  DWORD agpUser;      // the device counts as a user of the vertex pool
+  DWORD agpRangeSet;  // the vertex pool's range is known to this device's GL
+  GLuint fontTexture;  // the overlay's glyphs
+};
+
+extern mac::CGLContextObj masterCGLContextObj;
+extern WINEGL_HOSTCALLBACKS PELLAR_SDLGL_host;
+
+// Attach: the master context, and with Enable3D the thread-local slot; detach.
+void PELLAR_SDLGL_Attach();
+void PELLAR_SDLGL_Cleanup();
+// After SDL set a GL mode: the context it made current becomes the master context.
+void PELLAR_SDLGL_AdoptSDLContext();
+// The record behind a context word, null unless it is a live device.
+GLContextRecord* PELLAR_SDLGL_LiveContext(UINT_PTR word);
+BOOL PELLAR_SDLGL_CreateDriver(DDHALINFO* halInfo);
+DWORD PELLAR_SDLGL_ContextCreate(D3DHAL_CONTEXTCREATEDATA* data);
+DWORD PELLAR_SDLGL_ContextDestroy(D3DHAL_CONTEXTDESTROYDATA* data);
+DWORD PELLAR_SDLGL_ContextDestroyAll(D3DHAL_CONTEXTDESTROYALLDATA* data);
+DWORD PELLAR_SDLGL_SceneCapture(D3DHAL_SCENECAPTUREDATA* data);
+DWORD PELLAR_SDLGL_SetRenderTarget(D3DHAL_SETRENDERTARGETDATA* data);
+void PELLAR_SDLGL_MakeTarget(GLContextRecord* context, DDRAWI_DDRAWSURFACE_LCL* surface);
+void PELLAR_SDLGL_MakeZbuffer(GLContextRecord* context, DDRAWI_DDRAWSURFACE_LCL* surface);
+HRESULT PELLAR_SDLGL_MakeCurrent(GLContextRecord* context);
+void PELLAR_SDLGL_KillCurrent(GLContextRecord* context);
+GLContextRecord* PELLAR_SDLGL_GetCurrent();
+RenderTargetSlot* PELLAR_SDLGL_GetCurTgt(GLContextRecord* context);
+RenderTargetSlot* PELLAR_SDLGL_GetCurZbuf(GLContextRecord* context);
+DWORD PELLAR_SDLGL_GetFlags(GLContextRecord* context);
+void PELLAR_SDLGL_FlushCurrent(GLContextRecord* context, BOOL flush);
+void PELLAR_SDLGL_Detach();
+BOOL PELLAR_SDLGL_StartDraw(GLContextRecord* context, RenderTargetSlot* slot, LPVOID data, DWORD a, DWORD b);
+void PELLAR_SDLGL_EndDraw(GLContextRecord* context, LPVOID data, DWORD a, DWORD b);
+const char* debugstr_glbuf(GLenum buffer);
+
+// executebuffer: the shared vertex pool.
+extern DDHAL_DDEXEBUFCALLBACKS PELLAR_SDLGL_exebufcallbacks;
+extern WINEGL_D3DCALLBACKS PELLAR_SDLGL_D3D_driver_callbacks;
+DWORD PELLAR_SDLGL_CanCreateEB(DDHAL_CANCREATESURFACEDATA* data);
+BOOL PELLAR_GL_D3dHaveAGP();
+BOOL PELLAR_GL_D3dHaveVBO();
+LPVOID PELLAR_GL_D3dAllocAGP(LPVOID context, std::size_t size);
+void PELLAR_GL_D3dFreeAGP(LPVOID context, LPVOID address);
+void PELLAR_GL_D3dFlushAGP(LPVOID context, std::size_t length, LPVOID address);
+void PELLAR_GL_D3dEnableRenderAGP(LPVOID context);
+void PELLAR_GL_D3dDisableRenderAGP(LPVOID context);
+void PELLAR_GL_AGP_Context_Create(GLContextRecord* context);
+void PELLAR_GL_AGP_Context_Destroy(GLContextRecord* context);
+
+// hud: the frame counter, the overlay and the recorder.
+extern std::int32_t last_fps;
+void compute_fps();
+void PELLAR_DisplayFPS(GLContextRecord* context, RenderTargetSlot* slot);
+void FPS_writeSampleData();
+void FPS_markSampleStart();
+void printString(const char* text, int x, int y);
+unsigned long long ConvMB(unsigned long long bytes);
 
 // ---- keyboard: layouts, key tables, character ring ---------------------------
 
@@ -265,7 +459,8 @@ void PELLAR_FreeCursor();
 
 // ---- hud: frame-rate recording ------------------------------------------------
 
-void FPS_startRecording(const char* namePattern);
+// Starts a recording into the first free name the pattern gives (00 to 99).
+void FPS_resetFramerateData(const char* namePattern);
 void FPS_saveFramerateData();
 
 // ---- macclipboard ---------------------------------------------------------------

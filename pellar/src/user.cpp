@@ -337,7 +337,7 @@ void PELLAR_ProcessEvent(const SDL_Event* event) {
       if (pellaroptions.recording) {
         FPS_saveFramerateData();
       } else {
-        FPS_startRecording("fps%02d.txt");
+        FPS_resetFramerateData("fps%02d.txt");
       }
     } else {
       pellaroptions.markPeriod = 1;

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "mac/appkit.h"
 #include "mac/carbon.h"
 #include "mac/cocoa.h"
 #include "pellar_private.h"
 #include "wine/clipboard.h"
+#include "wine/ddraw.h"
 #include "wine/debug.h"
 #include "wine/kernel.h"
 #include "wine/registry.h"
@@ -30,6 +32,8 @@ inline void ResetHost() {
   wine::testing::ResetClipboard();
   mac::testing::ResetCarbon();
   mac::testing::ResetCocoa();
+  mac::testing::ResetAppKit();
+  wine::testing::ResetDDraw();
 }
 
 class DriverTest : public ::testing::Test {

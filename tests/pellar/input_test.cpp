@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -256,6 +260,12 @@ TEST_F(InputTest, OnlyTheGuiThreadTakesEvents) {
 }
 
 TEST_F(InputTest, CommandF11StartsAndSavesARecordingWhenAllowed) {
+  // The record file goes to the working folder: a fresh one, removed after.
+  char pattern[] = "/tmp/pellar-input-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
   Deliver(KeyEvent(false, 0x67, SDLKey(292), KMOD_LMETA));
   EXPECT_EQ(pellaroptions.recording, 0);
   pellaroptions.RecordFPS = 1;
@@ -265,6 +275,9 @@ TEST_F(InputTest, CommandF11StartsAndSavesARecordingWhenAllowed) {
   EXPECT_EQ(pellaroptions.markPeriod, 1);
   Deliver(KeyEvent(false, 0x67, SDLKey(292), KMOD_LMETA));
   EXPECT_EQ(pellaroptions.recording, 0);
+  EXPECT_EQ(std::remove((dir + "/fps00.txt").c_str()), 0);  // the recording was written
+  EXPECT_EQ(chdir(here), 0);
+  rmdir(dir.c_str());
 }
 
 }  // namespace

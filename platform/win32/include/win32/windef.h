@@ -50,7 +50,9 @@ inline constexpr DWORD MAX_PATH = 260;
 
 #define WINAPI
 #define CALLBACK
+#ifndef APIENTRY  // GL's headers define it too
 #define APIENTRY
+#endif
 
 struct POINT {
   LONG x;

@@ -1,0 +1,50 @@
+// The host kernel's page allocations, heaps laid over a given block, and the
+// memory status.
+#pragma once
+#include <cstddef>
+
+#include "win32/windef.h"
+
+namespace wine {
+
+inline constexpr DWORD MEM_COMMIT = 0x1000;
+inline constexpr DWORD MEM_RESERVE = 0x2000;
+inline constexpr DWORD MEM_RELEASE = 0x8000;
+inline constexpr DWORD PAGE_READWRITE = 0x04;
+
+LPVOID VirtualAlloc(LPVOID address, std::size_t size, DWORD type, DWORD protect);
+BOOL VirtualFree(LPVOID address, std::size_t size, DWORD type);
+
+inline constexpr DWORD HEAP_CREATE_ALIGN_16 = 0x10000;
+inline constexpr DWORD HEAP_NO_SERIALIZE = 0x1;
+// A heap that hands out pieces of [base, base + size) and keeps its books
+// outside the block; blocks are 16-byte aligned within it.
+HANDLE RtlCreateHeap(DWORD flags, LPVOID base, std::size_t reserve, std::size_t commit, LPVOID lock,
+                     LPVOID parameters);
+LPVOID RtlAllocateHeap(HANDLE heap, DWORD flags, std::size_t size);
+BOOL RtlFreeHeap(HANDLE heap, DWORD flags, LPVOID block);
+HANDLE RtlDestroyHeap(HANDLE heap);
+
+struct MEMORYSTATUSEX {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  ULONGLONG ullTotalPhys;
+  ULONGLONG ullAvailPhys;
+  ULONGLONG ullTotalPageFile;
+  ULONGLONG ullAvailPageFile;
+  ULONGLONG ullTotalVirtual;
+  ULONGLONG ullAvailVirtual;
+  ULONGLONG ullAvailExtendedVirtual;
+};
+// The machine's figures; FALSE when dwLength is not sizeof(MEMORYSTATUSEX).
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+
+namespace testing {
+// While set, VirtualAlloc fails.
+void FailVirtualAlloc(bool fail);
+// Blocks made by VirtualAlloc and not released; heaps not destroyed.
+int LiveVirtualBlocks();
+int LiveHeaps();
+}  // namespace testing
+
+}  // namespace wine
