@@ -28,7 +28,7 @@ Host& H() {
 void USER_Lock() { H().userLock.lock(); }
 void USER_Unlock() { H().userLock.unlock(); }
 
-void WIN_SetRectangles(HWND window, const RECT* windowRect, const RECT* clientRect) {
+void RecordWindowRectangles(HWND window, const RECT* windowRect, const RECT* clientRect) {
   if (windowRect == nullptr || clientRect == nullptr) return;
   std::lock_guard guard(H().lock);
   H().rectangles[window] = {*windowRect, *clientRect};

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "wine/ddraw.h"
 #include "wine/kernel.h"
 #include "wine/user.h"
 #include "window_store.h"
@@ -155,6 +156,7 @@ void WIN_ReleaseWndPtr(WND* window) {
 }
 
 void WIN_SetRectangles(HWND window, const RECT* rectWindow, const RECT* rectClient) {
+  RecordWindowRectangles(window, rectWindow, rectClient);
   std::lock_guard guard(W().lock);
   if (Node* n = NodeOf(window)) {
     if (rectWindow) n->wnd.rectWindow = *rectWindow;

@@ -579,8 +579,12 @@ extern const GUID GUID_WineGLD3DCallbacks;
 void USER_Lock();
 void USER_Unlock();
 
-// Sets a window's window and client rectangles (user32's internal routine).
+// Sets a window's window and client rectangles (user32's internal routine,
+// defined with the window tree).
 void WIN_SetRectangles(HWND window, const RECT* windowRect, const RECT* clientRect);
+// Keeps the last rectangles given for a window, also for windows outside the
+// tree (the desktop), so tests can read what the driver set.
+void RecordWindowRectangles(HWND window, const RECT* windowRect, const RECT* clientRect);
 
 namespace testing {
 // The rectangles last given to WIN_SetRectangles for a window (false: none).
