@@ -21,7 +21,7 @@ const KString* NativeStringArg(KThread* thread, std::uint32_t k) {
 
 std::byte* NativeReferenceArg(KThread* thread, std::uint32_t k, std::uint32_t bytes) {
   const ScriptWord word = LoadWord<ScriptWord>(thread->NativeArg(k));
-  if (!InArena(word, bytes)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
+  if (!IsScriptVisible(word, bytes)) ThrowVM(word == 0 ? "Access through a null address" : "Access outside script memory");
   return ToHostAs<std::byte>(word);
 }
 
