@@ -1,5 +1,4 @@
-// What the GUI calls of the GUI particle systems. Their module defines these;
-// until it exists, GuiParticlesPlaceholder.cpp in this module does nothing.
+// What the GUI calls of the GUI particle systems (engine/particles defines them).
 #pragma once
 
 namespace KEngine {
