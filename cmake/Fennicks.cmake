@@ -37,12 +37,19 @@ function(fennicks_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# fennicks_add_test(name SOURCES a.cpp b.cpp LIBS x y)
+# fennicks_add_test(name SOURCES a.cpp b.cpp LIBS x y [LOCK resource])
+# LOCK keeps the program's tests from running beside others that take the same
+# resource (ctest's RESOURCE_LOCK).
 function(fennicks_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  if(ARG_LOCK)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                         PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # fennicks_add_bench(name SOURCES a.cpp LIBS x y)
