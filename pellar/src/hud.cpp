@@ -2,10 +2,12 @@
 // the recorder that writes the rate over time into "fpsNN.txt". The recorder is
 // started and stopped from the GUI thread while the flip writes it: both sides
 // hold the driver lock.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "pellar_private.h"

@@ -762,6 +762,7 @@ DWORD WrappedFlip(DDHAL_FLIPDATA* data) {
     data->ddRVal = DD_OK;
     return DDHAL_DRIVER_HANDLED;
   }
+  PellarLock lock;
   DDRAWI_DDRAWSURFACE_LCL* front = data->lpSurfCurr;
   DDRAWI_DDRAWSURFACE_LCL* back = data->lpSurfTarg;
   GLContextRecord* c = DeviceOf(front);
@@ -770,7 +771,6 @@ DWORD WrappedFlip(DDHAL_FLIPDATA* data) {
                             : -1;
   if (frontSlot < 0 || (c->slots[frontSlot].flags & kSlotMade)) return earlierFlip(data);
 
-  PellarLock lock;
   const int backSlot = FindSlot(c, back);
   DDRAWI_DDRAWSURFACE_LCL* oldTarget = c->renderTarget;
   const bool retarget = back != nullptr && back != oldTarget;

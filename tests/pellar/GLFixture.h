@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -56,7 +57,11 @@ inline bool DisplayAnswers() {
   return true;
 }
 
+inline constexpr char kNoXvfb[] = "there is no display and no Xvfb to start (install the xvfb package)";
+
 // Starts Xvfb on the first free display number it finds itself (-displayfd).
+// -noreset: a server that resets when its last client leaves refuses the next
+// connection for a moment, and the test connects more than once.
 inline std::string StartXvfb() {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe for Xvfb";
@@ -66,22 +71,26 @@ inline std::string StartXvfb() {
     prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test program
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
   xvfbPid = pid;
-  std::atexit(StopXvfb);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
   char c = 0;
-  while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  // A loaded machine (parallel tests, each server compiling its keymap) can take a while.
+  while (poll(&p, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (number.empty()) {
+    int status = 0;
+    const bool missing = waitpid(pid, &status, WNOHANG) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 127;
+    if (missing) xvfbPid = 0;
     StopXvfb();
-    return "Xvfb did not start (is the xvfb package installed?)";
+    return missing ? std::string(kNoXvfb) : "Xvfb did not start";
   }
+  std::atexit(StopXvfb);
   setenv("DISPLAY", (":" + number).c_str(), 1);
   return DisplayAnswers() ? "" : "Xvfb started but its display does not answer";
 }
@@ -235,7 +244,9 @@ struct HostD3D {
 class GLDriverTest : public DriverTest {
  protected:
   void SetUp() override {
-    if (!GLUnavailable().empty()) GTEST_SKIP() << "no GL to draw on: " << GLUnavailable();
+    // Only a machine without any X server skips; an Xvfb that fails is a failure.
+    if (GLUnavailable() == detail::kNoXvfb) GTEST_SKIP() << "no GL to draw on: " << GLUnavailable();
+    ASSERT_EQ(GLUnavailable(), "") << "no GL to draw on";
     DriverTest::SetUp();
     setenv("SDL_VIDEODRIVER", "x11", 1);
   }
