@@ -73,3 +73,14 @@ function(fennicks_add_fuzzer name)
   endif()
   add_dependencies(fuzzers ${name})
 endfunction()
+
+# fennicks_fuzz_support(fs script ...): the fuzz build has no tests folder, so
+# fuzz targets take the fixture libraries they link from there. List every
+# library a named one links, dependencies first.
+function(fennicks_fuzz_support)
+  foreach(area ${ARGN})
+    if(NOT TARGET test_support_${area})
+      add_subdirectory(${PROJECT_SOURCE_DIR}/tests/support/${area} ${CMAKE_BINARY_DIR}/fuzz-support/${area})
+    endif()
+  endforeach()
+endfunction()
