@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -49,6 +50,7 @@ KSprite::~KSprite() {
   compoundMarkers.Free();
   tagMarkers.reset();
   tagMarkerCount = 0;
+  ReleaseSoundSlots();
   soundEntries.Free();
   anim.Reset();
   // The quad node goes last with the members: it unlinks from its render list.
@@ -75,17 +77,28 @@ bool KSprite::IsSpriteClass(const Script::KClass* cls) {
 void KSprite::ForgetProgram() {
   spriteClass = nullptr;
   onSpawn = KSpriteEvent{"OnSpawn"};
+  sprite::ForgetTouchEvents();
   sprite::ForgetSpriteVars();
 }
 
-bool KSprite::RaiseEvent(KSpriteEvent& event) {
+bool KSprite::RaiseEvent(KSpriteEvent& event, const char* format, ...) {
   Script::KThread* thread = Instance().Alive();
   if (!event.looked && thread != nullptr && thread->cls != nullptr) {
     event.looked = true;
     event.slot = thread->cls->FindFunctionSlot(event.name);
   }
   if (event.slot < 0 || thread == nullptr) return false;
+  // The slot was found in the first raiser's class: another class may leave
+  // it empty, and arguments pushed for no function would stay on the stack.
+  const auto slot = static_cast<std::size_t>(event.slot);
+  if (slot >= thread->functionTable.size() || thread->functionTable[slot] == nullptr) return false;
   try {
+    if (format != nullptr) {
+      va_list args;
+      va_start(args, format);
+      Script::KThread::PushArgsV(thread, format, args);
+      va_end(args);
+    }
     return thread->CallFunction(event.slot);
   } catch (const Exception& e) {
     Log("%s.\n", e.GetMessage().c_str());
@@ -107,6 +120,9 @@ void KSprite::Init() {
   BuildMainVolume();
   BuildCompoundVolumes();
   if (animated && anim.IsAlive() && DebugMarkers) BuildTagMarkers();
+  // OnSpawn comes before the first update and may play a sound: it must hear
+  // the attenuation of where the sprite starts.
+  UpdateSoundVolume();
 }
 
 void KSprite::LoadImage() {
@@ -168,7 +184,7 @@ void KSprite::Update(float dt) {
     quadNode.Show();
   }
   if (transformDirty) UpdateTransform();
-  UpdateSounds();
+  UpdateSoundVolume();
 }
 
 // Transform -----------------------------------------------------------------

@@ -19,6 +19,8 @@ inline constexpr std::uint32_t kCompoundRecordBytes = 28;
 SpriteVars LocateSpriteVars(const Script::KClass& cls, std::uint32_t instanceSize);
 // Drops what LocateSpriteVars found for "ClassSprite".
 void ForgetSpriteVars();
+// Drops the slots of the touch events found in the program.
+void ForgetTouchEvents();
 
 inline std::int32_t ReadInt(const std::byte* data, std::int32_t at, std::int32_t fallback = 0) {
   return data && at >= 0 ? LoadWord<std::int32_t>(data + at) : fallback;

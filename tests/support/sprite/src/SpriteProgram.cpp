@@ -8,6 +8,7 @@
 #include "kengine/material/KMaterial.h"
 #include "kengine/object/Factory.h"
 #include "kengine/script/Program.h"
+#include "kengine/script/Thread.h"
 #include "kengine/sprite/Sprite.h"
 
 namespace fixture::sprite {
@@ -15,11 +16,24 @@ namespace fixture::sprite {
 using namespace fixture::script;
 
 SpriteLayout spriteVars;
+std::vector<TouchEvent> touchEvents;
+std::function<void(const TouchEvent&)> onTouchEvent;
 
 namespace {
 
 constexpr std::int32_t kRecordBytes = 28;  // int, vec2, vec2, float, string
 constexpr std::uint32_t kResizeCompoundSlot = 3;
+
+std::uint32_t RecordTouch(KEngine::Script::KThread* thread, KEngine::KObject* owner) {
+  TouchEvent e;
+  e.sprite = owner;
+  e.kind = KEngine::ArgInt(thread->NativeArg(6));
+  e.other = KEngine::LoadWord<KEngine::ScriptWord>(thread->NativeArg(5));
+  for (std::uint32_t k = 0; k < 4; ++k) e.values[k] = KEngine::ArgFloat(thread->NativeArg(4 - k));
+  touchEvents.push_back(e);
+  if (onTouchEvent) onTouchEvent(e);
+  return 24;
+}
 
 }  // namespace
 
@@ -119,6 +133,21 @@ ProgramBuilder MakeSpriteProgram() {
   a.Emit(Op::IAdd, self(s.spawns), self(s.spawns), Imm(1));
   a.Emit(Op::IAdd, Global(kSpawnCount), Global(kSpawnCount), Imm(1));
   a.Return(0);
+  const Operand zero = ImmF(0.0f);
+  sp.AddFunc("OnTouchWall", 3, a.Here());  // (vec2 hit, vec2 normal)
+  a.CallNative(kTouchNative, {{Imm(kTouchWall)},
+                              {Imm(0)},
+                              {Assembler::ArgFromEnd(4)},
+                              {Assembler::ArgFromEnd(3)},
+                              {Assembler::ArgFromEnd(2)},
+                              {Assembler::ArgFromEnd(1)}});
+  a.Return(16);
+  sp.AddFunc("OnTouchPlayer", 4, a.Here());
+  a.CallNative(kTouchNative, {{Imm(kTouchPlayer)}, {Imm(0)}, {zero}, {zero}, {zero}, {zero}});
+  a.Return(0);
+  sp.AddFunc("OnTouch", 5, a.Here());  // (object other)
+  a.CallNative(kTouchNative, {{Imm(kTouchOther)}, {Assembler::ArgFromEnd(1)}, {zero}, {zero}, {zero}, {zero}});
+  a.Return(4);
   const std::uint32_t spriteIndex = b.AddClass(sp);
 
   ClassDesc critter = sp;
@@ -142,10 +171,19 @@ bool LoadSpriteScripts(const std::filesystem::path& folder) {
         AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
         AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
       },
-      nullptr);
+      [] { RegisterTouchRecorder(); });
+}
+
+void RegisterTouchRecorder() { KEngine::Script::RegisterNative(kTouchNative, &RecordTouch); }
+
+KEngine::ScriptWord ReferenceOf(const KEngine::KObject& object) {
+  const KEngine::Script::KThread* thread = object.Instance().Alive();
+  return thread != nullptr ? KEngine::ToScript(thread->instance) : 0;
 }
 
 void UnloadSpriteScripts() {
+  touchEvents.clear();
+  onTouchEvent = nullptr;
   KEngine::FreeSpriteAnims();
   KEngine::FreeMaterials();
   KEngine::Script::program.Reset();

@@ -8,19 +8,23 @@
 
 #include "kengine/core/KArray.h"
 #include "kengine/render/RenderNode.h"
+#include "kengine/sound/SoundSystem.h"
 #include "kengine/sprite/BoundingVolume.h"
 #include "kengine/sprite/SpriteAnim.h"
 #include "kengine/world/Entity.h"
 
 namespace KEngine {
 
-class KSoundChannel;
-
 // Debug switches the game sets: DebugMarkers ("-debug" on the command line)
 // decides at Init whether marker nodes are built; ShowDebugMarkers, toggled
 // by a debug key, shows or hides them at every update.
 extern bool DebugMarkers;
 extern bool ShowDebugMarkers;
+
+// The player's entity, which sprites touch through bTouchPlayer and never
+// through bTouchEntities; the game sets it at level start and respawn and
+// clears it at level unload.
+extern KEntityPtr TouchPlayer;
 
 // Where the variables of "ClassSprite" lie in the instance data; -1 where
 // the class lacks one or declares it with another type.
@@ -96,8 +100,31 @@ class KSprite : public KEntity {
   static void ForgetProgram();
 
   // Calls the event's function on this sprite's script thread with the
-  // arguments already pushed; false when the class has none.
-  bool RaiseEvent(KSpriteEvent& event);
+  // arguments of the format (as KThread::PushArgs takes them), pushed only
+  // when there is a function to take them; false when the class has none.
+  bool RaiseEvent(KSpriteEvent& event, const char* format = nullptr, ...);
+
+  // Touch tests: walls, the player, then the other sprites of KEntityList,
+  // each raising its event at once.
+  void UpdateTouches();
+  // True when the other sprite's main volume, or else one of its compound
+  // volumes, overlaps the volume.
+  static bool VolumeTouchesSprite(const BoundingVolume& volume, const KSprite& other);
+  // This sprite's main volume, or else one of its compound volumes, touches the other.
+  bool TouchesSprite(const KSprite& other) const;
+  bool HasVolumes() const;
+
+  // Sounds. PlaySound is false without a sound system, when this sprite is
+  // out of hearing, for a volume below 0.01 or a sound that does not load;
+  // true otherwise, even when all eight slots are busy.
+  bool PlaySound(const KString& name, float volume, bool looped);
+  void StopLoopedSounds();
+  // The distance attenuation from parallaxOrigin, then the one-shot slots:
+  // finished ones are freed, the others follow the attenuation.
+  void UpdateSoundVolume();
+  // This sprite's slots and those of its sprite descendants.
+  void PauseSounds();
+  void ResumeSounds();
 
   const SpriteVars& Vars() const { return vars_; }
 
@@ -136,8 +163,8 @@ class KSprite : public KEntity {
   std::uint32_t tagMarkerCount = 0;
   // Sounds: the cache entries this sprite has played (at most 8), the
   // distance attenuation of its last sound update, and the slots.
-  KArray<KUnknownPtr<Managed>> soundEntries{32};
-  float soundVolume = 1.0f;
+  KArray<KUnknownPtr<SoundCacheEntry>> soundEntries{32};
+  float soundVolume = 1.0f;  // computed at Init, before OnSpawn may play
   KSpriteSoundSlot soundSlots[8];
 
  private:
@@ -154,13 +181,28 @@ class KSprite : public KEntity {
   void UpdateCompoundVolumes();
   void BuildTagMarkers();
   void PlaceTagMarkers();
-  // Touch tests and sound slots, run at their places in the update.
-  void UpdateTouches();
-  void UpdateSounds();
+  // The destructor's share of the slots: looped channels go, the others
+  // play on as orphans.
+  void ReleaseSoundSlots();
 
   SpriteVars vars_;
 };
 
 using KSpritePtr = KUnknownPtr<KSprite>;
+
+// The object as a sprite (its class is "ClassSprite" or derives from it), or null.
+KSprite* AsSprite(KObject* object);
+
+// Seconds of the named sound through the sound cache; 0 when it has none.
+float GetSoundLength(const KString& name);
+// Every orphaned channel, then every sprite of KEntityList with its sprite
+// descendants: the game's pause and end-of-level screens.
+void PauseWorldSounds();
+void ResumeWorldSounds();
+// Once per frame: deletes the orphaned channels that are neither playing nor paused.
+void UpdateOrphanSounds();
+// Level unload: deletes every orphaned channel.
+void FreeOrphanSounds();
+std::uint32_t OrphanSoundCount();
 
 }  // namespace KEngine

@@ -1,0 +1,96 @@
+// The touch tests of the update: the walls the sprite crossed, the player,
+// then the other sprites of the global entity list. Every event runs its
+// script at once, so scripts may destroy or add entities during the walk.
+#include <cstddef>
+
+#include "SpriteData.h"
+#include "kengine/collision/CollisionWorld.h"
+#include "kengine/script/Thread.h"
+#include "kengine/sprite/Sprite.h"
+#include "kengine/world/EntityList.h"
+
+namespace KEngine {
+
+KEntityPtr TouchPlayer;
+
+namespace {
+
+KSpriteEvent onTouchWall{"OnTouchWall"};
+KSpriteEvent onTouchPlayer{"OnTouchPlayer"};
+KSpriteEvent onTouch{"OnTouch"};
+
+}  // namespace
+
+void sprite::ForgetTouchEvents() {
+  onTouchWall = KSpriteEvent{"OnTouchWall"};
+  onTouchPlayer = KSpriteEvent{"OnTouchPlayer"};
+  onTouch = KSpriteEvent{"OnTouch"};
+}
+
+KSprite* AsSprite(KObject* object) {
+  if (object == nullptr || !KSprite::IsSpriteClass(object->Class())) return nullptr;
+  return dynamic_cast<KSprite*>(object);
+}
+
+bool KSprite::HasVolumes() const { return mainVolume != nullptr || compoundVolumes.Count() != 0; }
+
+bool KSprite::VolumeTouchesSprite(const BoundingVolume& volume, const KSprite& other) {
+  if (other.mainVolume && other.mainVolume->Overlaps(volume)) return true;
+  for (const std::unique_ptr<BoundingVolume>& v : other.compoundVolumes)
+    if (v && v->Overlaps(volume)) return true;
+  return false;
+}
+
+bool KSprite::TouchesSprite(const KSprite& other) const {
+  if (mainVolume && VolumeTouchesSprite(*mainVolume, other)) return true;
+  for (const std::unique_ptr<BoundingVolume>& v : compoundVolumes)
+    if (v && VolumeTouchesSprite(*v, other)) return true;
+  return false;
+}
+
+void KSprite::UpdateTouches() {
+  if (scriptPaused) return;
+  // An event may run this sprite's destructor; the handle keeps its memory,
+  // and the walk stops once it has gone.
+  const KSpritePtr self(this);
+
+  if (sprite::ReadInt(Data(), vars_.touchWalls) != 0) {
+    const float* p = Position();
+    KVec2 hit, normal;
+    if (CollisionRayCast({lastPosition.x, lastPosition.y}, {p[0], p[1]}, &hit, &normal, false, nullptr)) {
+      const float h[2] = {hit.x, hit.y}, n[2] = {normal.x, normal.y};
+      RaiseEvent(onTouchWall, "%v2%v2", h, n);
+      if (!self.IsAlive()) return;
+    }
+  }
+
+  if (!HasVolumes()) return;
+
+  if (sprite::ReadInt(Data(), vars_.touchPlayer) != 0) {
+    KSprite* player = AsSprite(TouchPlayer.Alive());
+    if (player != nullptr && player->mainVolume && TouchesSprite(*player)) {
+      RaiseEvent(onTouchPlayer);
+      if (!self.IsAlive()) return;
+    }
+  }
+
+  if (sprite::ReadInt(Data(), vars_.touchEntities) == 0) return;
+  // The next entity is taken before the current one is handled, so events
+  // may destroy either, or add entities.
+  KEntityPtr current = KEntityList.Head();
+  while (KEntity* e = current.Alive()) {
+    KEntityPtr next = e->listLink.next;
+    KSprite* other = AsSprite(e);
+    // A paused script also rules out destroyed sprites.
+    if (other != nullptr && other != this && !other->scriptPaused && e != TouchPlayer.Get() && other->HasVolumes() &&
+        TouchesSprite(*other)) {
+      if (Script::KThread* thread = other->Instance().Alive()) {
+        RaiseEvent(onTouch, "%o", static_cast<const void*>(thread->instance));
+        if (!self.IsAlive()) return;
+      }
+    }
+    current = std::move(next);
+  }
+}
+
+}  // namespace KEngine
