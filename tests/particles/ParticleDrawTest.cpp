@@ -4,9 +4,6 @@
 // changes what is expected; the places follow from the step by hand.
 #include "DrawFixture.h"
 #include "ParticleFixture.h"
-#include "kengine/render/Camera.h"
-#include "kengine/render/RenderDevice.h"
-#include "kengine/render/RenderLayers.h"
 
 namespace particletest {
 namespace {
@@ -20,30 +17,12 @@ class ParticleDrawTest : public ParticleFixture {
  protected:
   void SetUp() override {
     ParticleFixture::SetUp();
-    ASSERT_NE(PrismelModule(), nullptr);
-    PrismelJournal().Clear();
-    PrismelJournal().keepFrames = true;
-    device_ = CreatePrismelDevice();
-    ASSERT_NE(device_, nullptr);
-    ASSERT_TRUE(device_->Init(&params_, logPath_.c_str()));
-    ASSERT_TRUE(device_->SetMode(64, 64, 32, 0, RenderDevice::kModeDefault));
-    renderDevice = device_;
-    camera_.projection = Camera::kOrthographic;
-    camera_.position = {0, 0, 100};
-    camera_.forward = {0, 0, -1};
-    camera_.up = {0, 1, 0};
-    camera_.nearDistance = 1;
-    camera_.farDistance = 1000;
-    camera_.orthoWidth = camera_.orthoHeight = 64;
+    frame_.Open();
   }
   void TearDown() override {
-    layers_.Clear();
+    frame_.layers.Clear();
     ParticleFixture::TearDown();
-    renderDevice = nullptr;
-    if (device_ != nullptr) device_->Release();
-    EXPECT_EQ(PrismelJournal().liveObjects, 0);
-    PrismelJournal().Clear();
-    std::remove(logPath_.c_str());
+    frame_.Close();
   }
 
   // One particle emitted at Init (no delay: a burst), at the given place in
@@ -66,18 +45,13 @@ class ParticleDrawTest : public ParticleFixture {
     return ps;
   }
   void Draw(std::initializer_list<KParticleSystem*> systems) {
-    layers_.Clear();
-    for (KParticleSystem* ps : systems) ps->CollectRenderItems(&layers_);
-    device_->Render(&camera_, &layers_, nullptr, {}, nullptr);
-    ASSERT_EQ(PrismelJournal().frameWidth, 64);
+    frame_.layers.Clear();
+    for (KParticleSystem* ps : systems) ps->CollectRenderItems(&frame_.layers);
+    frame_.Draw();
   }
-  static Argb At(int x, int y) { return PrismelJournal().Pixel(x, y); }
+  static Argb At(int x, int y) { return prismel_test::HeadlessFrame::At(x, y); }
 
-  RenderDevice* device_ = nullptr;
-  KAppParams params_{&defaultAllocator, nullptr, nullptr, 0, nullptr};
-  std::string logPath_ = "/tmp/fennicks-particle-render-" + std::to_string(getpid()) + ".log";
-  Camera camera_;
-  RenderLayers layers_;
+  prismel_test::HeadlessFrame frame_;
 };
 
 TEST_F(ParticleDrawTest, ParticlesLandWhereTheirStepsTakeThem) {

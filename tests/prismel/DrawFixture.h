@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include "PrismelLoader.h"
 #include "kengine/app/AppParams.h"
+#include "kengine/render/Camera.h"
+#include "kengine/render/RenderLayers.h"
 #include "kengine/render/RenderMaterialDesc.h"
 
 namespace prismel_test {
@@ -30,6 +32,58 @@ inline ::testing::AssertionResult Near(Argb actual, Argb expected, unsigned tole
   }
   return ::testing::AssertionSuccess();
 }
+
+// Looks down -z at (0, 0) with a view of width x height world units.
+inline KEngine::Camera OrthographicCamera(float width, float height) {
+  KEngine::Camera c;
+  c.projection = KEngine::Camera::kOrthographic;
+  c.position = {0, 0, 100};
+  c.forward = {0, 0, -1};
+  c.up = {0, 1, 0};
+  c.nearDistance = 1;
+  c.farDistance = 1000;
+  c.orthoWidth = width;
+  c.orthoHeight = height;
+  return c;
+}
+
+// The device headless on a 64 x 64 mode as the engine's render device, with
+// a camera that puts world (x, y) on pixel (32 + x, 32 - y): for suites whose
+// fixture is a world of their own. Clear the layers before the world goes and
+// close after it has let its textures go.
+class HeadlessFrame {
+ public:
+  void Open() {
+    ASSERT_NE(PrismelModule(), nullptr);
+    PrismelJournal().Clear();
+    PrismelJournal().keepFrames = true;
+    device = CreatePrismelDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->Init(&params, logPath.c_str()));
+    ASSERT_TRUE(device->SetMode(64, 64, 32, 0, KEngine::RenderDevice::kModeDefault));
+    KEngine::renderDevice = device;
+  }
+  void Close() {
+    if (KEngine::renderDevice == device) KEngine::renderDevice = nullptr;
+    if (device != nullptr) device->Release();
+    device = nullptr;
+    EXPECT_EQ(PrismelJournal().liveObjects, 0);
+    PrismelJournal().Clear();
+    std::remove(logPath.c_str());
+  }
+  // Draws the layers as they are and keeps the frame.
+  void Draw() {
+    device->Render(&camera, &layers, nullptr, {}, nullptr);
+    ASSERT_EQ(PrismelJournal().frameWidth, 64);
+  }
+  static Argb At(int x, int y) { return PrismelJournal().Pixel(x, y); }
+
+  KEngine::RenderDevice* device = nullptr;
+  KEngine::Camera camera = OrthographicCamera(64, 64);
+  KEngine::RenderLayers layers;
+  KEngine::KAppParams params{&KEngine::defaultAllocator, nullptr, nullptr, 0, nullptr};
+  std::string logPath = "/tmp/fennicks-frame-" + std::to_string(getpid()) + ".log";
+};
 
 // Calls a function as the overlay of one frame.
 struct LambdaOverlay : KEngine::RenderOverlay {

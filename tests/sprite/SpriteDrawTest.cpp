@@ -5,8 +5,6 @@
 // the quad (-8, -4) to (8, 4).
 #include "DrawFixture.h"
 #include "SpriteWorld.h"
-#include "kengine/render/Camera.h"
-#include "kengine/render/RenderLayers.h"
 
 namespace spritetest {
 namespace {
@@ -21,38 +19,20 @@ class SpriteDrawTest : public SpriteWorld {
  protected:
   void SetUp() override {
     SpriteWorld::SetUp();
-    ASSERT_NE(PrismelModule(), nullptr);
-    PrismelJournal().Clear();
-    PrismelJournal().keepFrames = true;
-    device_ = CreatePrismelDevice();
-    ASSERT_NE(device_, nullptr);
-    ASSERT_TRUE(device_->Init(&params_, logPath_.c_str()));
-    ASSERT_TRUE(device_->SetMode(64, 64, 32, 0, RenderDevice::kModeDefault));
-    renderDevice = device_;
-    camera_.projection = Camera::kOrthographic;
-    camera_.position = {0, 0, 100};
-    camera_.forward = {0, 0, -1};
-    camera_.up = {0, 1, 0};
-    camera_.nearDistance = 1;
-    camera_.farDistance = 1000;
-    camera_.orthoWidth = camera_.orthoHeight = 64;
+    frame_.Open();
   }
   void TearDown() override {
-    layers_.Clear();
+    frame_.layers.Clear();
     SpriteWorld::TearDown();  // the sprites and animations let their textures go
-    if (device_ != nullptr) device_->Release();
-    EXPECT_EQ(PrismelJournal().liveObjects, 0);
-    PrismelJournal().Clear();
-    std::remove(logPath_.c_str());
+    frame_.Close();
   }
 
   void Draw(KSprite& s) {
-    layers_.Clear();
-    s.CollectRenderItems(&layers_);
-    device_->Render(&camera_, &layers_, nullptr, {}, nullptr);
-    ASSERT_EQ(PrismelJournal().frameWidth, 64);
+    frame_.layers.Clear();
+    s.CollectRenderItems(&frame_.layers);
+    frame_.Draw();
   }
-  static Argb At(int x, int y) { return PrismelJournal().Pixel(x, y); }
+  static Argb At(int x, int y) { return prismel_test::HeadlessFrame::At(x, y); }
 
   static fixture::sprite::SaFile Quadrants() {
     fixture::sprite::SaFile f;
@@ -64,11 +44,7 @@ class SpriteDrawTest : public SpriteWorld {
     return f;
   }
 
-  RenderDevice* device_ = nullptr;
-  KAppParams params_{&defaultAllocator, nullptr, nullptr, 0, nullptr};
-  std::string logPath_ = "/tmp/fennicks-sprite-render-" + std::to_string(getpid()) + ".log";
-  Camera camera_;
-  RenderLayers layers_;
+  prismel_test::HeadlessFrame frame_;
 };
 
 TEST_F(SpriteDrawTest, FlippedAndTurnedFrameLandsWhereTheCornersSay) {

@@ -2,6 +2,7 @@
 // then the other sprites of the global entity list. Every event runs its
 // script at once, so scripts may destroy or add entities during the walk.
 #include <cstddef>
+#include <typeinfo>
 
 #include "SpriteData.h"
 #include "kengine/collision/CollisionWorld.h"
@@ -29,6 +30,9 @@ void sprite::ForgetTouchEvents() {
 
 KSprite* AsSprite(KObject* object) {
   if (object == nullptr || !KSprite::IsSpriteClass(object->Class())) return nullptr;
+  // The touch walk asks this for every pair: most sprites are of the native
+  // class itself and are spared the full cast.
+  if (typeid(*object) == typeid(KSprite)) return static_cast<KSprite*>(object);
   return dynamic_cast<KSprite*>(object);
 }
 
