@@ -34,6 +34,13 @@ std::list<PlayerProfile> guestRecords;
 // under another name removes the old file instead of leaving a second copy.
 std::map<const PlayerProfile*, std::string> storedFiles;
 
+// The twelve key codes in file order: six pairs, first key then second.
+constexpr std::pair<const char*, std::int32_t PlayerProfile::*> kKeyFields[] = {
+    {"left1", &PlayerProfile::left1},     {"left2", &PlayerProfile::left2},     {"right1", &PlayerProfile::right1},
+    {"right2", &PlayerProfile::right2},   {"up1", &PlayerProfile::up1},         {"up2", &PlayerProfile::up2},
+    {"down1", &PlayerProfile::down1},     {"down2", &PlayerProfile::down2},     {"attack1", &PlayerProfile::attack1},
+    {"attack2", &PlayerProfile::attack2}, {"jump1", &PlayerProfile::jump1},     {"jump2", &PlayerProfile::jump2}};
+
 std::string Narrow(const KEngine::KUString& text) { return crt::WideToCodePage(text.View()); }
 KEngine::KUString Wide(std::string_view text) { return KEngine::KUString(crt::CodePageToWide(text)); }
 
@@ -100,6 +107,16 @@ void WriteScoreRecord(XmlNode& record, const ScoreRecord& entry) {
   record.SetAttributeInt("score", entry.score);
 }
 
+// A stored record is used only with both texts and a score above 0.
+bool ReadScoreRecord(const XmlNode& node, ScoreRecord& entry) {
+  const char* uid = node.GetAttribute("playerUid", nullptr);
+  const char* name = node.GetAttribute("playerName", nullptr);
+  const std::int32_t score = node.GetAttributeInt("score", -1);
+  if (uid == nullptr || name == nullptr || score <= 0) return false;
+  entry = {ReadHex(uid), Wide(name), score};
+  return true;
+}
+
 void CopyOptions(const PlayerProfile& source, PlayerProfile& record) {
   record.favouriteCharacter = source.favouriteCharacter;
   record.fullscreen = source.fullscreen;
@@ -109,18 +126,7 @@ void CopyOptions(const PlayerProfile& source, PlayerProfile& record) {
   record.brightness = source.brightness;
   record.volumeMusic = source.volumeMusic;
   record.volumeFx = source.volumeFx;
-  record.left1 = source.left1;
-  record.left2 = source.left2;
-  record.right1 = source.right1;
-  record.right2 = source.right2;
-  record.up1 = source.up1;
-  record.up2 = source.up2;
-  record.down1 = source.down1;
-  record.down2 = source.down2;
-  record.attack1 = source.attack1;
-  record.attack2 = source.attack2;
-  record.jump1 = source.jump1;
-  record.jump2 = source.jump2;
+  for (const auto& [name, field] : kKeyFields) record.*field = source.*field;
 }
 
 bool IsGuestRecord(const PlayerProfile* record) {
@@ -222,18 +228,7 @@ void ReadProfile(const XmlNode& root, PlayerProfile& record) {
     ReadFloat(*sound, "volumeFx", record.volumeFx);
   }
   if (const XmlNode* keys = root.FindChild("Controls")) {
-    ReadInt(*keys, "left1", record.left1);
-    ReadInt(*keys, "left2", record.left2);
-    ReadInt(*keys, "right1", record.right1);
-    ReadInt(*keys, "right2", record.right2);
-    ReadInt(*keys, "up1", record.up1);
-    ReadInt(*keys, "up2", record.up2);
-    ReadInt(*keys, "down1", record.down1);
-    ReadInt(*keys, "down2", record.down2);
-    ReadInt(*keys, "attack1", record.attack1);
-    ReadInt(*keys, "attack2", record.attack2);
-    ReadInt(*keys, "jump1", record.jump1);
-    ReadInt(*keys, "jump2", record.jump2);
+    for (const auto& [name, field] : kKeyFields) ReadInt(*keys, name, record.*field);
   }
   if (const XmlNode* progress = root.FindChild("Progress")) {
     ReadInt(*progress, "difficulty", record.difficulty);
@@ -266,22 +261,14 @@ void ReadProfilesFile(const XmlNode& root) {
       if (std::string_view(r->GetName()) != "Record") continue;
       const std::int32_t level = r->GetAttributeInt("level", -1);
       if (level < 0 || level >= kLevelRecordCount) continue;
-      const char* uid = r->GetAttribute("playerUid", nullptr);
-      const char* name = r->GetAttribute("playerName", nullptr);
-      const std::int32_t score = r->GetAttributeInt("score", -1);
-      if (uid == nullptr || name == nullptr || score <= 0) continue;
-      levelRecords[static_cast<std::size_t>(level)] = {ReadHex(uid), Wide(name), score};
+      ReadScoreRecord(*r, levelRecords[static_cast<std::size_t>(level)]);
     }
   }
   if (const XmlNode* scores = root.FindChild("TopScores")) {
     std::size_t filled = 0;
     for (const XmlNode* r = scores->GetFirstChild(); r != nullptr && filled < topScores.size(); r = r->GetNextSibling()) {
       if (std::string_view(r->GetName()) != "Record") continue;
-      const char* uid = r->GetAttribute("playerUid", nullptr);
-      const char* name = r->GetAttribute("playerName", nullptr);
-      const std::int32_t score = r->GetAttributeInt("score", -1);
-      if (uid == nullptr || name == nullptr || score <= 0) continue;
-      topScores[filled++] = {ReadHex(uid), Wide(name), score};
+      if (ReadScoreRecord(*r, topScores[filled])) ++filled;
     }
     for (std::size_t i = 0; i < filled; ++i)
       for (std::size_t j = i + 1; j < filled; ++j)
@@ -369,11 +356,7 @@ Utility::XmlRoot WriteProfile(const PlayerProfile& record) {
   sound->SetAttributeFloat("volumeMusic", record.volumeMusic);
   sound->SetAttributeFloat("volumeFx", record.volumeFx);
   XmlNode* keys = root->AddChild("Controls");
-  const std::pair<const char*, std::int32_t> keyFields[] = {
-      {"left1", record.left1},     {"left2", record.left2},     {"right1", record.right1}, {"right2", record.right2},
-      {"up1", record.up1},         {"up2", record.up2},         {"down1", record.down1},   {"down2", record.down2},
-      {"attack1", record.attack1}, {"attack2", record.attack2}, {"jump1", record.jump1},   {"jump2", record.jump2}};
-  for (const auto& [name, value] : keyFields) keys->SetAttributeInt(name, value);
+  for (const auto& [name, field] : kKeyFields) keys->SetAttributeInt(name, record.*field);
   XmlNode* progress = root->AddChild("Progress");
   progress->SetAttributeInt("difficulty", record.difficulty);
   if (record.secondGame) progress->SetAttributeInt("secondGame", 1);
