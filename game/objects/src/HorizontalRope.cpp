@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Vec2Ops.h"
 #include "game/objects/LevelObjects.h"
 #include "kengine/core/Log.h"
 
@@ -11,10 +12,6 @@ namespace fennicks::game {
 using namespace KEngine;
 
 namespace {
-
-KVec2 operator+(KVec2 a, KVec2 b) { return {a.x + b.x, a.y + b.y}; }
-KVec2 operator-(KVec2 a, KVec2 b) { return {a.x - b.x, a.y - b.y}; }
-KVec2 operator*(KVec2 a, float s) { return {a.x * s, a.y * s}; }
 
 constexpr float kMinLength = 40.0f;
 constexpr float kSegmentLength = 10.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Vec2Ops.h"
 #include "game/objects/LevelObjects.h"
 #include "kengine/core/Log.h"
 
@@ -12,10 +13,6 @@ namespace fennicks::game {
 using namespace KEngine;
 
 namespace {
-
-KVec2 operator+(KVec2 a, KVec2 b) { return {a.x + b.x, a.y + b.y}; }
-KVec2 operator-(KVec2 a, KVec2 b) { return {a.x - b.x, a.y - b.y}; }
-KVec2 operator*(KVec2 a, float s) { return {a.x * s, a.y * s}; }
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDefaultLength = 100.0f;

@@ -4,43 +4,28 @@
 #include <filesystem>
 #include <sstream>
 
-#include "fixture/sprite/SpriteProgram.h"
 #include "fixtures/fs/PakWriter.h"
 #include "game/objects/LevelObjects.h"
 #include "kengine/core/Log.h"
 #include "kengine/fs/File.h"
-#include "kengine/material/KMaterial.h"
-#include "kengine/object/Factory.h"
 #include "kengine/object/KArchive.h"
 #include "kengine/script/Program.h"
 #include "kengine/script/Variable.h"
-#include "kengine/sprite/Sprite.h"
-#include "kengine/world/EntityList.h"
 
 namespace objectstest {
 
 void LevelObjectWorld::SetUp() {
   StartLog((folder.Path() / "test.log").c_str());
   renderDevice = &device;
-  const std::vector<std::uint8_t> bytes = fixture::levelobjects::MakeLevelObjectProgram().Build();
-  fixtures::WriteFileBytes(folder.Path() / "Scripts.prg", std::string(bytes.begin(), bytes.end()));
-  ASSERT_TRUE(LoadScripts(
-      [] {
-        RegisterBaseClassFactories();
-        RegisterMaterialClassFactories();
-        AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
-        AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
-        fennicks::game::RegisterLevelObjectClasses();
-      },
-      [] { fennicks::game::RegisterLevelObjectNatives(); }));
+  ASSERT_TRUE(fixture::levelobjects::LoadLevelObjectScripts(folder.Path(), &fennicks::game::RegisterLevelObjectClasses,
+                                                            &fennicks::game::RegisterLevelObjectNatives));
 }
 
 void LevelObjectWorld::TearDown() {
-  DestroyAllEntities();
   for (KObjectPtr& o : kept)
     if (o) KEngine::Destroy(o.Get());
   kept.clear();
-  fixture::sprite::UnloadSpriteScripts();
+  fixture::levelobjects::UnloadLevelObjectScripts();
   renderDevice = nullptr;
   fennicks::game::editorMode = false;
 }

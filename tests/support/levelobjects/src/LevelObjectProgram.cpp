@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "fixture/sprite/SpriteProgram.h"
+#include "fixtures/fs/PakWriter.h"
+#include "kengine/material/KMaterial.h"
+#include "kengine/object/Factory.h"
+#include "kengine/sprite/Sprite.h"
+#include "kengine/world/EntityList.h"
 
 namespace fixture::levelobjects {
 
@@ -147,6 +152,27 @@ ProgramBuilder MakeLevelObjectProgram() {
   ProgramBuilder b = fixture::sprite::MakeSpriteProgram();
   AddLevelObjectClasses(b);
   return b;
+}
+
+bool LoadLevelObjectScripts(const std::filesystem::path& folder, const std::function<void()>& registerClasses,
+                            const std::function<void()>& registerNatives) {
+  const std::vector<std::uint8_t> bytes = MakeLevelObjectProgram().Build();
+  fixtures::WriteFileBytes(folder / "Scripts.prg", std::string(bytes.begin(), bytes.end()));
+  using namespace KEngine;
+  return LoadScripts(
+      [&] {
+        RegisterBaseClassFactories();
+        RegisterMaterialClassFactories();
+        AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
+        AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
+        if (registerClasses) registerClasses();
+      },
+      registerNatives);
+}
+
+void UnloadLevelObjectScripts() {
+  KEngine::DestroyAllEntities();
+  fixture::sprite::UnloadSpriteScripts();
 }
 
 }  // namespace fixture::levelobjects
