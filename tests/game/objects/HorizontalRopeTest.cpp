@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "LevelObjectWorld.h"
+#include "game/objects/Flora.h"
 #include "game/objects/HorizontalRope.h"
+#include "kengine/script/Program.h"
 
 namespace objectstest {
 namespace {
@@ -213,6 +215,22 @@ TEST_F(HorizontalRopeTest, RopeWithoutMaterialIsAFiniteBandOfNoWidth) {
   ASSERT_NE(Mesh(r->geometry), nullptr);
   EXPECT_TRUE(Finite(*Mesh(r->geometry)));
   EXPECT_FALSE(r->geometryNode.sections[0].material);
+}
+
+TEST_F(HorizontalRopeTest, RopeNativesCalledByOtherObjectsAreLoggedAndIgnored) {
+  device.AddImage("grass.tga", 64, 32);
+  auto* plant = Make<fennicks::game::ClassFlora>(Object("ClassFlora", "grass.tga", {}));
+  ASSERT_NE(plant, nullptr);
+  struct Case {
+    std::uint32_t native;
+    const char* logged;
+  } cases[] = {{401, "Native 401: the calling object is not a ClassRopeLadder"},
+               {402, "Native 402: the calling object is not a ClassRopeLadder"},
+               {411, "Native 411: the calling object is not a ClassHorizontalRope"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Script::program.natives[c.native](plant->Instance().Get(), plant), 0u);
+    EXPECT_NE(LogText().find(c.logged), std::string::npos) << c.native;
+  }
 }
 
 }  // namespace
