@@ -1,7 +1,6 @@
 #include "LevelWorld.h"
 
 #include <filesystem>
-#include <sstream>
 
 #include "fixture/sprite/SpriteProgram.h"
 #include "fixtures/fs/PakWriter.h"
@@ -73,18 +72,6 @@ void LevelWorld::Call(const KObject& o, fixture::level::CallSlot slot) {
 KObject* LevelWorld::ObjOut(const KObject& o) {
   Script::KThread* t = Script::KThread::FromReference(LoadWord<ScriptWord>(Data(o) + caller.objOut));
   return t ? t->owner : nullptr;
-}
-
-std::string LevelWorld::Vec(float x, float y) {
-  std::ostringstream s;
-  s << "( " << x << " ; " << y << " )";
-  return s.str();
-}
-
-std::string LevelWorld::Vec(float x, float y, float z) {
-  std::ostringstream s;
-  s << "( " << x << " ; " << y << " ; " << z << " )";
-  return s.str();
 }
 
 std::string LevelWorld::LogText() const {

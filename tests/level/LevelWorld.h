@@ -59,8 +59,8 @@ class LevelWorld : public ::testing::Test {
   }
   // The object that the caller's "ObjOut" refers to, or null.
   static KObject* ObjOut(const KObject& o);
-  static std::string Vec(float x, float y);
-  static std::string Vec(float x, float y, float z);
+  static std::string Vec(float x, float y) { return fixture::VecText(x, y); }
+  static std::string Vec(float x, float y, float z) { return fixture::VecText(x, y, z); }
 
   std::string LogText() const;
 
