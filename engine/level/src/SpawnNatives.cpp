@@ -35,7 +35,7 @@ std::uint32_t SpawnObjectNative(KThread* t, KObject* owner) {
   }
   o->Init();
   // Init may end the object at once: a dead one gives no reference.
-  if (o.IsAlive()) Script::StoreObjectReference(Script::NativeReferenceArg(t, 5, 4), ReferenceOf(*o));
+  if (o.IsAlive()) Script::StoreObjectReference(Script::NativeReferenceArg(t, 5, 4), o->ScriptReference());
   return 20;
 }
 
@@ -51,7 +51,7 @@ std::uint32_t SpawnPrefabNative(KThread* t, KObject* owner) {
   clone->Init();
   if (!clone.IsAlive()) return 20;
   if (e) e->SetSceneRecursive(SceneOf(owner));
-  Script::StoreObjectReference(Script::NativeReferenceArg(t, 5, 4), ReferenceOf(*clone));
+  Script::StoreObjectReference(Script::NativeReferenceArg(t, 5, 4), clone->ScriptReference());
   return 20;
 }
 

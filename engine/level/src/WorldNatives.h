@@ -38,12 +38,6 @@ T* OwnerAs(KObject* owner, std::uint32_t native, const char* what) {
   return o;
 }
 
-// The object's script reference: its instance data while its thread lives.
-inline ScriptWord ReferenceOf(const KObject& o) {
-  Script::KThread* t = o.Instance().Alive();
-  return t && t->instance ? ToScript(t->instance) : 0;
-}
-
 void RegisterSpawnNatives();
 void RegisterAnimNatives();
 void RegisterCollisionNatives();
