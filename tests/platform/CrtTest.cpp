@@ -44,6 +44,28 @@ TEST(CrtString, Itoa) {
   for (auto c : cases) {
     char buffer[40];
     EXPECT_STREQ(crt::_itoa(c.value, buffer, c.radix), c.text) << c.value << " radix " << c.radix;
+    // The wide form writes the same characters.
+    char16_t wide[40];
+    const std::string narrow(c.text);
+    EXPECT_EQ(std::u16string(crt::_itow(c.value, wide, c.radix)), std::u16string(narrow.begin(), narrow.end()))
+        << c.value << " radix " << c.radix;
+  }
+}
+
+TEST(CrtString, Ui64tow) {
+  const struct {
+    std::uint64_t value;
+    int radix;
+    const char16_t* text;
+  } cases[] = {{0, 10, u"0"},
+               {18446744073709551615ull, 10, u"18446744073709551615"},
+               {18446744073709551615ull, 16, u"ffffffffffffffff"},
+               {4294967296ull, 10, u"4294967296"},
+               {5, 2, u"101"},
+               {7, 1, u""}};
+  for (auto c : cases) {
+    char16_t buffer[70];
+    EXPECT_EQ(std::u16string(crt::_ui64tow(c.value, buffer, c.radix)), std::u16string(c.text)) << c.value;
   }
 }
 

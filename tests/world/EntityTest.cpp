@@ -81,6 +81,18 @@ TEST_F(EntityTest, PlaneOfPlayIsDecidedByTheDepthFactor) {
   }
 }
 
+// The accessor is the instance's variable itself, white from construction.
+TEST_F(EntityTest, ColorAccessorIsTheScriptVariable) {
+  KEntityPtr e = Make("ClassEntity", "e");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(reinterpret_cast<std::byte*>(e->Color()), Data(*e) + entity.color);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(e->Color()[i], 1.0f) << i;
+  e->Color()[3] = 0.5f;
+  float rgba[4];
+  std::memcpy(rgba, Data(*e) + entity.color, sizeof rgba);
+  EXPECT_EQ(rgba[3], 0.5f);
+}
+
 TEST_F(EntityTest, InitPutsTopLevelEntitiesAtTheFrontOfTheList) {
   KEntityPtr a = Make("ClassEntity", "a");
   KEntityPtr b = Make("ChildEntity", "b");

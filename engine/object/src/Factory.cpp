@@ -15,6 +15,9 @@ std::deque<KFactoryNode>& Registry() {
   return registry;
 }
 
+// Per LoadScripts call: the registration that precedes the load raises it.
+std::uint32_t requiredNativeIndex = Script::kHighestBasicNative;
+
 }  // namespace
 
 KFactoryNode* AddClassFactory() { return &Registry().emplace_back(); }
@@ -25,11 +28,11 @@ void AddClassFactory(const char* className, KFactoryFunction factory) {
   node->factory.create = factory;
 }
 
-KObjectPtr CreateObject(Script::KClass* cls) {
+KObjectPtr CreateObject(Script::KClass* cls, const char* name) {
   for (Script::KClass* c = cls; c; c = glue::BaseOf(c)) {
     if (KFactoryFunction factory = glue::FactoryOf(c)) {
       KObjectPtr out;
-      factory(out, cls, nullptr);
+      factory(out, cls, name);
       return out;
     }
   }
@@ -45,9 +48,14 @@ KObjectPtr CreateObjectByClassName(const char* className) {
   return CreateObjectByClassName(std::string_view(className ? className : ""));
 }
 
+void RequireNativeIndex(std::uint32_t index) {
+  if (index > requiredNativeIndex) requiredNativeIndex = index;
+}
+
 bool LoadScripts(const std::function<void()>& registerClasses, const std::function<void()>& registerNatives) {
+  requiredNativeIndex = Script::kHighestBasicNative;
   if (registerClasses) registerClasses();
-  if (!glue::LoadProgram()) {
+  if (!glue::LoadProgram(requiredNativeIndex)) {
     lastError = 1;
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include "ScriptGlue.h"
 #include "kengine/core/Log.h"
+#include "kengine/core/ScriptAddress.h"
 #include "kengine/object/KArchive.h"
 
 namespace KEngine {
@@ -215,5 +216,10 @@ void KObject::Write(KArchive& archive) {
 }
 
 void KObject::SetUserInt(std::int32_t value) { userValue_ = value; }
+
+std::uint32_t KObject::ScriptReference() const {
+  Script::KThread* t = instance_.Alive();
+  return t && glue::Data(t) ? ToScript(glue::Data(t)) : 0;
+}
 
 }  // namespace KEngine

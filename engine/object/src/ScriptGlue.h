@@ -25,7 +25,7 @@ inline KFactoryFunction FactoryOf(const KClass* cls) {
   return cls->nativeFactory ? cls->nativeFactory->create : nullptr;
 }
 inline void SetFactory(KClass* cls, const Script::KClassFactory* factory) { cls->nativeFactory = factory; }
-inline bool LoadProgram() { return Script::LoadProgram(); }
+inline bool LoadProgram(std::uint32_t highestNative) { return Script::LoadProgram(highestNative); }
 
 inline KUnknownPtr<KThread> CreateInstance(KClass* cls, KObject* owner) { return KThread::Create(cls, owner); }
 inline KClass* ClassOf(const KThread* thread) { return thread->cls; }

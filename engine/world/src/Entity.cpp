@@ -14,6 +14,7 @@ namespace KEngine {
 
 float depthScale = 1.0f;
 KVec3 parallaxOrigin;
+bool editorMode = false;
 
 namespace {
 
@@ -38,7 +39,7 @@ std::byte* InstanceData(const KObject& o) {
 }  // namespace
 
 KEntity::KEntity(Script::KClass* cls, const char* name)
-    : KSceneObject(cls, name), position_(ownPosition_), offset_(&ownOffset_) {
+    : KSceneObject(cls, name), position_(ownPosition_), offset_(&ownOffset_), color_(ownColor_) {
   if (std::byte* data = InstanceData(*this)) {
     const Script::KClass* c = Instance()->cls;
     if (std::int32_t at = VariableOffset(c, "Position", 12); at >= 0) position_ = reinterpret_cast<float*>(data + at);
@@ -47,7 +48,10 @@ KEntity::KEntity(Script::KClass* cls, const char* name)
     tagOffset_ = VariableOffset(c, "Tag", 4);
     colorOffset_ = VariableOffset(c, "Color", 16);
     static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    if (colorOffset_ >= 0) std::memcpy(data + colorOffset_, kWhite, sizeof kWhite);
+    if (colorOffset_ >= 0) {
+      color_ = reinterpret_cast<float*>(data + colorOffset_);
+      std::memcpy(color_, kWhite, sizeof kWhite);
+    }
   }
 }
 

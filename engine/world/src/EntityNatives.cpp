@@ -21,12 +21,6 @@ KEntity* OwnerEntity(KObject* owner, std::uint32_t native) {
   return e;
 }
 
-// The object's script reference: its instance data when its thread is alive.
-ScriptWord ReferenceOf(const KObject& o) {
-  Script::KThread* t = o.Instance().Alive();
-  return t && t->instance ? ToScript(t->instance) : 0;
-}
-
 std::uint32_t GetAttachmentPointNative(KThread* t, KObject* owner) {
   std::byte* v = Script::NativeReferenceArg(t, 2, 12);
   const KString* name = Script::NativeStringArg(t, 1);
@@ -46,7 +40,7 @@ void FindByName(std::byte* r, const KString* name, KObjectPtr first, Next next) 
   const KString& wanted = name ? *name : empty;
   for (KObjectPtr o = std::move(first); o; o = next(*o)) {
     if (!KString::Equals(o->Name(), wanted)) continue;
-    Script::StoreObjectReference(r, ReferenceOf(*o));
+    Script::StoreObjectReference(r, o->ScriptReference());
     return;
   }
 }

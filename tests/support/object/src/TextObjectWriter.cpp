@@ -1,6 +1,7 @@
 #include "fixture/TextObjectWriter.h"
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace fixture {
@@ -10,6 +11,18 @@ std::string Quote(std::string_view text) {
   s += text;
   s += '"';
   return s;
+}
+
+std::string VecText(float x, float y) {
+  std::ostringstream s;
+  s << "( " << x << " ; " << y << " )";
+  return s.str();
+}
+
+std::string VecText(float x, float y, float z) {
+  std::ostringstream s;
+  s << "( " << x << " ; " << y << " ; " << z << " )";
+  return s.str();
 }
 
 TextObject TextObject::OfClass(std::string className, std::string name) {

@@ -2,6 +2,7 @@
 // Native class factories: script classes that stand for native objects are
 // bound by name to a function that allocates and constructs them.
 
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string_view>
@@ -32,7 +33,12 @@ void AddClassFactory(const char* className, KFactoryFunction factory);
 
 // Creates an object of the class through the nearest factory up its chain,
 // constructed with the class that was asked for; null without a factory.
-KObjectPtr CreateObject(Script::KClass* cls);
+KObjectPtr CreateObject(Script::KClass* cls, const char* name = nullptr);
+
+// The highest native index that the application's natives will take. Called
+// while the classes are registered; LoadScripts refuses a program that
+// declares fewer externals, so no native lands outside the table.
+void RequireNativeIndex(std::uint32_t index);
 
 // The scripting start-up: registerClasses fills the registry, the program is
 // loaded, the registry is bound to the program's classes by name, then

@@ -63,6 +63,9 @@ class KObject : public Managed {
   std::int32_t UserInt() const { return userValue_; }
   Script::KClass* Class() const { return class_; }
   const KUnknownPtr<Script::KThread>& Instance() const { return instance_; }
+  // What natives hand back to scripts for this object: the script address of
+  // its instance data while its script thread lives, 0 otherwise.
+  std::uint32_t ScriptReference() const;
 
   // Children in order; a child's NextSibling() is null after the last.
   KObjectPtr FirstChild() const { return children_.Head(); }

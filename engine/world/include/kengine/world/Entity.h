@@ -19,6 +19,8 @@ using KEntityPtr = KUnknownPtr<KEntity>;
 extern float depthScale;
 // The game's reference point for parallax (its camera position).
 extern KVec3 parallaxOrigin;
+// The engine's editor flag: nothing in the program sets it.
+extern bool editorMode;
 
 class KEntity : public KSceneObject {
  public:
@@ -64,6 +66,8 @@ class KEntity : public KSceneObject {
   // The instance's "Position" (three floats) and "Offset" variables.
   float* Position() const { return position_; }
   float& Offset() const { return *offset_; }
+  // The instance's "Color" (four floats, white from construction).
+  float* Color() const { return color_; }
   // The entity's live parent entity, or null.
   KEntity* ParentEntity() const;
 
@@ -105,6 +109,8 @@ class KEntity : public KSceneObject {
   // Used when the instance has no such variable.
   float ownPosition_[3] = {0.0f, 0.0f, 0.0f};
   float ownOffset_ = 0.0f;
+  float* color_;
+  float ownColor_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 template <class Fn>
