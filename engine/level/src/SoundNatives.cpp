@@ -10,33 +10,6 @@ namespace KEngine::level {
 
 namespace {
 
-// The sprite's sound slots are the sprite module's: KSprite::PlaySound,
-// KSprite::StopLoopedSounds and GetSoundLength are called where it declares
-// them; until then the natives log that sprites cannot play sounds.
-template <class S>
-void PlayOn(S& s, const KString& name, float volume, bool looped) {
-  if constexpr (requires { s.PlaySound(name, volume, looped); })
-    s.PlaySound(name, volume, looped);
-  else
-    Log("KSprite::PlaySound(): sprite sounds are not available ('%s').\n", name.c_str());
-}
-
-template <class S>
-void StopLoopedOn(S& s) {
-  if constexpr (requires { s.StopLoopedSounds(); }) s.StopLoopedSounds();
-}
-
-template <class Name>
-float SoundLengthOf(const Name& name) {
-  if constexpr (requires { GetSoundLength(name); }) {
-    return GetSoundLength(name);
-  } else {
-    KUnknownPtr<SoundCacheEntry> entry = GetSoundCacheEntry(name);
-    const SoundCacheEntry* e = entry.Alive();
-    return e && e->sound ? e->sound->GetLength() : 0.0f;
-  }
-}
-
 std::uint32_t PreloadSoundNative(KThread* t, KObject*) {
   GetSoundCacheEntry(StringArg(t, 1));
   return 4;
@@ -48,12 +21,12 @@ std::uint32_t PlaySoundNative(KThread* t, KObject* owner) {
   constexpr std::uint32_t nameArg = WithVolume ? 2 : 1;
   const KString name = StringArg(t, nameArg);
   const float volume = WithVolume ? FloatArg(t, 1) : 1.0f;
-  if (KSprite* s = OwnerAs<KSprite>(owner, Index, "a sprite")) PlayOn(*s, name, volume, Looped);
+  if (KSprite* s = OwnerAs<KSprite>(owner, Index, "a sprite")) s->PlaySound(name, volume, Looped);
   return 4 * nameArg;
 }
 
 std::uint32_t StopLoopSoundsNative(KThread*, KObject* owner) {
-  if (KSprite* s = OwnerAs<KSprite>(owner, 152, "a sprite")) StopLoopedOn(*s);
+  if (KSprite* s = OwnerAs<KSprite>(owner, 152, "a sprite")) s->StopLoopedSounds();
   return 0;
 }
 
@@ -69,7 +42,7 @@ std::uint32_t DuckMusicNative(KThread* t, KObject*) {
 
 std::uint32_t GetSoundLengthNative(KThread* t, KObject*) {
   const KString name = StringArg(t, 1);
-  StoreResult(t, 2, SoundLengthOf(name));
+  StoreResult(t, 2, GetSoundLength(name));
   return 8;
 }
 

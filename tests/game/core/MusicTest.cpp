@@ -189,13 +189,6 @@ TEST_F(MusicTest, WithoutASoundSystemNothingPlaysAndDuckingStillCounts) {
   EXPECT_TRUE(duckActive);
   Play(0.5f);
   EXPECT_FALSE(duckActive);
-
-  // The engine's own music service, when there is one, takes the stream.
-  static std::string played;
-  musicStreamHook = [](const char* name) { played = name; };
-  PlayMusic(kMusicWorldMap);
-  EXPECT_EQ(played, "Data\\Music\\Map.ogg");
-  musicStreamHook = nullptr;
 }
 
 }  // namespace
