@@ -78,12 +78,16 @@ struct Context {
   KThread* t;
   const std::byte* codeBegin;
   const std::byte* codeEnd;
+  // hostCode minus the code: an instruction's host record lies at ip + hostDelta.
+  std::uintptr_t hostDelta;
   std::byte* arena;
   std::byte* origin[8];
   std::uint32_t lo[8];
   std::uint32_t span[8];
   std::byte* chunk;     // data of the current stack chunk
   std::uint32_t used;   // its used bytes
+  std::uint32_t capacity;
+  ScriptWord chunkScript;  // the script address of its data
   std::uint32_t chunkBase;
   std::uint32_t frameRel;  // frame base minus the chunk's start offset (may wrap)
 
@@ -110,12 +114,17 @@ struct Context {
     KScriptStack::Window w = t->stack->Current();
     chunk = w.data != nullptr ? w.data : empty;
     used = w.data != nullptr ? w.used : 0;
+    capacity = w.data != nullptr ? w.capacity : 0;
+    chunkScript = w.data != nullptr ? static_cast<ScriptWord>(w.data - arena) : 0;
     chunkBase = w.base;
     frameRel = t->frameBase - w.base;
     origin[BaseFrame] = chunk;
     lo[BaseFrame] = 0u - frameRel;
     span[BaseFrame] = used;
     SyncTop();
+  }
+  const std::uint8_t* Host(const std::byte* ip) const {
+    return reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + hostDelta);
   }
   // After the top moved inside the current chunk.
   [[gnu::always_inline]] void SyncTop() {
@@ -158,6 +167,11 @@ constexpr auto kIndirectWidth = [] {
 template <int k>
 [[gnu::always_inline]] inline std::byte* Indirect(const Context& c, const std::byte* ip, const std::byte* p) {
   ScriptWord word = U(p);
+  // Below the top of the current chunk (a result pointer into the caller's
+  // frame, most often): stack data, visible for any width up to the slack.
+  static_assert(KScriptStack::Chunk::kSlack >= 16);
+  if (std::uint32_t rel = word - c.chunkScript; rel < c.used) [[likely]]
+    return c.chunk + rel;
   if (!IsScriptVisible(word, kIndirectWidth[static_cast<std::uint8_t>(ip[0])][k])) [[unlikely]]
     BadIndirect(word, false);
   std::byte* q = ToHostFrom(c.arena, word);
@@ -170,7 +184,7 @@ template <int k>
 // of an instruction that writes it is never immediate (verified at load).
 template <int k, bool written = false>
 [[gnu::always_inline]] inline std::byte* Resolve(const Context& c, const std::byte* ip) {
-  auto mode = static_cast<std::uint8_t>(ip[kModeOffset + k]);
+  std::uint8_t mode = c.Host(ip)[kModeOffset + k];
   const std::byte* fieldAt = ip + kFieldOffset + 4 * k;
   if (!written && (mode & 3) == KindImmediate) return const_cast<std::byte*>(fieldAt);
   std::uint32_t field = U(fieldAt);
@@ -386,6 +400,8 @@ void KThread::RunVM(KThread* t, bool runOne) {
   c.codeBegin = program.code;
   c.codeEnd = program.code + std::size_t{program.instructionCount} * kStep;
   c.arena = ScriptBase();
+  c.hostDelta =
+      reinterpret_cast<std::uintptr_t>(program.hostCode.data()) - reinterpret_cast<std::uintptr_t>(c.codeBegin);
   // Frame and top are set by Sync.
   for (unsigned b = 0; b < 8; ++b) {
     c.origin[b] = nullptr;
@@ -408,10 +424,13 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #define KSCRIPT_LABEL(name, value, mnemonic, wx, wy, wz) kDispatch[value] = &&L_##name;
     KSCRIPT_OPCODES(KSCRIPT_LABEL)
 #undef KSCRIPT_LABEL
-#define KSCRIPT_LABEL(op) \
-  kDispatch[Host_##op##_FF] = &&L_Host_##op##_FF; \
-  kDispatch[Host_##op##_FI] = &&L_Host_##op##_FI; \
-  kDispatch[Host_##op##_IF] = &&L_Host_##op##_IF;
+#define KSCRIPT_LABEL(op)                         \
+  kDispatch[Host_##op##_FF] = &&L_Host_##op##_FF;   \
+  kDispatch[Host_##op##_FI] = &&L_Host_##op##_FI;   \
+  kDispatch[Host_##op##_IF] = &&L_Host_##op##_IF;   \
+  kDispatch[Host_##op##_RFF] = &&L_Host_##op##_RFF; \
+  kDispatch[Host_##op##_RFI] = &&L_Host_##op##_RFI; \
+  kDispatch[Host_##op##_RIF] = &&L_Host_##op##_RIF;
     KSCRIPT_HOST_BINARY(KSCRIPT_LABEL)
 #undef KSCRIPT_LABEL
 #define KSCRIPT_LABEL(op)                               \
@@ -425,14 +444,15 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #undef KSCRIPT_LABEL
     kDispatch[Host_Move_F] = &&L_Host_Move_F;
     kDispatch[Host_Move_I] = &&L_Host_Move_I;
+    kDispatch[Host_Move_RF] = &&L_Host_Move_RF;
+    kDispatch[Host_Move_RI] = &&L_Host_Move_RI;
+    kDispatch[Host_CallOwn_Sequence] = &&L_Host_Call_Sequence;
+    kDispatch[Host_CallGlobal_Sequence] = &&L_Host_Call_Sequence;
     kDispatch[Host_Move_TF] = &&L_Host_Move_TF;
     kDispatch[Host_Move_TI] = &&L_Host_Move_TI;
     kDispatch[Host_AddressOf_TF] = &&L_Host_AddressOf_TF;
   }
-  // The host opcode lies at the same offset in hostOps as the instruction in the code.
-  const std::uintptr_t hostDelta =
-      reinterpret_cast<std::uintptr_t>(program.hostOps.data()) - reinterpret_cast<std::uintptr_t>(c.codeBegin);
-#define VM_DISPATCH goto* kDispatch[*reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + hostDelta)]
+#define VM_DISPATCH goto* kDispatch[c.Host(ip)[0]]
 #define VM_NEXT       \
   do {                \
     ip += kStep;      \
@@ -698,17 +718,40 @@ void KThread::RunVM(KThread* t, bool runOne) {
         }
         VM_NEXT;
 
+      L_Host_Call_Sequence: {
+        // reserve n; grow n; the argument stores; the call. When the
+        // arguments do not fit the current chunk, the steps run one by one.
+        std::uint32_t n = U(ip + kFieldOffset);
+        if (c.capacity - c.used < n) [[unlikely]]
+          goto L_StackReserve;
+        KScriptStack::ZeroRoom(c.chunk + c.used, n);
+        c.used += n;
+        t->stack->SetUsedInChunk(c.used);
+        c.SyncTop();
+        const std::byte* call = ip + std::size_t{c.Host(ip)[kHostSpanOffset] - 1u} * kStep;
+        for (ip += 2 * kStep; ip != call; ip += kStep) {
+          std::byte* x = TopAt<0>(c, ip);
+          if (static_cast<Op>(ip[0]) == Op::AddressOf)
+            SetU(x, ToScript(FrameAt<1>(c, ip)));
+          else if ((ip[kModeOffset + 1] & std::byte{3}) == std::byte{KindImmediate})
+            std::memcpy(x, ip + kFieldOffset + 4, 4);
+          else
+            std::memmove(x, FrameAt<1>(c, ip), 4);
+        }
+        goto L_CallOwn;
+      }
       L_CallGlobal:
       L_CallOwn: {
         VM_SPEND(1);
         const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? programThread : t;
         const KFunction* f = TableFunction(owner->functionTable, U(OPX));
         KScriptStack* s = t->stack;
-        std::uint32_t at = s->current_used_;
+        std::uint32_t at = c.used;
         std::uint32_t size = f->frameSize;
-        if (s->current_ != nullptr && s->current_->capacity - at >= size) [[likely]] {
+        // Frames are at least 8 bytes: room for one means there is a chunk.
+        if (c.capacity - at >= size) [[likely]] {
           // The frame fits the current chunk: EnterFrame without leaving the window.
-          s->Reserve(size);
+          KScriptStack::ZeroRoom(c.chunk + at, size);
           std::byte* header = c.chunk + at;
           SetU(header, static_cast<std::uint32_t>((ip - c.codeBegin) / static_cast<std::ptrdiff_t>(kStep)) + 1);
           SetU(header + 4, t->frameBase);
@@ -814,12 +857,19 @@ void KThread::RunVM(KThread* t, bool runOne) {
       // Host-side forms: X a frame local, Y and Z frame locals (F) or immediates (I).
 #define VM_FRAME(k) FrameAt<k>(c, ip)
 #define VM_IMM(k) (ip + kFieldOffset + 4 * (k))
+#define VM_RESULT Indirect<0>(c, ip, VM_FRAME(0))
       L_Host_Move_F: {
         std::byte* x = VM_FRAME(0);
         std::memmove(x, VM_FRAME(1), 4);
         VM_NEXT;
       }
       L_Host_Move_I: std::memcpy(VM_FRAME(0), VM_IMM(1), 4); VM_NEXT;
+      L_Host_Move_RF: {
+        std::byte* x = VM_RESULT;
+        std::memmove(x, VM_FRAME(1), 4);
+        VM_NEXT;
+      }
+      L_Host_Move_RI: std::memcpy(VM_RESULT, VM_IMM(1), 4); VM_NEXT;
       L_Host_Move_TF: {
         std::byte* x = TopAt<0>(c, ip);
         std::memmove(x, VM_FRAME(1), 4);
@@ -841,7 +891,10 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #define KSCRIPT_LABEL(op)                                                         \
   L_Host_##op##_FF: VM_##op(VM_FRAME(0), VM_FRAME(1), VM_FRAME(2)); VM_NEXT; \
   L_Host_##op##_FI: VM_##op(VM_FRAME(0), VM_FRAME(1), VM_IMM(2)); VM_NEXT;   \
-  L_Host_##op##_IF: VM_##op(VM_FRAME(0), VM_IMM(1), VM_FRAME(2)); VM_NEXT;
+  L_Host_##op##_IF: VM_##op(VM_FRAME(0), VM_IMM(1), VM_FRAME(2)); VM_NEXT;   \
+  L_Host_##op##_RFF: VM_##op(VM_RESULT, VM_FRAME(1), VM_FRAME(2)); VM_NEXT;  \
+  L_Host_##op##_RFI: VM_##op(VM_RESULT, VM_FRAME(1), VM_IMM(2)); VM_NEXT;    \
+  L_Host_##op##_RIF: VM_##op(VM_RESULT, VM_IMM(1), VM_FRAME(2)); VM_NEXT;
       KSCRIPT_HOST_BINARY(KSCRIPT_LABEL)
 #undef KSCRIPT_LABEL
 #define VM_IEq(y, z) (I(y) == I(z))
@@ -882,6 +935,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #undef VM_FUSED
 #undef VM_FRAME
 #undef VM_IMM
+#undef VM_RESULT
 
       L_Unknown:
         if (ip == c.codeEnd) {
