@@ -342,6 +342,28 @@ KString& TargetString(const std::byte* at) {
   return (caller & 0x80000000u) != 0;
 }
 
+// EnterFrame for a frame that fits the current chunk, without leaving the
+// window; `call` is the calling instruction. Returns the function's entry.
+[[gnu::always_inline]] inline const std::byte* EnterInChunk(Context& c, const std::byte* call, const KFunction* f) {
+  KThread* t = c.t;
+  KScriptStack* s = t->stack;
+  std::uint32_t at = c.used;
+  KScriptStack::ZeroRoom(c.chunk + at, f->frameSize);
+  std::byte* header = c.chunk + at;
+  SetU(header, static_cast<std::uint32_t>((call - c.codeBegin) / static_cast<std::ptrdiff_t>(kStep)) + 1);
+  SetU(header + 4, t->frameBase);
+  t->frameBase = s->Top();
+  c.used = at + f->frameSize;
+  s->SetUsedInChunk(c.used);
+  ++t->depth;
+  const std::byte* entry = c.codeBegin + std::size_t{f->entry} * kStep;
+  t->ip = entry;
+  c.frameRel = at;
+  c.lo[BaseFrame] = 0u - at;
+  c.SyncTop();
+  return entry;
+}
+
 // A helper of its own: handlers hold no values with destructors, since the
 // threaded dispatch jumps out of their scopes.
 void Concatenate(std::byte* x, const std::byte* y, const std::byte* z) {
@@ -402,12 +424,9 @@ void KThread::RunVM(KThread* t, bool runOne) {
   c.arena = ScriptBase();
   c.hostDelta =
       reinterpret_cast<std::uintptr_t>(program.hostCode.data()) - reinterpret_cast<std::uintptr_t>(c.codeBegin);
-  // Frame and top are set by Sync.
-  for (unsigned b = 0; b < 8; ++b) {
-    c.origin[b] = nullptr;
-    c.lo[b] = 0;
-    c.span[b] = 0;
-  }
+  // Every base is set here: global and self, the bounded ones, frame and top by Sync.
+  static_assert(kBoundedSelf4 == 0 && BaseGlobal == 1 && BaseSelf == 2 && BaseFrame == 3 && BaseTop == 4 &&
+                kBoundedSelf8 == 5 && kBoundedSelf12 == 6 && kBoundedSelf16 == 7);
   c.SetBase(BaseGlobal, globals);
   c.SetBase(BaseSelf, t->instance);
   for (OperandBase b : {kBoundedSelf4, kBoundedSelf8, kBoundedSelf12, kBoundedSelf16})
@@ -719,16 +738,25 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_NEXT;
 
       L_Host_Call_Sequence: {
-        // reserve n; grow n; the argument stores; the call. When the
-        // arguments do not fit the current chunk, the steps run one by one.
-        std::uint32_t n = U(ip + kFieldOffset);
-        if (c.capacity - c.used < n) [[unlikely]]
+        // reserve n; grow n; the argument stores; the call. When the function
+        // slot is empty or the arguments and the frame do not both fit the
+        // current chunk, the steps run one by one.
+        const std::uint8_t* host = c.Host(ip);
+        const std::byte* call = ip + std::size_t{host[kHostSpanOffset] - 1u} * kStep;
+        const KThread* owner = host[0] == Host_CallGlobal_Sequence ? programThread : t;
+        std::uint32_t slot = U(call + kFieldOffset);
+        if (slot >= owner->functionTable.size() || owner->functionTable[slot] == nullptr) [[unlikely]]
           goto L_StackReserve;
+        const KFunction* f = owner->functionTable[slot];
+        std::uint32_t n = U(ip + kFieldOffset);
+        std::uint32_t size = f->frameSize;
+        std::uint32_t room = c.capacity - c.used;
+        if (n > room || size > room - n) [[unlikely]]
+          goto L_StackReserve;
+        KScriptStack* s = t->stack;
         KScriptStack::ZeroRoom(c.chunk + c.used, n);
         c.used += n;
-        t->stack->SetUsedInChunk(c.used);
-        c.SyncTop();
-        const std::byte* call = ip + std::size_t{c.Host(ip)[kHostSpanOffset] - 1u} * kStep;
+        s->SetUsedInChunk(c.used);
         for (ip += 2 * kStep; ip != call; ip += kStep) {
           std::byte* x = TopAt<0>(c, ip);
           if (static_cast<Op>(ip[0]) == Op::AddressOf)
@@ -738,35 +766,22 @@ void KThread::RunVM(KThread* t, bool runOne) {
           else
             std::memmove(x, FrameAt<1>(c, ip), 4);
         }
-        goto L_CallOwn;
+        VM_SPEND(1);
+        ip = EnterInChunk(c, call, f);
+        if (runOne) ++nested;
+        VM_DISPATCH;
       }
       L_CallGlobal:
       L_CallOwn: {
         VM_SPEND(1);
         const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? programThread : t;
         const KFunction* f = TableFunction(owner->functionTable, U(OPX));
-        KScriptStack* s = t->stack;
-        std::uint32_t at = c.used;
-        std::uint32_t size = f->frameSize;
         // Frames are at least 8 bytes: room for one means there is a chunk.
-        if (c.capacity - at >= size) [[likely]] {
-          // The frame fits the current chunk: EnterFrame without leaving the window.
-          KScriptStack::ZeroRoom(c.chunk + at, size);
-          std::byte* header = c.chunk + at;
-          SetU(header, static_cast<std::uint32_t>((ip - c.codeBegin) / static_cast<std::ptrdiff_t>(kStep)) + 1);
-          SetU(header + 4, t->frameBase);
-          t->frameBase = s->top_;
-          c.used = at + size;
-          s->SetUsedInChunk(c.used);
-          ++t->depth;
-          ip = c.codeBegin + std::size_t{f->entry} * kStep;
-          t->ip = ip;
-          c.frameRel = at;
-          c.lo[BaseFrame] = 0u - at;
-          c.SyncTop();
+        if (c.capacity - c.used >= f->frameSize) [[likely]] {
+          ip = EnterInChunk(c, ip, f);
         } else {
           t->ip = ip;
-          EnterFrame(t, size, f->entry, false);
+          EnterFrame(t, f->frameSize, f->entry, false);
           c.Sync();
           ip = t->ip;
         }

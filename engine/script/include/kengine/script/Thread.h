@@ -49,6 +49,26 @@ class KScriptStack {
     }
     PopChunks(n);
   }
+  // Zeroes the n free bytes at `at` in the current chunk.
+  static void ZeroRoom(std::byte* at, std::uint32_t n) {
+    // Small frames: a few overlapping stores that stay inside [at, at + n),
+    // except below 8 bytes, where one word store reaches at most 7 bytes
+    // into the chunk's free room or slack.
+    if (n <= 8) {
+      if (n != 0) std::memset(at, 0, 8);
+    } else if (n <= 16) {
+      std::memset(at, 0, 8);
+      std::memset(at + n - 8, 0, 8);
+    } else if (n <= 32) {
+      std::memset(at, 0, 16);
+      std::memset(at + n - 16, 0, 16);
+    } else if (n <= 64) {
+      std::memset(at, 0, 32);
+      std::memset(at + n - 32, 0, 32);
+    } else {
+      std::memset(at, 0, n);
+    }
+  }
   // Sets the current chunk's used bytes (within its capacity), moving the top with them.
   void SetUsedInChunk(std::uint32_t used) {
     top_ = top_ - current_used_ + used;
@@ -96,26 +116,6 @@ class KScriptStack {
   };
 
  private:
-  // Zeroes the n free bytes at `at` in the current chunk.
-  static void ZeroRoom(std::byte* at, std::uint32_t n) {
-    // Small frames: a few overlapping stores that stay inside [at, at + n),
-    // except below 8 bytes, where one word store reaches at most 7 bytes
-    // into the chunk's free room or slack.
-    if (n <= 8) {
-      if (n != 0) std::memset(at, 0, 8);
-    } else if (n <= 16) {
-      std::memset(at, 0, 8);
-      std::memset(at + n - 8, 0, 8);
-    } else if (n <= 32) {
-      std::memset(at, 0, 16);
-      std::memset(at + n - 16, 0, 16);
-    } else if (n <= 64) {
-      std::memset(at, 0, 32);
-      std::memset(at + n - 32, 0, 32);
-    } else {
-      std::memset(at, 0, n);
-    }
-  }
   std::byte* AtSlow(std::uint32_t offset) const;
   void PopChunks(std::uint32_t n);
   void NewChunk(std::uint32_t n);
