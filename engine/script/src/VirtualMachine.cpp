@@ -78,8 +78,6 @@ struct Context {
   KThread* t;
   const std::byte* codeBegin;
   const std::byte* codeEnd;
-  // hostCode minus the code: an instruction's host record lies at ip + hostDelta.
-  std::uintptr_t hostDelta;
   std::byte* arena;
   std::byte* origin[8];
   std::uint32_t lo[8];
@@ -123,9 +121,6 @@ struct Context {
     span[BaseFrame] = used;
     SyncTop();
   }
-  const std::uint8_t* Host(const std::byte* ip) const {
-    return reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + hostDelta);
-  }
   // After the top moved inside the current chunk.
   [[gnu::always_inline]] void SyncTop() {
     origin[BaseTop] = chunk;
@@ -161,6 +156,12 @@ constexpr auto kIndirectWidth = [] {
   ThrowVM(word == 0 ? "Access through a null address" : intoCode ? "Write into the code" : "Access outside script memory");
 }
 
+// The host record of the instruction at ip; hostDelta is hostCode minus the
+// code, kept in a local of RunVM (stores into script memory do not reload it).
+inline const std::uint8_t* HostRecord(const std::byte* ip, std::uintptr_t hostDelta) {
+  return reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + hostDelta);
+}
+
 // Follows the word at p: it must name script-visible memory (instance data,
 // stack, array elements, the code) for the operand's whole width, and a
 // destination never lies in the code, which was verified as it stands.
@@ -183,8 +184,8 @@ template <int k>
 // Resolves operand k (0 X, 1 Y, 2 Z) of the instruction at ip. The X operand
 // of an instruction that writes it is never immediate (verified at load).
 template <int k, bool written = false>
-[[gnu::always_inline]] inline std::byte* Resolve(const Context& c, const std::byte* ip) {
-  std::uint8_t mode = c.Host(ip)[kModeOffset + k];
+[[gnu::always_inline]] inline std::byte* Resolve(const Context& c, const std::byte* ip, std::uintptr_t hostDelta) {
+  std::uint8_t mode = HostRecord(ip, hostDelta)[kModeOffset + k];
   const std::byte* fieldAt = ip + kFieldOffset + 4 * k;
   if (!written && (mode & 3) == KindImmediate) return const_cast<std::byte*>(fieldAt);
   std::uint32_t field = U(fieldAt);
@@ -231,10 +232,10 @@ inline bool SameX(const std::byte* a, const std::byte* b) {
   return a[kModeOffset] == b[kModeOffset] && std::memcmp(a + kFieldOffset, b + kFieldOffset, 4) == 0;
 }
 
-#define OPX Resolve<0>(c, ip)
-#define OPW Resolve<0, true>(c, ip)
-#define OPY Resolve<1>(c, ip)
-#define OPZ Resolve<2>(c, ip)
+#define OPX Resolve<0>(c, ip, hostDelta)
+#define OPW Resolve<0, true>(c, ip, hostDelta)
+#define OPY Resolve<1>(c, ip, hostDelta)
+#define OPZ Resolve<2>(c, ip, hostDelta)
 
 void DivisionFault() {
   static bool logged = false;
@@ -422,7 +423,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
   c.codeBegin = program.code;
   c.codeEnd = program.code + std::size_t{program.instructionCount} * kStep;
   c.arena = ScriptBase();
-  c.hostDelta =
+  const std::uintptr_t hostDelta =
       reinterpret_cast<std::uintptr_t>(program.hostCode.data()) - reinterpret_cast<std::uintptr_t>(c.codeBegin);
   // Every base is set here: global and self, the bounded ones, frame and top by Sync.
   static_assert(kBoundedSelf4 == 0 && BaseGlobal == 1 && BaseSelf == 2 && BaseFrame == 3 && BaseTop == 4 &&
@@ -471,7 +472,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
     kDispatch[Host_Move_TI] = &&L_Host_Move_TI;
     kDispatch[Host_AddressOf_TF] = &&L_Host_AddressOf_TF;
   }
-#define VM_DISPATCH goto* kDispatch[c.Host(ip)[0]]
+#define VM_DISPATCH goto* kDispatch[HostRecord(ip, hostDelta)[0]]
 #define VM_NEXT       \
   do {                \
     ip += kStep;      \
@@ -741,7 +742,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         // reserve n; grow n; the argument stores; the call. When the function
         // slot is empty or the arguments and the frame do not both fit the
         // current chunk, the steps run one by one.
-        const std::uint8_t* host = c.Host(ip);
+        const std::uint8_t* host = HostRecord(ip, hostDelta);
         const std::byte* call = ip + std::size_t{host[kHostSpanOffset] - 1u} * kStep;
         const KThread* owner = host[0] == Host_CallGlobal_Sequence ? programThread : t;
         std::uint32_t slot = U(call + kFieldOffset);
