@@ -1,6 +1,7 @@
 // The same computations on our VM (programs from the assembler) and on Lua
 // 5.4, in one run. After the runs, each VM time is printed as a ratio of Lua's
-// (fastest repetition of each; run with --benchmark_repetitions=5 on a busy machine).
+// (fastest repetition of each, in CPU time; on a busy machine run pinned with
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -241,11 +242,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    // The fastest repetition: the machine is shared, and load only adds time.
+    // The fastest repetition, in CPU time: the machine is shared, and load
+    // only adds time (wall time also counts the time the thread waits).
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration) continue;
       std::string name = r.run_name.function_name;
-      double t = r.GetAdjustedRealTime();
+      double t = r.GetAdjustedCPUTime();
       auto [it, fresh] = times_.emplace(name, t);
       if (!fresh && t < it->second) it->second = t;
     }

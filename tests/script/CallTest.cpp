@@ -61,6 +61,10 @@ TEST_F(CallTest, GlobalFunctionUsesTheProgramObjectsDataBeyondTheSmallestClass) 
     b.AddClass(cls);
   }
   ASSERT_TRUE(Load(b)) << LogText();
+  // The bounds live on the host side: "address of" may point into the code,
+  // which stays as the file has it.
+  std::vector<std::uint8_t> stored = EncodeInstructions(b.code.Code());
+  EXPECT_EQ(std::memcmp(program.code, stored.data(), stored.size()), 0);
   KThread* p = program.programThread.Get();
   const float v[4] = {1.5f, -2, 3, 0.25f};
   std::memcpy(p->instance + 8, v, sizeof v);
@@ -89,6 +93,58 @@ TEST_F(CallTest, GlobalFunctionUsesTheProgramObjectsDataBeyondTheSmallestClass) 
   std::size_t before = LogText().size();
   EXPECT_FALSE(LoadProgramFromMemory(b.Build()));
   EXPECT_EQ(LogText().substr(before), "Error: Program instruction addresses outside the instance data.\n");
+}
+
+// Add(a, b) called with the caller's locals at 8 and 196 and a result in its
+// instance, from frames that leave the 256-byte first chunk with 8, 12 and 56
+// free bytes: the 12 argument bytes open a new chunk, or they fit and the
+// callee's frame opens one, or everything fits. The same again with a jump
+// into the middle of the call sequence, after a reserve and grow of its own.
+TEST_F(CallTest, CallSequencesAcrossChunkBoundaries) {
+  const std::uint32_t argBytes = 12;  // result pointer, a, b
+  const std::uint32_t frames[] = {248, 244, 200};
+  ClassDesc t;
+  t.name = "T";
+  t.dataSize = 16;
+  std::uint32_t add = b.code.Here();
+  b.code.Emit(Op::IAdd, Assembler::Result(argBytes), Assembler::ArgFromEnd(2), Assembler::ArgFromEnd(1));
+  b.code.Return(argBytes);
+  t.AddFunc("Add", 3, add, 8);
+  for (std::uint32_t slot = 0; slot < 3; ++slot) {
+    std::uint32_t run = b.code.Here();
+    b.code.Emit(Op::Move, Frame(8), Imm(40));
+    b.code.Emit(Op::Move, Frame(196), Imm(2));
+    b.code.CallOwn(3, {{Frame(8)}, {Frame(196)}}, Self(4));
+    // Self 8 := 5 - 40 through the same sequence, entered at its first argument store.
+    Label store = b.code.NewLabel(), skip = b.code.NewLabel();
+    b.code.Emit(Op::ISub, Frame(12), Imm(0), Frame(8));
+    b.code.Emit(Op::StackReserve, Imm(argBytes));
+    b.code.Emit(Op::StackGrow, Imm(argBytes));
+    b.code.Jump(store);
+    b.code.Bind(skip);
+    b.code.Emit(Op::Move, Self(8), Frame(16));
+    b.code.Return(0);
+    b.code.Emit(Op::StackReserve, Imm(argBytes));
+    b.code.Emit(Op::StackGrow, Imm(argBytes));
+    b.code.Bind(store);
+    b.code.Emit(Op::AddressOf, Top(-12), Frame(16));
+    b.code.Emit(Op::Move, Top(-8), Imm(5));
+    b.code.Emit(Op::Move, Top(-4), Frame(12));
+    b.code.Emit(Op::CallOwn, Imm(3));
+    b.code.Jump(skip);
+    t.AddFunc("Run", slot, run, frames[slot]);
+  }
+  b.AddClass(t);
+  ASSERT_TRUE(Load(b)) << LogText();
+  for (std::uint32_t slot = 0; slot < 3; ++slot) {
+    SCOPED_TRACE(frames[slot]);
+    auto thread = Spawn("T");
+    ASSERT_TRUE(thread->CallFunction(static_cast<std::int32_t>(slot)));
+    EXPECT_EQ(I(thread, 4), 42);
+    EXPECT_EQ(I(thread, 8), -35);
+    EXPECT_EQ(thread->stack->Top(), 0u);
+    EXPECT_EQ(thread->depth, 0u);
+  }
 }
 
 // fib(n) = n < 2 ? n : fib(n - 1) + fib(n - 2), recursively through own calls.

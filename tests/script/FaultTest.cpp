@@ -49,6 +49,9 @@ TEST_F(FaultTest, RuntimeFaultsHaltTheThread) {
          b.code.Emit(Op::V3Move, Frame(4), Ind(Frame(0)));  // one past the last
        },
        "KThread::RunVM: Access outside script memory.\n"},
+      {"result through null",
+       [](ProgramBuilder& b) { b.code.Emit(Op::IAdd, Ind(Frame(0)), Frame(4), Imm(1)); },
+       "KThread::RunVM: Access through a null address.\n"},
       {"write into the code",
        [](ProgramBuilder& b) {
          b.code.Emit(Op::AddressOf, Frame(0), Imm(5));

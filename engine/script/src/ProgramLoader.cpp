@@ -273,7 +273,6 @@ void Parse(std::span<const std::uint8_t> bytes, KProgram& p, std::uint32_t highe
   p.natives.assign(std::size_t{externals} + 1, nullptr);
 
   if (const char* error = VerifyCode(p)) throw Fail{error};
-  BoundSelfOperands(p);
   TranslateCode(p);
 }
 
@@ -297,7 +296,7 @@ void KProgram::Reset() {
   natives.clear();
   if (code != nullptr) ScriptArena::Release(code);
   code = nullptr;
-  hostOps.clear();
+  hostCode.clear();
   instructionCount = 0;
   loaded = false;
 }

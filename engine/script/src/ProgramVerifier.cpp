@@ -196,15 +196,15 @@ const char* VerifyCode(const KProgram& p) {
   return outside ? "Error: Program instruction addresses outside the instance data.\n" : nullptr;
 }
 
-void BoundSelfOperands(KProgram& p) {
+void BoundSelfOperands(const KProgram& p, std::span<std::uint8_t> host) {
   std::uint32_t smallest = std::numeric_limits<std::uint32_t>::max();
   for (const auto& c : p.classes) smallest = std::min(smallest, c->dataSize);
   for (std::uint32_t i = 0; i < p.instructionCount; ++i) {
-    std::byte* in = p.code + std::size_t{i} * kInstructionSize;
-    ForSelfOperands(in, [&](int k, const Operand& o, std::uint32_t need) {
+    std::uint8_t* modes = host.subspan(std::size_t{i} * kInstructionSize + kModeOffset, 3).data();
+    ForSelfOperands(p.Instruction(i), [&](int k, const Operand& o, std::uint32_t need) {
       // A direct operand of width 0 only has its address taken: nothing is accessed there.
       if (need == 0 || Fits(o.field, need, smallest)) return;
-      in[kModeOffset + k] = static_cast<std::byte>(MakeMode(ModeKind(o.mode), BoundedSelfBase(need)));
+      modes[k] = MakeMode(ModeKind(o.mode), BoundedSelfBase(need));
     });
   }
 }

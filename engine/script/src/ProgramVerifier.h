@@ -12,8 +12,8 @@ namespace KEngine::Script {
 const char* VerifyCode(const KProgram& program);
 
 // The bases no program file may use (the verifier refuses them) carry, in the
-// loaded copy of the code, the instance data operands that must be bounded at
-// run time: one base per width, so that the interpreter's window for it is
+// host-side form of the code, the instance data operands that must be bounded
+// at run time: one base per width, so that the interpreter's window for it is
 // the instance size minus that width.
 inline constexpr OperandBase kBoundedSelf4 = BaseNone;
 inline constexpr auto kBoundedSelf8 = static_cast<OperandBase>(5);
@@ -26,8 +26,9 @@ constexpr std::uint32_t BoundedSelfWidth(OperandBase base) {
   return base == kBoundedSelf4 ? 4 : base == kBoundedSelf8 ? 8 : base == kBoundedSelf12 ? 12 : 16;
 }
 
-// Rewrites, in the loaded code, every instance data operand that does not fit
-// the smallest class into the bounded base for its width. Run after VerifyCode.
-void BoundSelfOperands(KProgram& program);
+// Rewrites the mode, in the host-side records (`host`, laid out as the code),
+// of every instance data operand that does not fit the smallest class into
+// the bounded base for its width. Run after VerifyCode.
+void BoundSelfOperands(const KProgram& program, std::span<std::uint8_t> host);
 
 }  // namespace KEngine::Script

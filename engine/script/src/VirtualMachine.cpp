@@ -84,6 +84,8 @@ struct Context {
   std::uint32_t span[8];
   std::byte* chunk;     // data of the current stack chunk
   std::uint32_t used;   // its used bytes
+  std::uint32_t capacity;
+  ScriptWord chunkScript;  // the script address of its data
   std::uint32_t chunkBase;
   std::uint32_t frameRel;  // frame base minus the chunk's start offset (may wrap)
 
@@ -110,6 +112,8 @@ struct Context {
     KScriptStack::Window w = t->stack->Current();
     chunk = w.data != nullptr ? w.data : empty;
     used = w.data != nullptr ? w.used : 0;
+    capacity = w.data != nullptr ? w.capacity : 0;
+    chunkScript = w.data != nullptr ? static_cast<ScriptWord>(w.data - arena) : 0;
     chunkBase = w.base;
     frameRel = t->frameBase - w.base;
     origin[BaseFrame] = chunk;
@@ -152,12 +156,23 @@ constexpr auto kIndirectWidth = [] {
   ThrowVM(word == 0 ? "Access through a null address" : intoCode ? "Write into the code" : "Access outside script memory");
 }
 
+// The host record of the instruction at ip; hostDelta is hostCode minus the
+// code, kept in a local of RunVM (stores into script memory do not reload it).
+inline const std::uint8_t* HostRecord(const std::byte* ip, std::uintptr_t hostDelta) {
+  return reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + hostDelta);
+}
+
 // Follows the word at p: it must name script-visible memory (instance data,
 // stack, array elements, the code) for the operand's whole width, and a
 // destination never lies in the code, which was verified as it stands.
 template <int k>
 [[gnu::always_inline]] inline std::byte* Indirect(const Context& c, const std::byte* ip, const std::byte* p) {
   ScriptWord word = U(p);
+  // Below the top of the current chunk (a result pointer into the caller's
+  // frame, most often): stack data, visible for any width up to the slack.
+  static_assert(KScriptStack::Chunk::kSlack >= 16);
+  if (std::uint32_t rel = word - c.chunkScript; rel < c.used) [[likely]]
+    return c.chunk + rel;
   if (!IsScriptVisible(word, kIndirectWidth[static_cast<std::uint8_t>(ip[0])][k])) [[unlikely]]
     BadIndirect(word, false);
   std::byte* q = ToHostFrom(c.arena, word);
@@ -169,8 +184,8 @@ template <int k>
 // Resolves operand k (0 X, 1 Y, 2 Z) of the instruction at ip. The X operand
 // of an instruction that writes it is never immediate (verified at load).
 template <int k, bool written = false>
-[[gnu::always_inline]] inline std::byte* Resolve(const Context& c, const std::byte* ip) {
-  auto mode = static_cast<std::uint8_t>(ip[kModeOffset + k]);
+[[gnu::always_inline]] inline std::byte* Resolve(const Context& c, const std::byte* ip, std::uintptr_t hostDelta) {
+  std::uint8_t mode = HostRecord(ip, hostDelta)[kModeOffset + k];
   const std::byte* fieldAt = ip + kFieldOffset + 4 * k;
   if (!written && (mode & 3) == KindImmediate) return const_cast<std::byte*>(fieldAt);
   std::uint32_t field = U(fieldAt);
@@ -217,10 +232,10 @@ inline bool SameX(const std::byte* a, const std::byte* b) {
   return a[kModeOffset] == b[kModeOffset] && std::memcmp(a + kFieldOffset, b + kFieldOffset, 4) == 0;
 }
 
-#define OPX Resolve<0>(c, ip)
-#define OPW Resolve<0, true>(c, ip)
-#define OPY Resolve<1>(c, ip)
-#define OPZ Resolve<2>(c, ip)
+#define OPX Resolve<0>(c, ip, hostDelta)
+#define OPW Resolve<0, true>(c, ip, hostDelta)
+#define OPY Resolve<1>(c, ip, hostDelta)
+#define OPZ Resolve<2>(c, ip, hostDelta)
 
 void DivisionFault() {
   static bool logged = false;
@@ -328,6 +343,28 @@ KString& TargetString(const std::byte* at) {
   return (caller & 0x80000000u) != 0;
 }
 
+// EnterFrame for a frame that fits the current chunk, without leaving the
+// window; `call` is the calling instruction. Returns the function's entry.
+[[gnu::always_inline]] inline const std::byte* EnterInChunk(Context& c, const std::byte* call, const KFunction* f) {
+  KThread* t = c.t;
+  KScriptStack* s = t->stack;
+  std::uint32_t at = c.used;
+  KScriptStack::ZeroRoom(c.chunk + at, f->frameSize);
+  std::byte* header = c.chunk + at;
+  SetU(header, static_cast<std::uint32_t>((call - c.codeBegin) / static_cast<std::ptrdiff_t>(kStep)) + 1);
+  SetU(header + 4, t->frameBase);
+  t->frameBase = s->Top();
+  c.used = at + f->frameSize;
+  s->SetUsedInChunk(c.used);
+  ++t->depth;
+  const std::byte* entry = c.codeBegin + std::size_t{f->entry} * kStep;
+  t->ip = entry;
+  c.frameRel = at;
+  c.lo[BaseFrame] = 0u - at;
+  c.SyncTop();
+  return entry;
+}
+
 // A helper of its own: handlers hold no values with destructors, since the
 // threaded dispatch jumps out of their scopes.
 void Concatenate(std::byte* x, const std::byte* y, const std::byte* z) {
@@ -386,12 +423,11 @@ void KThread::RunVM(KThread* t, bool runOne) {
   c.codeBegin = program.code;
   c.codeEnd = program.code + std::size_t{program.instructionCount} * kStep;
   c.arena = ScriptBase();
-  // Frame and top are set by Sync.
-  for (unsigned b = 0; b < 8; ++b) {
-    c.origin[b] = nullptr;
-    c.lo[b] = 0;
-    c.span[b] = 0;
-  }
+  const std::uintptr_t hostDelta =
+      reinterpret_cast<std::uintptr_t>(program.hostCode.data()) - reinterpret_cast<std::uintptr_t>(c.codeBegin);
+  // Every base is set here: global and self, the bounded ones, frame and top by Sync.
+  static_assert(kBoundedSelf4 == 0 && BaseGlobal == 1 && BaseSelf == 2 && BaseFrame == 3 && BaseTop == 4 &&
+                kBoundedSelf8 == 5 && kBoundedSelf12 == 6 && kBoundedSelf16 == 7);
   c.SetBase(BaseGlobal, globals);
   c.SetBase(BaseSelf, t->instance);
   for (OperandBase b : {kBoundedSelf4, kBoundedSelf8, kBoundedSelf12, kBoundedSelf16})
@@ -408,10 +444,13 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #define KSCRIPT_LABEL(name, value, mnemonic, wx, wy, wz) kDispatch[value] = &&L_##name;
     KSCRIPT_OPCODES(KSCRIPT_LABEL)
 #undef KSCRIPT_LABEL
-#define KSCRIPT_LABEL(op) \
-  kDispatch[Host_##op##_FF] = &&L_Host_##op##_FF; \
-  kDispatch[Host_##op##_FI] = &&L_Host_##op##_FI; \
-  kDispatch[Host_##op##_IF] = &&L_Host_##op##_IF;
+#define KSCRIPT_LABEL(op)                         \
+  kDispatch[Host_##op##_FF] = &&L_Host_##op##_FF;   \
+  kDispatch[Host_##op##_FI] = &&L_Host_##op##_FI;   \
+  kDispatch[Host_##op##_IF] = &&L_Host_##op##_IF;   \
+  kDispatch[Host_##op##_RFF] = &&L_Host_##op##_RFF; \
+  kDispatch[Host_##op##_RFI] = &&L_Host_##op##_RFI; \
+  kDispatch[Host_##op##_RIF] = &&L_Host_##op##_RIF;
     KSCRIPT_HOST_BINARY(KSCRIPT_LABEL)
 #undef KSCRIPT_LABEL
 #define KSCRIPT_LABEL(op)                               \
@@ -425,14 +464,15 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #undef KSCRIPT_LABEL
     kDispatch[Host_Move_F] = &&L_Host_Move_F;
     kDispatch[Host_Move_I] = &&L_Host_Move_I;
+    kDispatch[Host_Move_RF] = &&L_Host_Move_RF;
+    kDispatch[Host_Move_RI] = &&L_Host_Move_RI;
+    kDispatch[Host_CallOwn_Sequence] = &&L_Host_Call_Sequence;
+    kDispatch[Host_CallGlobal_Sequence] = &&L_Host_Call_Sequence;
     kDispatch[Host_Move_TF] = &&L_Host_Move_TF;
     kDispatch[Host_Move_TI] = &&L_Host_Move_TI;
     kDispatch[Host_AddressOf_TF] = &&L_Host_AddressOf_TF;
   }
-  // The host opcode lies at the same offset in hostOps as the instruction in the code.
-  const std::uintptr_t hostDelta =
-      reinterpret_cast<std::uintptr_t>(program.hostOps.data()) - reinterpret_cast<std::uintptr_t>(c.codeBegin);
-#define VM_DISPATCH goto* kDispatch[*reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + hostDelta)]
+#define VM_DISPATCH goto* kDispatch[HostRecord(ip, hostDelta)[0]]
 #define VM_NEXT       \
   do {                \
     ip += kStep;      \
@@ -698,32 +738,51 @@ void KThread::RunVM(KThread* t, bool runOne) {
         }
         VM_NEXT;
 
+      L_Host_Call_Sequence: {
+        // reserve n; grow n; the argument stores; the call. When the function
+        // slot is empty or the arguments and the frame do not both fit the
+        // current chunk, the steps run one by one.
+        const std::uint8_t* host = HostRecord(ip, hostDelta);
+        const std::byte* call = ip + std::size_t{host[kHostSpanOffset] - 1u} * kStep;
+        const KThread* owner = host[0] == Host_CallGlobal_Sequence ? programThread : t;
+        std::uint32_t slot = U(call + kFieldOffset);
+        if (slot >= owner->functionTable.size() || owner->functionTable[slot] == nullptr) [[unlikely]]
+          goto L_StackReserve;
+        const KFunction* f = owner->functionTable[slot];
+        std::uint32_t n = U(ip + kFieldOffset);
+        std::uint32_t size = f->frameSize;
+        std::uint32_t room = c.capacity - c.used;
+        if (n > room || size > room - n) [[unlikely]]
+          goto L_StackReserve;
+        KScriptStack* s = t->stack;
+        KScriptStack::ZeroRoom(c.chunk + c.used, n);
+        c.used += n;
+        s->SetUsedInChunk(c.used);
+        for (ip += 2 * kStep; ip != call; ip += kStep) {
+          std::byte* x = TopAt<0>(c, ip);
+          if (static_cast<Op>(ip[0]) == Op::AddressOf)
+            SetU(x, ToScript(FrameAt<1>(c, ip)));
+          else if ((ip[kModeOffset + 1] & std::byte{3}) == std::byte{KindImmediate})
+            std::memcpy(x, ip + kFieldOffset + 4, 4);
+          else
+            std::memmove(x, FrameAt<1>(c, ip), 4);
+        }
+        VM_SPEND(1);
+        ip = EnterInChunk(c, call, f);
+        if (runOne) ++nested;
+        VM_DISPATCH;
+      }
       L_CallGlobal:
       L_CallOwn: {
         VM_SPEND(1);
         const KThread* owner = static_cast<Op>(ip[0]) == Op::CallGlobal ? programThread : t;
         const KFunction* f = TableFunction(owner->functionTable, U(OPX));
-        KScriptStack* s = t->stack;
-        std::uint32_t at = s->current_used_;
-        std::uint32_t size = f->frameSize;
-        if (s->current_ != nullptr && s->current_->capacity - at >= size) [[likely]] {
-          // The frame fits the current chunk: EnterFrame without leaving the window.
-          s->Reserve(size);
-          std::byte* header = c.chunk + at;
-          SetU(header, static_cast<std::uint32_t>((ip - c.codeBegin) / static_cast<std::ptrdiff_t>(kStep)) + 1);
-          SetU(header + 4, t->frameBase);
-          t->frameBase = s->top_;
-          c.used = at + size;
-          s->SetUsedInChunk(c.used);
-          ++t->depth;
-          ip = c.codeBegin + std::size_t{f->entry} * kStep;
-          t->ip = ip;
-          c.frameRel = at;
-          c.lo[BaseFrame] = 0u - at;
-          c.SyncTop();
+        // Frames are at least 8 bytes: room for one means there is a chunk.
+        if (c.capacity - c.used >= f->frameSize) [[likely]] {
+          ip = EnterInChunk(c, ip, f);
         } else {
           t->ip = ip;
-          EnterFrame(t, size, f->entry, false);
+          EnterFrame(t, f->frameSize, f->entry, false);
           c.Sync();
           ip = t->ip;
         }
@@ -814,12 +873,19 @@ void KThread::RunVM(KThread* t, bool runOne) {
       // Host-side forms: X a frame local, Y and Z frame locals (F) or immediates (I).
 #define VM_FRAME(k) FrameAt<k>(c, ip)
 #define VM_IMM(k) (ip + kFieldOffset + 4 * (k))
+#define VM_RESULT Indirect<0>(c, ip, VM_FRAME(0))
       L_Host_Move_F: {
         std::byte* x = VM_FRAME(0);
         std::memmove(x, VM_FRAME(1), 4);
         VM_NEXT;
       }
       L_Host_Move_I: std::memcpy(VM_FRAME(0), VM_IMM(1), 4); VM_NEXT;
+      L_Host_Move_RF: {
+        std::byte* x = VM_RESULT;
+        std::memmove(x, VM_FRAME(1), 4);
+        VM_NEXT;
+      }
+      L_Host_Move_RI: std::memcpy(VM_RESULT, VM_IMM(1), 4); VM_NEXT;
       L_Host_Move_TF: {
         std::byte* x = TopAt<0>(c, ip);
         std::memmove(x, VM_FRAME(1), 4);
@@ -841,7 +907,10 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #define KSCRIPT_LABEL(op)                                                         \
   L_Host_##op##_FF: VM_##op(VM_FRAME(0), VM_FRAME(1), VM_FRAME(2)); VM_NEXT; \
   L_Host_##op##_FI: VM_##op(VM_FRAME(0), VM_FRAME(1), VM_IMM(2)); VM_NEXT;   \
-  L_Host_##op##_IF: VM_##op(VM_FRAME(0), VM_IMM(1), VM_FRAME(2)); VM_NEXT;
+  L_Host_##op##_IF: VM_##op(VM_FRAME(0), VM_IMM(1), VM_FRAME(2)); VM_NEXT;   \
+  L_Host_##op##_RFF: VM_##op(VM_RESULT, VM_FRAME(1), VM_FRAME(2)); VM_NEXT;  \
+  L_Host_##op##_RFI: VM_##op(VM_RESULT, VM_FRAME(1), VM_IMM(2)); VM_NEXT;    \
+  L_Host_##op##_RIF: VM_##op(VM_RESULT, VM_IMM(1), VM_FRAME(2)); VM_NEXT;
       KSCRIPT_HOST_BINARY(KSCRIPT_LABEL)
 #undef KSCRIPT_LABEL
 #define VM_IEq(y, z) (I(y) == I(z))
@@ -882,6 +951,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #undef VM_FUSED
 #undef VM_FRAME
 #undef VM_IMM
+#undef VM_RESULT
 
       L_Unknown:
         if (ip == c.codeEnd) {

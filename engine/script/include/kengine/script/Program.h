@@ -104,9 +104,9 @@ class KProgram {
   // sentinel instruction follows them.
   std::byte* code = nullptr;
   std::uint32_t instructionCount = 0;
-  // The interpreter's host-side opcodes, at the same byte offsets as the
-  // code (host only: script code never sees them).
-  std::vector<std::uint8_t> hostOps;
+  // The interpreter's host-side form of each instruction, at the same byte
+  // offsets as the code (host only: script code never sees it).
+  std::vector<std::uint8_t> hostCode;
   std::vector<KNativeFunction> natives;
   bool loaded = false;
   KUnknownPtr<KThread> programThread;

@@ -27,27 +27,7 @@ class KScriptStack {
   // room. Does not move the top. Throws when the stack would pass its limit.
   void Reserve(std::uint32_t n) {
     if (current_ != nullptr && current_->capacity - current_used_ >= n) {
-      std::byte* at = current_data_ + current_used_;
-      // Small frames: a few overlapping stores that stay inside [at, at + n),
-      // except below 8 bytes, where one word store reaches at most 7 bytes
-      // into the chunk's free room or slack.
-      static constexpr std::byte zero[16] = {};
-      if (n <= 8) {
-        if (n != 0) std::memcpy(at, zero, 8);
-      } else if (n <= 16) {
-        std::memcpy(at, zero, 8);
-        std::memcpy(at + n - 8, zero, 8);
-      } else if (n <= 32) {
-        std::memcpy(at, zero, 16);
-        std::memcpy(at + n - 16, zero, 16);
-      } else if (n <= 64) {
-        std::memcpy(at, zero, 16);
-        std::memcpy(at + 16, zero, 16);
-        std::memcpy(at + n - 32, zero, 16);
-        std::memcpy(at + n - 16, zero, 16);
-      } else {
-        std::memset(at, 0, n);
-      }
+      ZeroRoom(current_data_ + current_used_, n);
       return;
     }
     NewChunk(n);
@@ -69,6 +49,26 @@ class KScriptStack {
     }
     PopChunks(n);
   }
+  // Zeroes the n free bytes at `at` in the current chunk.
+  static void ZeroRoom(std::byte* at, std::uint32_t n) {
+    // Small frames: a few overlapping stores that stay inside [at, at + n),
+    // except below 8 bytes, where one word store reaches at most 7 bytes
+    // into the chunk's free room or slack.
+    if (n <= 8) {
+      if (n != 0) std::memset(at, 0, 8);
+    } else if (n <= 16) {
+      std::memset(at, 0, 8);
+      std::memset(at + n - 8, 0, 8);
+    } else if (n <= 32) {
+      std::memset(at, 0, 16);
+      std::memset(at + n - 16, 0, 16);
+    } else if (n <= 64) {
+      std::memset(at, 0, 32);
+      std::memset(at + n - 32, 0, 32);
+    } else {
+      std::memset(at, 0, n);
+    }
+  }
   // Sets the current chunk's used bytes (within its capacity), moving the top with them.
   void SetUsedInChunk(std::uint32_t used) {
     top_ = top_ - current_used_ + used;
@@ -85,13 +85,17 @@ class KScriptStack {
   void Clear();
   std::uint32_t Top() const { return top_; }
 
-  // The current chunk: its data, the stack offset of its start and its used bytes.
+  // The current chunk: its data, the stack offset of its start, its used
+  // bytes and its capacity (all 0 without a chunk).
   struct Window {
     std::byte* data;
     std::uint32_t base;
     std::uint32_t used;
+    std::uint32_t capacity;
   };
-  Window Current() const { return {current_data_, current_base_, current_used_}; }
+  Window Current() const {
+    return {current_data_, current_base_, current_used_, current_ != nullptr ? current_->capacity : 0};
+  }
 
   // Most bytes a stack may hold.
   static constexpr std::uint32_t kLimit = 4u << 20;
