@@ -2,6 +2,7 @@
 
 #include "CoreLinks.h"
 #include "ScriptMembers.h"
+#include "game/core/Profiles.h"
 #include "game/player/PlayerHooks.h"
 #include "kengine/sound/SoundSystem.h"
 

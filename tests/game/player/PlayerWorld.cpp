@@ -1,5 +1,6 @@
 #include "PlayerWorld.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "fixtures/fs/PakWriter.h"
@@ -24,6 +25,7 @@ void PlayerWorld::SetUp() {
 }
 
 void PlayerWorld::TearDown() {
+  if (HasFailure()) std::printf("--- log ---\n%s\n", LogText().c_str());
   DestroyAllEntities();
   for (KObjectPtr& o : kept)
     if (o) KEngine::Destroy(o.Get());

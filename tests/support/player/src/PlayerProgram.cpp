@@ -26,6 +26,17 @@ std::uint32_t ClassIndex(const ProgramBuilder& b, const std::string& name) {
   return 0;
 }
 
+// A class derived from `base`: it holds the base's data and slots.
+ClassDesc Derived(const char* name, const ProgramBuilder& b, std::uint32_t base) {
+  ClassDesc c;
+  c.name = name;
+  c.base = base;
+  c.dataSize = b.classes[base].dataSize;
+  c.functionSlots = b.classes[base].functionSlots;
+  c.stateSlots = b.classes[base].stateSlots;
+  return c;
+}
+
 std::uint32_t Var(ClassDesc& c, const char* name, std::uint8_t type, std::uint32_t count = 1,
                   std::int32_t resizeSlot = -1) {
   VarDesc v;
@@ -104,10 +115,7 @@ void AddPlayerClasses(ProgramBuilder& b) {
   PlayerLayout& v = playerVars;
   const std::uint32_t spriteIndex = ClassIndex(b, "ClassSprite");
 
-  ClassDesc p;
-  p.name = "ClassPlayer";
-  p.base = spriteIndex;
-  p.dataSize = b.classes[spriteIndex].dataSize;
+  ClassDesc p = Derived("ClassPlayer", b, spriteIndex);
   v.lifes = Var(p, "Lifes", TInt);
   v.actions = Var(p, "Actions", TInt);
   v.maxHealth = Var(p, "MaxHealth", TFloat);
@@ -140,10 +148,7 @@ void AddPlayerClasses(ProgramBuilder& b) {
   a.Return(8);
   const std::uint32_t playerIndex = b.AddClass(p);
 
-  ClassDesc ch;
-  ch.name = "ClassPlayerCharacter";
-  ch.base = playerIndex;
-  ch.dataSize = p.dataSize;
+  ClassDesc ch = Derived("ClassPlayerCharacter", b, playerIndex);
   v.ducking = Var(ch, "bDucking", TInt);
   v.walkerFlag = Var(ch, "bWalker", TInt);
   v.walkerPosition = Var(ch, "vWalkerPosition", TVec2);
@@ -157,10 +162,7 @@ void AddPlayerClasses(ProgramBuilder& b) {
   WalkState(ch, a);
   b.AddClass(ch);
 
-  ClassDesc r;
-  r.name = "ClassPlayerRocket";
-  r.base = playerIndex;
-  r.dataSize = p.dataSize;
+  ClassDesc r = Derived("ClassPlayerRocket", b, playerIndex);
   v.spectator = Var(r, "bSpectator", TInt);
   v.movingSpeedModifier = Var(r, "movingSpeedModifier", TFloat);
   v.accelerationFactor = Var(r, "fAccelerationFactor", TFloat);
@@ -176,10 +178,7 @@ void AddPlayerClasses(ProgramBuilder& b) {
   a.Return(0);
   b.AddClass(r);
 
-  ClassDesc s;
-  s.name = "ClassStoryScript";
-  s.base = spriteIndex;
-  s.dataSize = b.classes[spriteIndex].dataSize;
+  ClassDesc s = Derived("ClassStoryScript", b, spriteIndex);
   v.runOrder = Var(s, "runOrder", TInt);
   v.detachCameraOnX = Var(s, "detachCameraOnX", TBool);
   v.detachCameraOnY = Var(s, "detachCameraOnY", TBool);

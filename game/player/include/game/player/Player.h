@@ -31,7 +31,6 @@ enum PlayerAction : std::int32_t {
   kToggleGodModeKey = -2,
 };
 
-inline constexpr std::int32_t kNoKey = 27;  // a profile key field holding Escape is not set
 inline constexpr std::int32_t kExtraLifePoints = 50000;
 
 class ClassPlayer : public KEngine::KSprite {
