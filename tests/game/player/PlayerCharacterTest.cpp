@@ -376,7 +376,11 @@ TEST_F(CharacterTest, DuckingStopsTheHeroAndSinksTheCamera) {
   Frames(1);
   EXPECT_EQ(Int(*hero, playerVars.ducking), 0);
   EXPECT_EQ(HeroXY().x, kWalkStep);
-  EXPECT_GT(hero->camOffsetY, expected);
+  // The offset reads the ducking of the tick before: it rises from the next frame.
+  const float lowest = hero->camOffsetY;
+  EXPECT_LT(lowest, expected);
+  Frames(1);
+  EXPECT_NEAR(hero->camOffsetY, lowest - lowest * (kDt * 5.0f), 1e-4f);
 }
 
 TEST_F(CharacterTest, StoryScriptTakesAndReleasesTheControls) {
