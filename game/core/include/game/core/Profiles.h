@@ -87,6 +87,9 @@ void DeleteProfile(PlayerProfile* record);
 // or "_" (letters of the system code page count), and short enough that its
 // file path fits. Used for names read from files too.
 bool IsValidProfileName(const KEngine::KUString& name);
+// A listed record other than `except` has this name, ignoring letter case: the
+// file names of two such profiles would be one file.
+bool ProfileNameInUse(const KEngine::KUString& name, const PlayerProfile* except = nullptr);
 
 void LoadProfiles();
 void SaveProfiles();
