@@ -278,7 +278,7 @@ TEST_F(RocketTest, TrailIsHiddenWithTheRocket) {
   EXPECT_FALSE(rocket->trailNodes[0].hidden);
 }
 
-TEST_F(RocketTest, DISABLED_FlightSpeedFollowsTheLevelEntry) {
+TEST_F(RocketTest, FlightSpeedFollowsTheLevelEntry) {
   PlayerProfile profile;
   currentProfile = &profile;
   LevelEntry level;

@@ -165,7 +165,7 @@ TEST_F(PlayerTest, SteeringAPlainPlayerChangesNothing) {
   EXPECT_EQ(hero->steerY, 0);
 }
 
-TEST_F(PlayerTest, DISABLED_SpeechesFollowTheEffectiveLevelEntry) {
+TEST_F(PlayerTest, SpeechesFollowTheEffectiveLevelEntry) {
   PlayerProfile profile;
   currentProfile = &profile;
   auto entry = [](std::int32_t character, bool begin, bool end) {
