@@ -8,23 +8,21 @@
 
 namespace fennicks::game {
 
-using detail::VarKind;
+using detail::MemberKind;
 using KEngine::KActionMap;
 
 namespace {
 
-detail::ClassCache<ClassPlayer::Members> playerMembers;
-
-ClassPlayer::Members LocatePlayerMembers(const KEngine::Script::KClass& cls, std::uint32_t size) {
-  ClassPlayer::Members m;
-  m.lifes = detail::LocateVar(cls, size, "Lifes", VarKind::Word);
-  m.actions = detail::LocateVar(cls, size, "Actions", VarKind::Word);
-  m.speechAtBegin = detail::LocateFunction(cls, "Sfx_SpeechAtBegin");
-  m.speechAtEnd = detail::LocateFunction(cls, "Sfx_SpeechAtEnd");
-  m.toggleGodMode = detail::LocateFunction(cls, "ToggleGodMode");
-  m.toggleSpectator = detail::LocateFunction(cls, "ToggleSpectator");
-  return m;
-}
+using Members = ClassPlayer::Members;
+constexpr detail::MemberSpec<Members> kMembers[] = {
+    {"Lifes", MemberKind::Word, &Members::lifes},
+    {"Actions", MemberKind::Word, &Members::actions},
+    {"Sfx_SpeechAtBegin", MemberKind::Function, &Members::speechAtBegin},
+    {"Sfx_SpeechAtEnd", MemberKind::Function, &Members::speechAtEnd},
+    {"ToggleGodMode", MemberKind::Function, &Members::toggleGodMode},
+    {"ToggleSpectator", MemberKind::Function, &Members::toggleSpectator},
+};
+detail::ClassCache playerMembers{kMembers};
 
 // Fixed bindings, all held: mouse buttons, then both joystick blocks' sticks
 // and hats. Joystick buttons are not bound.
@@ -45,10 +43,8 @@ constexpr std::int32_t kProfileActions[6] = {kActionLeft, kActionRight, kActionU
 
 }  // namespace
 
-void ForgetPlayerProgram() { playerMembers.Forget(); }
-
 ClassPlayer::ClassPlayer(KEngine::Script::KClass* cls, const char* name) : KSprite(cls, name) {
-  members_ = playerMembers.For(*this, LocatePlayerMembers);
+  members_ = playerMembers.For(*this);
   depthFactor = 1.0f;
   depthKey = 99;
   BindControls();

@@ -8,24 +8,22 @@
 
 namespace fennicks::game {
 
-using detail::VarKind;
+using detail::MemberKind;
 using KEngine::KSurfaceWalker;
 
 KSurfaceWalker savedWalker;
 
 namespace {
 
-detail::ClassCache<ClassPlayerCharacter::Members> characterMembers;
-
-ClassPlayerCharacter::Members LocateCharacterMembers(const KEngine::Script::KClass& cls, std::uint32_t size) {
-  ClassPlayerCharacter::Members m;
-  m.ducking = detail::LocateVar(cls, size, "bDucking", VarKind::Word);
-  m.walkerFlag = detail::LocateVar(cls, size, "bWalker", VarKind::Word);
-  m.walkerPosition = detail::LocateVar(cls, size, "vWalkerPosition", VarKind::Vec2);
-  m.bvMin = detail::LocateVar(cls, size, "bvMin", VarKind::Vec2);
-  m.bvMax = detail::LocateVar(cls, size, "bvMax", VarKind::Vec2);
-  return m;
-}
+using Members = ClassPlayerCharacter::Members;
+constexpr detail::MemberSpec<Members> kMembers[] = {
+    {"bDucking", MemberKind::Word, &Members::ducking},
+    {"bWalker", MemberKind::Word, &Members::walkerFlag},
+    {"vWalkerPosition", MemberKind::Vec2, &Members::walkerPosition},
+    {"bvMin", MemberKind::Vec2, &Members::bvMin},
+    {"bvMax", MemberKind::Vec2, &Members::bvMax},
+};
+detail::ClassCache characterMembers{kMembers};
 
 // How far below the point 5 units above the walker the shadow probe looks.
 constexpr float kProbeLift = 5.0f;
@@ -33,10 +31,8 @@ constexpr float kProbeDrop = 250.0f;
 
 }  // namespace
 
-void ForgetPlayerCharacterProgram() { characterMembers.Forget(); }
-
 ClassPlayerCharacter::ClassPlayerCharacter(KEngine::Script::KClass* cls, const char* name) : ClassPlayer(cls, name) {
-  members_ = characterMembers.For(*this, LocateCharacterMembers);
+  members_ = characterMembers.For(*this);
 }
 
 // The nodes are members: they leave their render lists as they go, before

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CoreLinks.h"
+#include "ScriptMembers.h"
 #include "game/player/PlayerCharacter.h"
 #include "game/player/PlayerRocket.h"
 #include "game/player/StoryScript.h"
@@ -23,10 +24,7 @@ void RegisterStoryScriptClass() {
 }
 
 void ForgetPlayerClasses() {
-  ForgetPlayerProgram();
-  ForgetPlayerCharacterProgram();
-  ForgetPlayerRocketProgram();
-  ForgetStoryScriptProgram();
+  detail::ClassCacheBase::ForgetAll();
   ResetStoryControl();
   savedWalker = {};
   rocketMouseImpulse = {};

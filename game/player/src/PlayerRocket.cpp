@@ -10,25 +10,23 @@
 
 namespace fennicks::game {
 
-using detail::VarKind;
+using detail::MemberKind;
 
 KEngine::KVec2 rocketMouseImpulse;
 
 namespace {
 
-detail::ClassCache<ClassPlayerRocket::Members> rocketMembers;
-
-ClassPlayerRocket::Members LocateRocketMembers(const KEngine::Script::KClass& cls, std::uint32_t size) {
-  ClassPlayerRocket::Members m;
-  m.levelMin = detail::LocateVar(cls, size, "LevelMin", VarKind::Vec2);
-  m.levelMax = detail::LocateVar(cls, size, "LevelMax", VarKind::Vec2);
-  m.spectator = detail::LocateVar(cls, size, "bSpectator", VarKind::Word);
-  m.movingSpeedModifier = detail::LocateVar(cls, size, "movingSpeedModifier", VarKind::Float);
-  m.accelerationFactor = detail::LocateVar(cls, size, "fAccelerationFactor", VarKind::Float);
-  m.stopCamera = detail::LocateVar(cls, size, "bStopCamera", VarKind::Word);
-  m.hidden = detail::LocateVar(cls, size, "bHidden", VarKind::Word);
-  return m;
-}
+using Members = ClassPlayerRocket::Members;
+constexpr detail::MemberSpec<Members> kMembers[] = {
+    {"LevelMin", MemberKind::Vec2, &Members::levelMin},
+    {"LevelMax", MemberKind::Vec2, &Members::levelMax},
+    {"bSpectator", MemberKind::Word, &Members::spectator},
+    {"movingSpeedModifier", MemberKind::Float, &Members::movingSpeedModifier},
+    {"fAccelerationFactor", MemberKind::Float, &Members::accelerationFactor},
+    {"bStopCamera", MemberKind::Word, &Members::stopCamera},
+    {"bHidden", MemberKind::Word, &Members::hidden},
+};
+detail::ClassCache rocketMembers{kMembers};
 
 constexpr float kMaxAcceleration = 3.0f;
 constexpr float kSpectatorSpeed = 300.0f;
@@ -59,10 +57,8 @@ void Clamp(float& speed, float limit) {
 
 }  // namespace
 
-void ForgetPlayerRocketProgram() { rocketMembers.Forget(); }
-
 ClassPlayerRocket::ClassPlayerRocket(KEngine::Script::KClass* cls, const char* name) : ClassPlayer(cls, name) {
-  members_ = rocketMembers.For(*this, LocateRocketMembers);
+  members_ = rocketMembers.For(*this);
 }
 
 ClassPlayerRocket::~ClassPlayerRocket() = default;

@@ -5,6 +5,8 @@
 #include "kengine/script/Thread.h"
 #include "kengine/script/Variable.h"
 
+#include <vector>
+
 namespace fennicks::game::detail {
 
 using KEngine::Script::KVariable;
@@ -25,6 +27,21 @@ bool Fits(const KVariable& v, VarKind kind) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<ClassCacheBase*>& Caches() {
+  static std::vector<ClassCacheBase*> caches;
+  return caches;
+}
+
+}  // namespace
+
+ClassCacheBase::ClassCacheBase() { Caches().push_back(this); }
+
+void ClassCacheBase::ForgetAll() {
+  for (ClassCacheBase* c : Caches()) c->Forget();
+}
 
 std::int32_t LocateVar(const KEngine::Script::KClass& cls, std::uint32_t instanceSize, const char* name,
                        VarKind kind) {

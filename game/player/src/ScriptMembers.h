@@ -56,28 +56,59 @@ inline void WriteVec2(std::byte* data, std::int32_t at, KEngine::KVec2 value) {
   if (data && at >= 0) std::memcpy(data + at, &value, sizeof value);
 }
 
-// What was found for each script class, by class. Program reloads (tests)
-// must Forget, as class records may come back at the same addresses.
+enum class MemberKind { Word, Float, Vec2, Vec3, Function };
+
+// One member of a layout: its script name, what native code reads it as, and
+// the layout field that keeps its offset (or function slot).
 template <class Layout>
-class ClassCache {
+struct MemberSpec {
+  const char* name;
+  MemberKind kind;
+  std::int32_t Layout::*field;
+};
+
+// Every cache, so that a program reload (tests) forgets them all: class
+// records may come back at the same addresses.
+class ClassCacheBase {
  public:
-  // What was found for the object's class; all absent without a live instance.
-  template <class Locate>
-  Layout For(const KEngine::KObject& object, Locate locate) {
+  ClassCacheBase();
+  virtual void Forget() = 0;
+  static void ForgetAll();
+
+ protected:
+  ~ClassCacheBase() = default;
+};
+
+// What was found for each script class, by class, from a table of members.
+template <class Layout, std::size_t N>
+class ClassCache final : public ClassCacheBase {
+ public:
+  explicit constexpr ClassCache(const MemberSpec<Layout> (&specs)[N]) : specs_(specs) {}
+
+  // The layout of the object's class; all absent without a live instance.
+  Layout For(const KEngine::KObject& object) {
     const KEngine::Script::KClass* cls = InstanceClass(object);
-    return cls != nullptr ? Get(cls, InstanceSize(object), locate) : Layout{};
-  }
-  template <class Locate>
-  const Layout& Get(const KEngine::Script::KClass* cls, std::uint32_t instanceSize, Locate locate) {
+    if (cls == nullptr) return Layout{};
     for (auto& [c, layout] : entries_)
       if (c == cls) return layout;
     Layout layout;
-    if (cls != nullptr) layout = locate(*cls, instanceSize);
-    return entries_.emplace_back(cls, layout).second;
+    const std::uint32_t size = InstanceSize(object);
+    for (const MemberSpec<Layout>& m : specs_)
+      layout.*m.field = m.kind == MemberKind::Function ? LocateFunction(*cls, m.name)
+                                                      : LocateVar(*cls, size, m.name, ToVarKind(m.kind));
+    entries_.emplace_back(cls, layout);
+    return layout;
   }
-  void Forget() { entries_.clear(); }
+  void Forget() override { entries_.clear(); }
 
  private:
+  static VarKind ToVarKind(MemberKind k) {
+    return k == MemberKind::Float ? VarKind::Float
+           : k == MemberKind::Vec2 ? VarKind::Vec2
+           : k == MemberKind::Vec3 ? VarKind::Vec3
+                                   : VarKind::Word;
+  }
+  const MemberSpec<Layout> (&specs_)[N];
   std::deque<std::pair<const KEngine::Script::KClass*, Layout>> entries_;
 };
 

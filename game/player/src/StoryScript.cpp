@@ -4,38 +4,33 @@
 
 namespace fennicks::game {
 
-using detail::VarKind;
+using detail::MemberKind;
 
 StoryControlState StoryControl;
 
 namespace {
 
-detail::ClassCache<ClassStoryScript::Vars> storyVars;
-
-ClassStoryScript::Vars LocateStoryVars(const KEngine::Script::KClass& cls, std::uint32_t size) {
-  ClassStoryScript::Vars v;
-  auto word = [&](const char* name) { return detail::LocateVar(cls, size, name, VarKind::Word); };
-  v.runOrder = word("runOrder");
-  v.detachCameraOnX = word("detachCameraOnX");
-  v.detachCameraOnY = word("detachCameraOnY");
-  v.suppressPlayerActions = word("suppressPlayerActions");
-  v.forcedPlayerActions = word("forcedPlayerActions");
-  v.useCustomCameraPositionX = word("useCustomCameraPositionX");
-  v.useCustomCameraPositionY = word("useCustomCameraPositionY");
-  v.customCameraPositionX = detail::LocateVar(cls, size, "customCameraPositionX", VarKind::Float);
-  v.customCameraPositionY = detail::LocateVar(cls, size, "customCameraPositionY", VarKind::Float);
-  v.hideArtifactArrow = word("hideArtifactArrow");
-  return v;
-}
+using Vars = ClassStoryScript::Vars;
+constexpr detail::MemberSpec<Vars> kVars[] = {
+    {"runOrder", MemberKind::Word, &Vars::runOrder},
+    {"detachCameraOnX", MemberKind::Word, &Vars::detachCameraOnX},
+    {"detachCameraOnY", MemberKind::Word, &Vars::detachCameraOnY},
+    {"suppressPlayerActions", MemberKind::Word, &Vars::suppressPlayerActions},
+    {"forcedPlayerActions", MemberKind::Word, &Vars::forcedPlayerActions},
+    {"useCustomCameraPositionX", MemberKind::Word, &Vars::useCustomCameraPositionX},
+    {"useCustomCameraPositionY", MemberKind::Word, &Vars::useCustomCameraPositionY},
+    {"customCameraPositionX", MemberKind::Float, &Vars::customCameraPositionX},
+    {"customCameraPositionY", MemberKind::Float, &Vars::customCameraPositionY},
+    {"hideArtifactArrow", MemberKind::Word, &Vars::hideArtifactArrow},
+};
+detail::ClassCache storyVars{kVars};
 
 }  // namespace
 
 void ResetStoryControl() { StoryControl = StoryControlState{}; }
 
-void ForgetStoryScriptProgram() { storyVars.Forget(); }
-
 ClassStoryScript::ClassStoryScript(KEngine::Script::KClass* cls, const char* name) : KSprite(cls, name) {
-  vars_ = storyVars.For(*this, LocateStoryVars);
+  vars_ = storyVars.For(*this);
 }
 
 ClassStoryScript::~ClassStoryScript() {

@@ -87,8 +87,4 @@ class ClassPlayer : public KEngine::KSprite {
   Members members_;
 };
 
-// Forgets the class records and offsets found by name: for a process that
-// loads another program.
-void ForgetPlayerProgram();
-
 }  // namespace fennicks::game

@@ -58,6 +58,4 @@ class ClassPlayerCharacter : public ClassPlayer {
 // The one walker save slot of native 301, shared by every player character.
 extern KEngine::KSurfaceWalker savedWalker;
 
-void ForgetPlayerCharacterProgram();
-
 }  // namespace fennicks::game

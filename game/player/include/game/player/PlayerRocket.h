@@ -49,6 +49,4 @@ class ClassPlayerRocket : public ClassPlayer {
   Members members_;
 };
 
-void ForgetPlayerRocketProgram();
-
 }  // namespace fennicks::game

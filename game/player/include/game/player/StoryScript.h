@@ -49,6 +49,5 @@ class ClassStoryScript : public KEngine::KSprite {
 
 // No script in control; every setting cleared.
 void ResetStoryControl();
-void ForgetStoryScriptProgram();
 
 }  // namespace fennicks::game
