@@ -6,6 +6,8 @@
 
 #include "PlayerWorld.h"
 #include "kengine/input/KInput.h"
+#include "kengine/render/RenderLayers.h"
+#include "kengine/world/SceneTree.h"
 #include "kengine/script/Program.h"
 
 namespace playertest {
@@ -222,6 +224,34 @@ TEST_F(CharacterTest, ShadowFadesWithTheDropToTheGround) {
     EXPECT_NEAR(shaded->shadowNode.position.y, c.probeY, 1e-4f) << c.height;
     EXPECT_EQ(shaded->shadowNode.position.z, shaded->quadNode.position.z);
   }
+}
+
+TEST_F(CharacterTest, ShadowAlwaysAndTheDebugCrossOnlyUnderDebug) {
+  RenderLayers layers;
+  hero->CollectRenderItems(&layers);
+  EXPECT_EQ(layers.lists[RenderLayers::kQuadLayer].Head(), &hero->shadowNode);
+  EXPECT_EQ(layers.lists[RenderLayers::kLineLayer].Count(), 0u);
+  layers.Clear();
+
+  debug = true;
+  KSceneTree tree(2000.0f, 300.0f);
+  auto seen = Make<ClassPlayerCharacter>("ClassPlayerCharacter", "seen");
+  seen->AddToScene(&tree);
+  EXPECT_EQ(Int(*seen, spriteVars.spawns), 1);  // the script's OnSpawn ran
+  ASSERT_EQ(seen->debugCross.segmentCount, 2u);
+  EXPECT_EQ(seen->debugCross.segments[0].start.x, -10.0f);
+  EXPECT_EQ(seen->debugCross.segments[0].end.y, 10.0f);
+  EXPECT_EQ(seen->debugCross.segments[1].start.x, 10.0f);
+  EXPECT_EQ(seen->debugCross.segments[1].end.x, -10.0f);
+  EXPECT_EQ(seen->debugCross.segments[0].startColor, 0xFFFF0000u);
+  seen->PlaceWalker(12, 34);
+  seen->Update(kDt);
+  EXPECT_EQ(seen->debugCross.position.x, 12.0f);
+  EXPECT_EQ(seen->debugCross.position.y, 34.0f);
+  seen->CollectRenderItems(&layers);
+  EXPECT_EQ(layers.lists[RenderLayers::kLineLayer].Head(), &seen->debugCross);
+  layers.Clear();
+  seen->RemoveFromScene();
 }
 
 TEST_F(CharacterTest, WalkerNativesMoveSaveRestoreAndPublish) {
