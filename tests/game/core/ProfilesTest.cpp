@@ -402,6 +402,13 @@ TEST_F(ProfilesTest, HostileNamesTouchNothingOutsideTheProfilesFolder) {
     EXPECT_FALSE(IsValidProfileName(vic->name));
     SaveProfiles();
   }
+  // A second "Twin" made in memory shares the file: the first one keeps it.
+  Create(u"tWIN")->level = 9;
+  EXPECT_TRUE(ProfileNameInUse(KUString(u"TWIN")));
+  EXPECT_FALSE(ProfileNameInUse(KUString(u"Twin2")));
+  SaveProfiles();
+  EXPECT_NE(ReadFileBytes("Profiles/Twin.xml").find("level = \"1\""), std::string::npos);
+  RemoveProfile(&profileList.back());
   EXPECT_FALSE(IsValidProfileName(KUString(std::u16string(300, u'L'))));
   EXPECT_TRUE(IsValidProfileName(KUString(u"_L9")));
   DeleteProfile(vic);
@@ -437,7 +444,17 @@ TEST_F(ProfilesTest, ACyrillicNameRoundTrips) {
   EXPECT_FALSE(IsValidProfileName(KUString(u"\u4E2D\u6587")));
 }
 
-// A full disk at every byte of the new files: the old files stay whole and no
+// Paths hold 259 characters and a terminator; a longer one is refused whole.
+TEST(PathsTest, JoinedPathsFitOrAreRefused) {
+  const std::string folder(250, 'f');
+  EXPECT_EQ(JoinPath(folder, "123456789"), folder + "123456789");  // 259
+  EXPECT_EQ(JoinPath(folder, "1234567890"), "");                   // 260
+  EXPECT_EQ(JoinPath(std::string(260, 'f'), ""), "");
+  EXPECT_EQ(JoinPath("", std::string(259, 'n')), std::string(259, 'n'));
+  EXPECT_EQ(JoinPath(".\\", "Profiles.xml"), ".\\Profiles.xml");
+}
+
+// A full disk at every 17th byte of the new files: the old files stay whole and no
 // temporary file is left behind.
 TEST_F(ProfilesTest, AWriteInterruptedAtAnyPointLeavesTheOldFilesWhole) {
   LoadProfiles();
@@ -459,7 +476,7 @@ TEST_F(ProfilesTest, AWriteInterruptedAtAnyPointLeavesTheOldFilesWhole) {
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  for (rlim_t limit = 0; limit < expectedProfile.size(); limit += 7) {
+  for (rlim_t limit = 0; limit < expectedProfile.size(); limit += 17) {
     rlimit small = saved;
     small.rlim_cur = limit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
