@@ -26,18 +26,18 @@ Colour White(float alpha) { return Colour{1.0f, 1.0f, 1.0f, alpha}; }
 IntroItem::IntroItem(std::string itemName, const float (&colour)[4])
     : name(std::move(itemName)), background{colour[0], colour[1], colour[2], colour[3]} {}
 
-// IntroImage ----------------------------------------------------------------
-
-bool IntroImage::Start() {
-  material = KEngine::KMaterial::GetMaterial(name.c_str());
+bool IntroTimedItem::StartWith(const char* materialName) {
+  material = KEngine::KMaterial::GetMaterial(materialName);
   time = -0.5f;
   return material.IsAlive();
 }
 
-bool IntroImage::Update(float dt) {
+bool IntroTimedItem::RunUntil(float dt, float end) {
   time += dt;
-  return time < 5.0f;
+  return time < end;
 }
+
+// IntroImage ----------------------------------------------------------------
 
 void IntroImage::Draw(KEngine::RenderCanvas* canvas) {
   // Pictures are laid out on an 800 x 600 page; the GUI space comes back after.
@@ -60,17 +60,6 @@ void IntroImage::Draw(KEngine::RenderCanvas* canvas) {
 }
 
 // IntroStudioLogo -----------------------------------------------------------
-
-bool IntroStudioLogo::Start() {
-  material = KEngine::KMaterial::GetMaterial("mtlOurLogo");
-  time = -0.5f;
-  return material.IsAlive();
-}
-
-bool IntroStudioLogo::Update(float dt) {
-  time += dt;
-  return time < 7.0f;
-}
 
 void IntroStudioLogo::Draw(KEngine::RenderCanvas* canvas) {
   const float W = float(guiWidth), H = float(guiHeight);

@@ -11,6 +11,7 @@
 #include "game/ui/UiHooks.h"
 #include "game/ui/UiSounds.h"
 #include "game/ui/Units.h"
+#include "kengine/app/KApplication.h"
 #include "kengine/core/Log.h"
 #include "kengine/font/KFont.h"
 #include "kengine/gui/GuiParticleHooks.h"
@@ -168,6 +169,8 @@ bool InitGui() {
 }
 
 void ShutdownGui() {
+  // The program is ending: no screen hands over to a successor from here on.
+  KEngine::quitRequested = true;
   while (Screen* s = OpenScreenList.Tail()) DeleteScreen(s);
   uiRoot.SetCursor(nullptr);
   uiCursor = nullptr;

@@ -50,19 +50,24 @@ void UiWorld::SetUp() {
   for (const auto& i : fixture::gameui::UiImages()) device.images[i.path] = {i.width, i.height};
   for (const auto& m : fixture::gameui::UiMaterials())
     device.images[m.image.path] = {m.image.width, m.image.height};
-  fixture::gameui::WriteUiData(folder.Path());
+  KEngine::renderDevice = &device;
+  ASSERT_TRUE(LoadUiData(folder.Path()));
+}
+
+bool LoadUiData(const std::filesystem::path& folder) {
+  fixture::gameui::WriteUiData(folder);
   const std::vector<std::uint8_t> bytes = fixture::material::MakeMaterialProgram().Build();
-  std::ofstream(folder.Path() / "Scripts.prg", std::ios::binary)
+  std::ofstream(folder / "Scripts.prg", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  ASSERT_TRUE(KEngine::LoadScripts(
+  const bool loaded = KEngine::LoadScripts(
       [] {
         KEngine::RegisterBaseClassFactories();
         KEngine::RegisterMaterialClassFactories();
       },
-      nullptr));
-  KEngine::renderDevice = &device;
-  ASSERT_TRUE(KEngine::LoadMaterials());
+      nullptr);
+  if (!loaded || !KEngine::LoadMaterials()) return false;
   KEngine::KUString::InitManager();
+  return true;
 }
 
 void UiWorld::StartGui() {

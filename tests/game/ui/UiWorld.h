@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ class UiWorld : public ::testing::Test {
   fixture::sprite::AtlasDevice device;
   bool guiStarted = false;
 };
+
+// Writes the interface data below the folder, loads the material program from
+// it and the materials and texts on the device in use. False when the
+// program does not load.
+bool LoadUiData(const std::filesystem::path& folder);
 
 // Quads of one call by material size, for finding what was drawn.
 std::vector<KEngine::CanvasQuad> QuadsOf(const fixtures::RecordingCanvas& canvas, const KEngine::RenderMaterial* m);

@@ -28,27 +28,34 @@ class IntroItem {
   Colour background{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
-class IntroImage : public IntroItem {
+// An item that shows one material for a fixed time, starting at -0.5 s.
+class IntroTimedItem : public IntroItem {
  public:
   using IntroItem::IntroItem;
-  bool Start() override;
-  bool Update(float dt) override;
-  void Draw(KEngine::RenderCanvas* canvas) override;
 
   float time = 0.0f;
   KEngine::KUnknownPtr<KEngine::RenderMaterial> material;
+
+ protected:
+  bool StartWith(const char* materialName);
+  bool RunUntil(float dt, float end);
 };
 
-class IntroStudioLogo : public IntroItem {
+class IntroImage : public IntroTimedItem {
+ public:
+  using IntroTimedItem::IntroTimedItem;
+  bool Start() override { return StartWith(name.c_str()); }
+  bool Update(float dt) override { return RunUntil(dt, 5.0f); }
+  void Draw(KEngine::RenderCanvas* canvas) override;
+};
+
+class IntroStudioLogo : public IntroTimedItem {
  public:
   static constexpr const char* kBuiltInName = "KestrumGames";
-  using IntroItem::IntroItem;
-  bool Start() override;
-  bool Update(float dt) override;
+  using IntroTimedItem::IntroTimedItem;
+  bool Start() override { return StartWith("mtlOurLogo"); }
+  bool Update(float dt) override { return RunUntil(dt, 7.0f); }
   void Draw(KEngine::RenderCanvas* canvas) override;
-
-  float time = 0.0f;
-  KEngine::KUnknownPtr<KEngine::RenderMaterial> material;
 };
 
 class IntroVideo : public IntroItem {
