@@ -98,6 +98,21 @@ TEST(XmlParse, BytesAbove127SeparateTokensButStayInStrings) {
   EXPECT_STREQ(root->GetAttribute("v", ""), "\xC0\xE1");
 }
 
+// A player named "Борис" (windows-1251) names the root of the player's file.
+TEST(XmlParse, CodePageLettersFormNamesButOtherHighBytesStillSeparate) {
+  XmlRoot root = Parse(
+      "<\xC1\xEE\xF0\xE8\xF1 \xE8\xEC\xFF=\"1\"><_\xB8\xF2"
+      "10/></\xC1\xEE\xF0\xE8\xF1>");
+  ASSERT_TRUE(root);
+  EXPECT_STREQ(root->GetName(), "\xC1\xEE\xF0\xE8\xF1");
+  ASSERT_NE(root->GetFirstChild(), nullptr);
+  EXPECT_STREQ(root->GetAttribute("\xE8\xEC\xFF", ""), "1");
+  EXPECT_STREQ(root->GetFirstChild()->GetName(), "_\xB8\xF2" "10");
+  // A guillemet is no letter: it separates, so "a«b" is two names and the tag fails.
+  XmlRoot bad;
+  EXPECT_FALSE(ParseXml(bad, "<a\xAB" "b/>", 0));
+}
+
 TEST(XmlParse, DeepNestingDoesNotExhaustTheStack) {
   const int depth = 200000;
   std::string text;
@@ -145,7 +160,11 @@ TEST(XmlNodeTest, ChildrenKeepTheirOrderAndNamesAreChecked) {
     const char* name;
     bool valid;
   } names[] = {{"a", true},   {"_x9", true}, {"Level_01", true}, {"", false},   {"9a", false},
-               {"a-b", false}, {"a.b", false}, {"a:b", false},     {"\xC0", false}};
+               {"a-b", false}, {"a.b", false}, {"a:b", false},
+               // windows-1251: Cyrillic capital A, small ya, Io, and "_" with small be; not letters:
+               // the unused 0x98, the guillemet 0xAB, the no-break space 0xA0, the dash 0x96.
+               {"\xC0", true}, {"\xFF\xE0", true}, {"\xA8x", true}, {"_\xE1", true}, {"a\xE1" "9", true},
+               {"\x98", false}, {"a\xAB", false}, {"\xA0", false}, {"a\x96" "b", false}};
   for (const auto& n : names) EXPECT_EQ(IsValidXmlName(n.name), n.valid) << n.name;
   EXPECT_FALSE(IsValidXmlName(nullptr));
 

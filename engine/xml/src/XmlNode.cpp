@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "XmlNodeImpl.h"
+#include "crt/codepage.h"
 
 namespace Utility {
 
@@ -102,8 +103,15 @@ void XmlNodeImpl::SetAttributeFloat(const char* name, float value) {
 
 }  // namespace Utility
 
+// Every character of windows-1251 in the Cyrillic block is a letter.
+bool IsXmlNameLetter(unsigned char c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  const char16_t wide = crt::CodePageToWide(c);
+  return wide >= 0x0400 && wide <= 0x04FF;
+}
+
 bool IsValidXmlName(const char* name) {
-  auto letter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto letter = [](unsigned char c) { return IsXmlNameLetter(c) || c == '_'; };
   if (!name || !letter(static_cast<unsigned char>(name[0]))) return false;
   for (const char* p = name + 1; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);

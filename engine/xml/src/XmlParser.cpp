@@ -20,10 +20,11 @@ struct Token {
   bool Is(char c) const { return kind == TokenKind::Other && text.size() == 1 && text[0] == c; }
 };
 
-bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(unsigned char c) { return IsXmlNameLetter(c); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-// Letters, digits and punctuation of the C locale; everything else separates.
-bool IsVisible(unsigned char c) { return c > 0x20 && c < 0x7F; }
+// Letters, digits and punctuation of the C locale and the code page's letters;
+// everything else separates.
+bool IsVisible(unsigned char c) { return (c > 0x20 && c < 0x7F) || IsLetter(c); }
 
 class XmlLexer {
  public:

@@ -41,6 +41,9 @@ using XmlRoot = std::unique_ptr<XmlNode, XmlNodeDeleter>;
 
 }  // namespace Utility
 
+// A letter of the system code page (windows-1251: ASCII and Cyrillic letters),
+// so that element names made from player names round-trip.
+bool IsXmlNameLetter(unsigned char c);
 // A letter or "_" first, then letters, digits and "_".
 bool IsValidXmlName(const char* name);
 

@@ -1,0 +1,438 @@
+// The profile store: records in memory, their files and the shared score tables.
+#include "game/core/Profiles.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "crt/codepage.h"
+#include "crt/rand.h"
+#include "game/core/Paths.h"
+#include "kengine/fs/Pak.h"
+
+#include <windows.h>
+
+namespace fennicks::game {
+
+ProfileList profileList;
+PlayerProfile* currentProfile = nullptr;
+std::array<ScoreRecord, kTopScoreCount> topScores;
+std::array<ScoreRecord, kLevelRecordCount> levelRecords;
+std::int32_t quickGameLevelsOpened = 0;
+
+namespace {
+
+using Utility::XmlNode;
+
+// Guest records live outside profileList; normally there is at most one.
+std::list<PlayerProfile> guestRecords;
+// The file each listed record was read from or last saved to, so that a save
+// under another name removes the old file instead of leaving a second copy.
+std::map<const PlayerProfile*, std::string> storedFiles;
+
+std::string Narrow(const KEngine::KUString& text) { return crt::WideToCodePage(text.View()); }
+KEngine::KUString Wide(std::string_view text) { return KEngine::KUString(crt::CodePageToWide(text)); }
+
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(crt::CodePageToLower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string ProfilesFolder() { return JoinPath(appDataFolder, "Profiles\\"); }
+
+// A path of a file directly in the profiles folder: the folder, then a name
+// with no separator and no "..".
+bool IsInProfilesFolder(std::string_view path) {
+  const std::string folder = ProfilesFolder();
+  if (folder.empty() || path.size() <= folder.size()) return false;
+  if (Folded(path.substr(0, folder.size())) != Folded(folder)) return false;
+  const std::string_view name = path.substr(folder.size());
+  return name.find_first_of("\\/:") == std::string_view::npos && name != "." && name != "..";
+}
+
+void ForgetStoredFile(const PlayerProfile* record) { storedFiles.erase(record); }
+
+void DeleteStoredFile(const std::string& path) {
+  if (IsInProfilesFolder(path)) DeleteFileA(path.c_str());
+}
+
+std::uint32_t NewUid() {
+  const std::uint32_t high = static_cast<std::uint32_t>(crt::rand());
+  const std::uint32_t low = static_cast<std::uint32_t>(crt::rand());
+  return (high << 16) | low;
+}
+
+bool IsWideLetter(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+  const char narrow = crt::WideToCodePage(c);
+  return narrow != '?' && IsXmlNameLetter(static_cast<unsigned char>(narrow));
+}
+
+std::uint32_t ReadHex(const char* text) { return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 16)); }
+
+void ReadInt(const XmlNode& node, const char* name, std::int32_t& field) { field = node.GetAttributeInt(name, field); }
+void ReadFloat(const XmlNode& node, const char* name, float& field) { field = node.GetAttributeFloat(name, field); }
+void ReadBool(const XmlNode& node, const char* name, bool& field) {
+  field = node.GetAttributeInt(name, field ? 1 : 0) != 0;
+}
+
+void WriteHex(XmlNode& node, const char* name, std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%" PRIx32, value);
+  node.SetAttribute(name, text);
+}
+
+// "%f" of any double: at most 309 integer digits, a point and six decimals.
+void WriteDouble(XmlNode& node, const char* name, double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%f", value);
+  node.SetAttribute(name, text);
+}
+
+void WriteScoreRecord(XmlNode& record, const ScoreRecord& entry) {
+  WriteHex(record, "playerUid", entry.playerUid);
+  record.SetAttribute("playerName", Narrow(entry.playerName).c_str());
+  record.SetAttributeInt("score", entry.score);
+}
+
+void CopyOptions(const PlayerProfile& source, PlayerProfile& record) {
+  record.favouriteCharacter = source.favouriteCharacter;
+  record.fullscreen = source.fullscreen;
+  record.width = source.width;
+  record.height = source.height;
+  record.colorDepth = source.colorDepth;
+  record.brightness = source.brightness;
+  record.volumeMusic = source.volumeMusic;
+  record.volumeFx = source.volumeFx;
+  record.left1 = source.left1;
+  record.left2 = source.left2;
+  record.right1 = source.right1;
+  record.right2 = source.right2;
+  record.up1 = source.up1;
+  record.up2 = source.up2;
+  record.down1 = source.down1;
+  record.down2 = source.down2;
+  record.attack1 = source.attack1;
+  record.attack2 = source.attack2;
+  record.jump1 = source.jump1;
+  record.jump2 = source.jump2;
+}
+
+bool IsGuestRecord(const PlayerProfile* record) {
+  return std::any_of(guestRecords.begin(), guestRecords.end(), [&](const PlayerProfile& g) { return &g == record; });
+}
+
+}  // namespace
+
+void DefaultProfile(PlayerProfile& record) {
+  record = PlayerProfile{};
+  record.uid = NewUid();
+}
+
+PlayerProfile* NewProfile(const PlayerProfile* source, bool guest) {
+  std::list<PlayerProfile>& owner = guest ? guestRecords : profileList;
+  PlayerProfile& record = owner.emplace_back();
+  DefaultProfile(record);
+  record.guest = guest;
+  if (source != nullptr) CopyOptions(*source, record);
+  // Guests nobody uses any more go, so that at most one stays.
+  if (guest)
+    guestRecords.remove_if([&](const PlayerProfile& g) { return &g != &record && &g != currentProfile; });
+  return &record;
+}
+
+void SelectProfile(PlayerProfile* record) {
+  PlayerProfile* previous = currentProfile;
+  currentProfile = record;
+  if (previous != record && IsGuestRecord(previous)) FreeProfileRecord(previous);
+}
+
+void FreeProfileRecord(PlayerProfile* record) {
+  if (!IsGuestRecord(record)) return;
+  if (currentProfile == record) currentProfile = nullptr;
+  guestRecords.remove_if([&](const PlayerProfile& g) { return &g == record; });
+}
+
+void RemoveProfile(PlayerProfile* record) {
+  const auto it = std::find_if(profileList.begin(), profileList.end(), [&](const PlayerProfile& p) { return &p == record; });
+  if (it == profileList.end()) return;
+  if (currentProfile == record) currentProfile = nullptr;
+  ForgetStoredFile(record);
+  profileList.erase(it);
+}
+
+void ClearProfiles() {
+  if (currentProfile != nullptr && !IsGuestRecord(currentProfile)) currentProfile = nullptr;
+  storedFiles.clear();
+  profileList.clear();
+}
+
+void DeleteProfile(PlayerProfile* record) {
+  const auto it = std::find_if(profileList.begin(), profileList.end(), [&](const PlayerProfile& p) { return &p == record; });
+  if (it == profileList.end()) return;
+  if (currentProfile == record) SelectProfile(NewProfile(record, true));
+  if (const auto stored = storedFiles.find(record); stored != storedFiles.end()) DeleteStoredFile(stored->second);
+  if (const std::string path = ProfileFilePath(record->name); !path.empty()) DeleteStoredFile(path);
+  RemoveProfile(record);
+}
+
+bool IsValidProfileName(const KEngine::KUString& name) {
+  const std::u16string_view text = name.View();
+  if (text.empty()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool ok = c == u'_' || IsWideLetter(c) || (i > 0 && c >= u'0' && c <= u'9');
+    if (!ok) return false;
+  }
+  // The file path must fit whole.
+  return !JoinPath(ProfilesFolder(), Narrow(name) + ".xml").empty();
+}
+
+bool ProfileNameInUse(const KEngine::KUString& name, const PlayerProfile* except) {
+  const std::string folded = Folded(Narrow(name));
+  return std::any_of(profileList.begin(), profileList.end(),
+                     [&](const PlayerProfile& p) { return &p != except && Folded(Narrow(p.name)) == folded; });
+}
+
+std::string ProfileFilePath(const KEngine::KUString& name) {
+  if (!IsValidProfileName(name)) return {};
+  return JoinPath(ProfilesFolder(), Narrow(name) + ".xml");
+}
+
+void ReadProfile(const XmlNode& root, PlayerProfile& record) {
+  record.name = Wide(root.GetName());
+  if (const char* uid = root.GetAttribute("uid", nullptr)) record.uid = ReadHex(uid);
+  ReadInt(root, "favouriteCharacter", record.favouriteCharacter);
+  if (const XmlNode* video = root.FindChild("VideoOptions")) {
+    ReadBool(*video, "fullscreen", record.fullscreen);
+    ReadInt(*video, "width", record.width);
+    ReadInt(*video, "height", record.height);
+    ReadInt(*video, "colorDepth", record.colorDepth);
+    ReadFloat(*video, "brightness", record.brightness);
+  }
+  if (const XmlNode* sound = root.FindChild("SoundOptions")) {
+    ReadFloat(*sound, "volumeMusic", record.volumeMusic);
+    ReadFloat(*sound, "volumeFx", record.volumeFx);
+  }
+  if (const XmlNode* keys = root.FindChild("Controls")) {
+    ReadInt(*keys, "left1", record.left1);
+    ReadInt(*keys, "left2", record.left2);
+    ReadInt(*keys, "right1", record.right1);
+    ReadInt(*keys, "right2", record.right2);
+    ReadInt(*keys, "up1", record.up1);
+    ReadInt(*keys, "up2", record.up2);
+    ReadInt(*keys, "down1", record.down1);
+    ReadInt(*keys, "down2", record.down2);
+    ReadInt(*keys, "attack1", record.attack1);
+    ReadInt(*keys, "attack2", record.attack2);
+    ReadInt(*keys, "jump1", record.jump1);
+    ReadInt(*keys, "jump2", record.jump2);
+  }
+  if (const XmlNode* progress = root.FindChild("Progress")) {
+    ReadInt(*progress, "difficulty", record.difficulty);
+    record.secondGame = progress->GetAttributeInt("secondGame", 0) != 0;
+    ReadInt(*progress, "levelsCompleted", record.levelsCompleted);
+    ReadInt(*progress, "level", record.level);
+    ReadInt(*progress, "score", record.score);
+    ReadInt(*progress, "lives", record.lives);
+  }
+  if (const XmlNode* statistics = root.FindChild("Statistics")) {
+    // Read as double: a float stops counting seconds after about 146 hours.
+    if (const char* time = statistics->GetAttribute("totalTime", nullptr)) record.totalTime = std::strtod(time, nullptr);
+    if (const char* score = statistics->GetAttribute("totalScore", nullptr))
+      record.totalScore = std::strtoull(score, nullptr, 10);
+  }
+}
+
+void ReadProfilesFile(const XmlNode& root) {
+  if (std::string_view(root.GetName()) != "Profiles") return;
+  if (const char* last = root.GetAttribute("lastProfile", nullptr)) {
+    for (PlayerProfile& p : profileList) {
+      if (Narrow(p.name) == last) {
+        SelectProfile(&p);
+        break;
+      }
+    }
+  }
+  if (const XmlNode* records = root.FindChild("LevelRecords")) {
+    for (const XmlNode* r = records->GetFirstChild(); r != nullptr; r = r->GetNextSibling()) {
+      if (std::string_view(r->GetName()) != "Record") continue;
+      const std::int32_t level = r->GetAttributeInt("level", -1);
+      if (level < 0 || level >= kLevelRecordCount) continue;
+      const char* uid = r->GetAttribute("playerUid", nullptr);
+      const char* name = r->GetAttribute("playerName", nullptr);
+      const std::int32_t score = r->GetAttributeInt("score", -1);
+      if (uid == nullptr || name == nullptr || score <= 0) continue;
+      levelRecords[static_cast<std::size_t>(level)] = {ReadHex(uid), Wide(name), score};
+    }
+  }
+  if (const XmlNode* scores = root.FindChild("TopScores")) {
+    std::size_t filled = 0;
+    for (const XmlNode* r = scores->GetFirstChild(); r != nullptr && filled < topScores.size(); r = r->GetNextSibling()) {
+      if (std::string_view(r->GetName()) != "Record") continue;
+      const char* uid = r->GetAttribute("playerUid", nullptr);
+      const char* name = r->GetAttribute("playerName", nullptr);
+      const std::int32_t score = r->GetAttributeInt("score", -1);
+      if (uid == nullptr || name == nullptr || score <= 0) continue;
+      topScores[filled++] = {ReadHex(uid), Wide(name), score};
+    }
+    for (std::size_t i = 0; i < filled; ++i)
+      for (std::size_t j = i + 1; j < filled; ++j)
+        if (topScores[j].score > topScores[i].score) std::swap(topScores[i], topScores[j]);
+  }
+  if (const XmlNode* quick = root.FindChild("QuickGame"))
+    quickGameLevelsOpened = std::max(0, quick->GetAttributeInt("levelsOpened", quickGameLevelsOpened));
+}
+
+void LoadProfiles() {
+  SelectProfile(nullptr);
+  ClearProfiles();
+  guestRecords.clear();
+  for (ScoreRecord& r : levelRecords) r = {};
+  for (ScoreRecord& r : topScores) r = {};
+  quickGameLevelsOpened = 0;
+
+  if (const std::string folder = ProfilesFolder(); !folder.empty()) {
+    std::vector<KEngine::KString> files;
+    KEngine::ListFiles(KEngine::KString(folder.c_str()), files, KEngine::KString("xml"));
+    // The folder gives its own order; profiles are listed by file name.
+    std::sort(files.begin(), files.end(),
+              [](const KEngine::KString& a, const KEngine::KString& b) { return a.View() < b.View(); });
+    for (const KEngine::KString& file : files) {
+      Utility::XmlRoot root;
+      if (!LoadXmlFile(root, file)) continue;
+      // Hand-edited files: the root names the player and so the file it is saved
+      // to. Names a new profile could not have, or that another file took
+      // already, are left alone.
+      const KEngine::KUString name = Wide(root->GetName());
+      if (!IsValidProfileName(name) || ProfileNameInUse(name)) continue;
+      PlayerProfile& record = profileList.emplace_back();
+      DefaultProfile(record);
+      record.guest = false;
+      ReadProfile(*root, record);
+      storedFiles[&record] = std::string(file.View());
+    }
+  }
+  if (const std::string shared = JoinPath(appDataFolder, "Profiles.xml"); !shared.empty()) {
+    Utility::XmlRoot root;
+    if (LoadXmlFile(root, KEngine::KString(shared.c_str()))) ReadProfilesFile(*root);
+  }
+  if (currentProfile == nullptr) {
+    if (profileList.empty())
+      SelectProfile(NewProfile(nullptr, true));
+    else
+      SelectProfile(&profileList.front());
+  }
+  for (const PlayerProfile& p : profileList) quickGameLevelsOpened = std::max(quickGameLevelsOpened, p.levelsCompleted);
+}
+
+Utility::XmlRoot WriteProfilesFile() {
+  Utility::XmlRoot document;
+  XmlNode* root = CreateXmlRoot(document, "Profiles");
+  if (currentProfile != nullptr && !currentProfile->name.IsEmpty())
+    root->SetAttribute("lastProfile", Narrow(currentProfile->name).c_str());
+  XmlNode* records = root->AddChild("LevelRecords");
+  for (std::size_t level = 0; level < levelRecords.size(); ++level) {
+    const ScoreRecord& entry = levelRecords[level];
+    if (entry.score <= 0 || entry.playerName.IsEmpty()) continue;
+    XmlNode* r = records->AddChild("Record");
+    r->SetAttributeInt("level", static_cast<int>(level));
+    WriteScoreRecord(*r, entry);
+  }
+  XmlNode* scores = root->AddChild("TopScores");
+  for (const ScoreRecord& entry : topScores)
+    if (entry.score > 0) WriteScoreRecord(*scores->AddChild("Record"), entry);
+  root->AddChild("QuickGame")->SetAttributeInt("levelsOpened", quickGameLevelsOpened);
+  return document;
+}
+
+Utility::XmlRoot WriteProfile(const PlayerProfile& record) {
+  Utility::XmlRoot document;
+  XmlNode* root = CreateXmlRoot(document, Narrow(record.name).c_str());
+  if (root == nullptr) return document;
+  WriteHex(*root, "uid", record.uid);
+  root->SetAttributeInt("favouriteCharacter", record.favouriteCharacter);
+  XmlNode* video = root->AddChild("VideoOptions");
+  video->SetAttributeInt("fullscreen", record.fullscreen ? 1 : 0);
+  video->SetAttributeInt("width", record.width);
+  video->SetAttributeInt("height", record.height);
+  video->SetAttributeInt("colorDepth", record.colorDepth);
+  video->SetAttributeFloat("brightness", record.brightness);
+  XmlNode* sound = root->AddChild("SoundOptions");
+  sound->SetAttributeFloat("volumeMusic", record.volumeMusic);
+  sound->SetAttributeFloat("volumeFx", record.volumeFx);
+  XmlNode* keys = root->AddChild("Controls");
+  const std::pair<const char*, std::int32_t> keyFields[] = {
+      {"left1", record.left1},     {"left2", record.left2},     {"right1", record.right1}, {"right2", record.right2},
+      {"up1", record.up1},         {"up2", record.up2},         {"down1", record.down1},   {"down2", record.down2},
+      {"attack1", record.attack1}, {"attack2", record.attack2}, {"jump1", record.jump1},   {"jump2", record.jump2}};
+  for (const auto& [name, value] : keyFields) keys->SetAttributeInt(name, value);
+  XmlNode* progress = root->AddChild("Progress");
+  progress->SetAttributeInt("difficulty", record.difficulty);
+  if (record.secondGame) progress->SetAttributeInt("secondGame", 1);
+  progress->SetAttributeInt("levelsCompleted", record.levelsCompleted);
+  progress->SetAttributeInt("level", record.level);
+  progress->SetAttributeInt("score", record.score);
+  progress->SetAttributeInt("lives", record.lives);
+  XmlNode* statistics = root->AddChild("Statistics");
+  WriteDouble(*statistics, "totalTime", record.totalTime);
+  const std::string totalScore = std::to_string(record.totalScore);
+  statistics->SetAttribute("totalScore", totalScore.c_str());
+  return document;
+}
+
+void SaveProfiles() {
+  if (const std::string shared = JoinPath(appDataFolder, "Profiles.xml"); !shared.empty()) {
+    const Utility::XmlRoot document = WriteProfilesFile();
+    SaveXmlFile(KEngine::KString(shared.c_str()), document.get());
+  }
+  const std::string folder = ProfilesFolder();
+  if (folder.empty()) return;
+  CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), nullptr);
+  for (const PlayerProfile& record : profileList) {
+    const std::string path = ProfileFilePath(record.name);
+    if (path.empty()) continue;
+    const Utility::XmlRoot document = WriteProfile(record);
+    if (!document || !SaveXmlFile(KEngine::KString(path.c_str()), document.get())) continue;
+    // Saved under its name: a file it came from under another name goes, or it
+    // would load twice. Names differing only in case are one file here.
+    auto& stored = storedFiles[&record];
+    if (!stored.empty() && Folded(stored) != Folded(path)) DeleteStoredFile(stored);
+    stored = path;
+  }
+}
+
+std::int32_t UpdateTopScores() {
+  const PlayerProfile* p = currentProfile;
+  if (p == nullptr) return -1;
+  std::size_t own = topScores.size();
+  for (std::size_t i = 0; i < topScores.size(); ++i) {
+    if (topScores[i].playerName == p->name && topScores[i].playerUid == p->uid) {
+      own = i;
+      break;
+    }
+  }
+  std::size_t place = topScores.size();
+  for (std::size_t i = 0; i < topScores.size(); ++i) {
+    if (topScores[i].score < p->score) {
+      place = i;
+      break;
+    }
+  }
+  if (place > own || place == topScores.size()) return -1;
+  for (std::size_t k = std::min(own, topScores.size() - 1); k > place; --k) topScores[k] = topScores[k - 1];
+  topScores[place] = {p->uid, p->name, p->score};
+  return static_cast<std::int32_t>(place);
+}
+
+ScoreRecord* LevelRecord(std::int32_t level) {
+  if (level < 0 || level >= kLevelRecordCount) return nullptr;
+  return &levelRecords[static_cast<std::size_t>(level)];
+}
+
+}  // namespace fennicks::game

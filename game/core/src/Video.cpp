@@ -1,0 +1,195 @@
+// The main window, display modes, the visible world area and brightness.
+#include "game/core/Video.h"
+
+#include <algorithm>
+
+#include "game/core/Paths.h"
+#include "game/core/Profiles.h"
+#include "kengine/app/MainWindow.h"
+#include "kengine/core/Log.h"
+
+#include <windows.h>
+
+namespace fennicks::game {
+
+std::vector<VideoMode> videoModes;
+std::int32_t desktopWidth = 0;
+std::int32_t desktopHeight = 0;
+KEngine::KUnknownPtr<KEngine::RenderViewport> viewport;
+KEngine::Camera camera;
+ViewScale pixelToView;
+ViewScale guiScale;
+GuiScaleHook guiScaleHook = nullptr;
+ViewChangedHook viewChangedHook = nullptr;
+KEngine::KAppParams* appParams = nullptr;
+
+namespace {
+
+using KEngine::LogError;
+using KEngine::renderDevice;
+
+constexpr int kIconResource = 104;
+constexpr DWORD kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+// Not below the request in the order width, height, depth.
+bool Covers(const VideoMode& mode, const VideoMode& request) {
+  if (mode.width != request.width) return mode.width > request.width;
+  if (mode.height != request.height) return mode.height > request.height;
+  return mode.depth >= request.depth;
+}
+
+const VideoMode* FirstCovering(const VideoMode& request) {
+  for (const VideoMode& mode : videoModes)
+    if (Covers(mode, request)) return &mode;
+  return nullptr;
+}
+
+HWND MainWindow() { return appParams != nullptr ? appParams->mainWindow : nullptr; }
+
+// Shrinks the client area to what a centred window on the desktop can show and
+// places the window; width and height become the client size used.
+void PlaceWindow(std::int32_t& width, std::int32_t& height) {
+  RECT outer{0, 0, width, height};
+  AdjustWindowRect(&outer, WS_VISIBLE | WS_CAPTION | WS_SYSMENU, FALSE);
+  std::int32_t outerWidth = outer.right - outer.left;
+  std::int32_t outerHeight = outer.bottom - outer.top;
+  if (outerWidth > desktopWidth) {
+    width -= outerWidth - desktopWidth;
+    outerWidth = desktopWidth;
+  }
+  if (outerHeight > desktopHeight) {
+    height -= outerHeight - desktopHeight;
+    outerHeight = desktopHeight;
+  }
+  const int x = std::max(0, (desktopWidth - outerWidth) / 2);
+  const int y = std::max(0, (desktopHeight - outerHeight) / 2);
+  if (HWND window = MainWindow()) SetWindowPos(window, nullptr, x, y, outerWidth, outerHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+bool CreateGameWindow(KEngine::KAppParams* params) {
+  appParams = params;
+  desktopWidth = GetSystemMetrics(SM_CXSCREEN);
+  desktopHeight = GetSystemMetrics(SM_CYSCREEN);
+  KEngine::Log("\nCreate window... ");
+  HWND window = nullptr;
+  if (params != nullptr) {
+    window = KEngine::CreateMainWindow(params->instance, LoadIconA(params->instance, MAKEINTRESOURCEA(kIconResource)));
+    params->mainWindow = window;
+  }
+  if (window == nullptr) {
+    LogError(1, " FAIL.\n");
+    return false;
+  }
+  KEngine::Log("SUCCESS\n");
+  KEngine::Log("\nInitialize render... ");
+  const std::string logPath = JoinPath(appDataFolder, "Render.log");
+  if (logPath.empty() || renderDevice == nullptr || !renderDevice->Init(params, logPath.c_str())) {
+    LogError(1, "FAIL.\n");
+    return false;
+  }
+  LogError(0, "SUCCESS\n");
+  return true;
+}
+
+bool EnumerateVideoModes() {
+  videoModes.clear();
+  const std::int32_t count = renderDevice != nullptr ? renderDevice->GetModeCount() : 0;
+  videoModes.resize(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (!renderDevice->GetMode(i, &videoModes[static_cast<std::size_t>(i)])) {
+      videoModes.clear();
+      LogError(1, "An error occured while enumerating video modes.");
+      return false;
+    }
+  }
+  if (videoModes.size() > 1) SortVideoModes(videoModes);
+  return true;
+}
+
+int CompareVideoModes(const VideoMode& a, const VideoMode& b) {
+  const std::uint32_t left[] = {a.width, a.height, a.depth, a.extra};
+  const std::uint32_t right[] = {b.width, b.height, b.depth, b.extra};
+  for (int i = 0; i < 4; ++i)
+    if (left[i] != right[i]) return left[i] < right[i] ? -1 : 1;
+  return 0;
+}
+
+void SortVideoModes(std::vector<VideoMode>& modes) {
+  std::sort(modes.begin(), modes.end(), [](const VideoMode& a, const VideoMode& b) { return CompareVideoModes(a, b) < 0; });
+}
+
+bool FindVideoMode(VideoMode& request) {
+  if (videoModes.empty()) return false;
+  const VideoMode* chosen = FirstCovering(request);
+  if (chosen == nullptr && !(request.width == 800 && request.height == 600)) {
+    request = {800, 600, 0, request.extra};
+    chosen = FirstCovering(request);
+  }
+  if (chosen == nullptr) chosen = &videoModes.back();
+  request.width = chosen->width;
+  request.height = chosen->height;
+  request.depth = chosen->depth;
+  return true;
+}
+
+bool SetVideoMode(std::int32_t width, std::int32_t height, bool fullscreen, std::int32_t colorDepth) {
+  viewport = nullptr;
+  if (fullscreen) {
+    VideoMode request{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                      static_cast<std::uint32_t>(colorDepth), 0};
+    if (!FindVideoMode(request)) {
+      // No mode to go full screen with: a window of the default size instead.
+      KEngine::Log("\nNo full-screen video mode is listed: using a window of %d x %d.\n", kDefaultWidth, kDefaultHeight);
+      return SetVideoMode(kDefaultWidth, kDefaultHeight, false, colorDepth);
+    }
+    width = static_cast<std::int32_t>(request.width);
+    height = static_cast<std::int32_t>(request.height);
+    colorDepth = static_cast<std::int32_t>(request.depth);
+  } else {
+    if (currentProfile != nullptr && currentProfile->fullscreen && renderDevice != nullptr)
+      renderDevice->SetMode(currentProfile->width, currentProfile->height, 0, 0, KEngine::RenderDevice::kModeDefault);
+    PlaceWindow(width, height);
+  }
+  const std::int32_t flags = KEngine::RenderDevice::kModeDefault | (fullscreen ? KEngine::RenderDevice::kFullscreen : 0);
+  if (renderDevice == nullptr || !renderDevice->SetMode(width, height, colorDepth, 0, flags)) {
+    LogError(1, "Cant initialize render.");
+    return false;
+  }
+  float viewWidth = static_cast<float>(width);
+  float viewHeight = static_cast<float>(height);
+  if (fullscreen) {
+    if (currentProfile != nullptr) SetBrightness(currentProfile->brightness);
+    // The monitor's shape decides which side of the mode the view keeps.
+    const float aspect = desktopWidth > 0 && desktopHeight > 0
+                             ? static_cast<float>(desktopWidth) / static_cast<float>(desktopHeight)
+                             : 4.0f / 3.0f;
+    if (aspect >= 4.0f / 3.0f)
+      viewWidth = viewHeight * aspect;
+    else
+      viewHeight = viewWidth / aspect;
+  } else {
+    viewport = renderDevice->CreateViewport(appParams);
+    if (viewport.IsNull()) {
+      viewport = nullptr;
+      LogError(1, "Cant create viewport.");
+      return false;
+    }
+  }
+  camera.orthoWidth = viewWidth;
+  camera.orthoHeight = viewHeight;
+  pixelToView = {width > 0 ? viewWidth / static_cast<float>(width) : 1.0f,
+                 height > 0 ? viewHeight / static_cast<float>(height) : 1.0f};
+  guiScale = pixelToView;
+  if (guiScaleHook != nullptr) guiScaleHook(guiScale.x, guiScale.y);
+  if (viewChangedHook != nullptr) viewChangedHook();
+  return true;
+}
+
+void SetBrightness(float brightness) {
+  const float b = brightness > 0.0f ? std::min(brightness, 1.0f) : 0.0f;
+  if (renderDevice != nullptr) renderDevice->SetGamma(b * 1.6f + 0.2f);
+}
+
+}  // namespace fennicks::game
