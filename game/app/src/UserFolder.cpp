@@ -1,22 +1,17 @@
-#include "fennicks/app/UserFolder.h"
-
-#include <cstring>
+#include <string>
 
 #include "fennicks/app/CrashReport.h"
+#include "fennicks/app/GameApplication.h"
+#include "game/core/Paths.h"
 #include "windows.h"
 
 namespace fennicks::game {
 namespace {
 
-char folder[kPathSize] = ".\\";
 bool folderDone = false;
-
-// Appends `part` when the result (terminator included) still fits.
-bool Append(std::string& path, std::string_view part) {
-  if (part.size() >= kPathSize || path.size() > kPathSize - 1 - part.size()) return false;
-  path.append(part);
-  return true;
-}
+// The longest name the game itself puts in the folder; profile files check
+// their own paths.
+constexpr std::string_view kLongestFixedName = "LastCrash.log";
 
 }  // namespace
 
@@ -24,36 +19,25 @@ void InitUserFolder() {
   if (folderDone) return;
   folderDone = true;
   char shell[MAX_PATH] = "";
-  std::string path;
-  bool ok = SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, shell));
-  if (ok) {
-    path = shell;
-    if (path.empty() || path.back() != '\\') ok = Append(path, "\\");
-    ok = ok && Append(path, "KestrumGames\\");
-    if (ok) CreateDirectoryA(path.c_str(), nullptr);
-    ok = ok && Append(path, "Fennicks\\");
-    if (ok) CreateDirectoryA(path.c_str(), nullptr);
-    // Every file the game puts here must fit too.
-    ok = ok && path.size() + kLongestUserFileName.size() < kPathSize;
+  std::string folder;
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, shell))) {
+    folder = shell;
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    // Each step is used only when the whole path fits; a folder too long for
+    // the names that go into it is refused like a failed lookup.
+    std::string studio = JoinPath(folder, "KestrumGames\\");
+    if (!studio.empty()) CreateDirectoryA(studio.c_str(), nullptr);
+    std::string game = studio.empty() ? std::string() : JoinPath(studio, "Fennicks\\");
+    if (!game.empty()) CreateDirectoryA(game.c_str(), nullptr);
+    folder = !game.empty() && !JoinPath(game, kLongestFixedName).empty() ? game : std::string();
   }
-  if (!ok) path = ".\\";
-  std::memcpy(folder, path.c_str(), path.size() + 1);
-  std::string report;
-  if (UserFilePath("LastCrash.log", report)) SetCrashReportPath(report.c_str());
-}
-
-const char* UserFolder() { return folder; }
-
-bool UserFilePath(std::string_view name, std::string& out) {
-  std::string path = folder;
-  if (!Append(path, name)) return false;
-  out = std::move(path);
-  return true;
+  appDataFolder = folder.empty() ? ".\\" : folder;
+  SetCrashReportPath(JoinPath(appDataFolder, "LastCrash.log").c_str());
 }
 
 void ResetUserFolderForTests() {
   folderDone = false;
-  std::strcpy(folder, ".\\");
+  appDataFolder = ".\\";
 }
 
 }  // namespace fennicks::game
