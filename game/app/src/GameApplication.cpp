@@ -140,8 +140,10 @@ const char* GameApplication::GetLogFileName() {
   return logPath.c_str();
 }
 
+void InstallGameCrashFacts() { SetCrashFactSources({&ProfileFacts, &RunFacts, &DesktopFacts}); }
+
 bool GameApplication::Init(KAppParams* p) {
-  SetCrashFactSources({&ProfileFacts, &RunFacts, &DesktopFacts});
+  InstallGameCrashFacts();
   InstallCrashFilter();
   std::srand(timeGetTime());
   InitUserFolder();
@@ -247,8 +249,10 @@ void GameApplication::Shutdown() {
   if (soundSystem != nullptr) {
     StopMusic();
     FreeCheatSound();
-    soundSystem->Free();
-    soundSystem = nullptr;  // the object itself stays, as the engine keeps it
+    // Deleting frees the library after the channels it still owns; keeping
+    // the object, as a bare Free would, only leaks it.
+    delete soundSystem;
+    soundSystem = nullptr;
   }
   ShutdownGui();
   KObject::FreePrefabs();

@@ -106,8 +106,9 @@ void StringOffsets(const ProgramBuilder& b, std::uint32_t index, std::vector<std
 
 }  // namespace
 
-std::string MakeScriptProgram() {
+std::string MakeScriptProgram(std::uint32_t externals) {
   ProgramBuilder b = fixture::material::MakeMaterialProgram();
+  b.externals = externals;
   Assembler& a = b.code;
   // Resizes a dynamic array of vec2 (address, count) on the program thread.
   ClassDesc& program = b.Program();

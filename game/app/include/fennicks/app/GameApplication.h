@@ -38,6 +38,10 @@ extern bool scriptNativesRefused;
 void InitUserFolder();
 void ResetUserFolderForTests();
 
+// Points the crash report at the game's profile, run and desktop (Init does it
+// first of all).
+void InstallGameCrashFacts();
+
 // What later modules plug in; each is optional and its absence is harmless.
 struct AppHooks {
   // Native factories of the gameplay classes, by script class name; called

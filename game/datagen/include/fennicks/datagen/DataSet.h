@@ -24,7 +24,9 @@ inline constexpr const char* kPakName = "Data\\Fennicks.pak";
 // Every file of the data set.
 FileSet MakeDataSet();
 // The pieces, for tests that build a data set with one part changed.
-std::string MakeScriptProgram();
+// `externals`: the natives the program declares beyond index 0 (the game
+// binds up to 415).
+std::string MakeScriptProgram(std::uint32_t externals = 415);
 std::string MakeSettingsXml();
 std::string MakeLevelsXml();
 std::string MakeEnglishTexts();
