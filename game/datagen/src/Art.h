@@ -23,9 +23,16 @@ struct Image {
 std::string TgaFile(const Image& image);
 
 // Text drawn with a TrueType face of the system (DejaVu); throws when the
-// face cannot be opened.
+// face cannot be opened. FaceMetrics gives the ascent, the line height and
+// each character's advance at that size.
 void DrawText(Image& image, const std::string& face, int pixelSize, int x, int baseline, std::u16string_view text,
               std::uint32_t argb);
+
+struct FaceMetrics {
+  int ascent = 0, height = 0;
+  std::vector<int> advances;
+};
+FaceMetrics MeasureFace(const std::string& face, int pixelSize, std::u16string_view chars);
 
 // Adds the interface art, the UI materials, the sprite animations, the fonts
 // and the sounds and music to the set.

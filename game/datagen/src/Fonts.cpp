@@ -1,11 +1,7 @@
 // Font sheets rasterised from DejaVu in the engine's sheet layout (glyphs in
 // a marker frame) with their character maps: printable ASCII and the Russian
 // letters of the system code page.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
-#include <stdexcept>
 
 #include "Art.h"
 #include "fixtures/font/FontFiles.h"
@@ -37,39 +33,12 @@ std::u16string Characters() {
   return chars;
 }
 
-struct FaceMetrics {
-  int ascent = 0, height = 0;
-  std::vector<int> advances;
-};
-
-FaceMetrics Measure(const FontSpec& spec, const std::u16string& chars) {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType does not start");
-  FT_Face face = nullptr;
-  const std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + spec.face + ".ttf";
-  if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
-    FT_Done_FreeType(library);
-    throw std::runtime_error("cannot open the font face " + path + " (package fonts-dejavu-core)");
-  }
-  FT_Set_Pixel_Sizes(face, 0, FT_UInt(spec.pixelSize));
-  FaceMetrics m;
-  m.ascent = int(face->size->metrics.ascender >> 6);
-  m.height = m.ascent - int(face->size->metrics.descender >> 6);
-  for (char16_t c : chars) {
-    FT_Load_Char(face, c, FT_LOAD_DEFAULT);
-    m.advances.push_back(std::max(1, int(face->glyph->advance.x >> 6)));
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  return m;
-}
-
 }  // namespace
 
 void AddFonts(FileSet& files) {
   const std::u16string chars = Characters();
   for (const FontSpec& spec : kFonts) {
-    const FaceMetrics m = Measure(spec, chars);
+    const FaceMetrics m = MeasureFace(spec.face, spec.pixelSize, chars);
     fixtures::FontSheetSpec sheetSpec;
     sheetSpec.glyphHeight = m.height;
     sheetSpec.inks = {spec.ink & 0x00FFFFFFu};  // clear: the glyphs are drawn in below

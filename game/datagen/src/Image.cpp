@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -75,17 +76,29 @@ FT_Library Library() {
 
 }  // namespace
 
+// Faces stay open for the run of the generator.
+FT_Face Face(const std::string& name) {
+  // The library first, so that it outlives the faces.
+  FT_Library library = Library();
+  static std::map<std::string, std::unique_ptr<FT_FaceRec_, FaceDeleter>> faces;
+  auto& face = faces[name];
+  if (!face) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/" + name + ".ttf";
+    FT_Face raw = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &raw) != 0)
+      throw std::runtime_error("cannot open the font face " + path + " (package fonts-dejavu-core)");
+    face.reset(raw);
+  }
+  return face.get();
+}
+
 void DrawText(Image& image, const std::string& face, int pixelSize, int x, int baseline, std::u16string_view text,
               std::uint32_t argb) {
-  const std::string path = "/usr/share/fonts/truetype/dejavu/" + face + ".ttf";
-  FT_Face raw = nullptr;
-  if (FT_New_Face(Library(), path.c_str(), 0, &raw) != 0)
-    throw std::runtime_error("cannot open the font face " + path + " (package fonts-dejavu-core)");
-  std::unique_ptr<FT_FaceRec_, FaceDeleter> f(raw);
-  FT_Set_Pixel_Sizes(raw, 0, FT_UInt(pixelSize));
+  FT_Face f = Face(face);
+  FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelSize));
   for (char16_t c : text) {
-    if (FT_Load_Char(raw, c, FT_LOAD_RENDER) != 0) continue;
-    const FT_GlyphSlot g = raw->glyph;
+    if (FT_Load_Char(f, c, FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot g = f->glyph;
     for (unsigned row = 0; row < g->bitmap.rows; ++row)
       for (unsigned col = 0; col < g->bitmap.width; ++col) {
         const unsigned char v = g->bitmap.buffer[row * unsigned(std::abs(g->bitmap.pitch)) + col];
@@ -93,6 +106,19 @@ void DrawText(Image& image, const std::string& face, int pixelSize, int x, int b
       }
     x += int(g->advance.x >> 6);
   }
+}
+
+FaceMetrics MeasureFace(const std::string& face, int pixelSize, std::u16string_view chars) {
+  FT_Face f = Face(face);
+  FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelSize));
+  FaceMetrics m;
+  m.ascent = int(f->size->metrics.ascender >> 6);
+  m.height = m.ascent - int(f->size->metrics.descender >> 6);
+  for (char16_t c : chars) {
+    FT_Load_Char(f, c, FT_LOAD_DEFAULT);
+    m.advances.push_back(std::max(1, int(f->glyph->advance.x >> 6)));
+  }
+  return m;
 }
 
 }  // namespace fennicks::datagen
