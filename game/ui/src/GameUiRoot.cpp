@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CoreAccess.h"
+#include "game/core/Video.h"
 #include "game/ui/Screen.h"
 #include "game/ui/UiCursor.h"
 #include "game/ui/UiHooks.h"
@@ -147,6 +148,9 @@ bool InitGui() {
     res.blink[i] = KMaterial::GetMaterial(kBlinks[i]);
   }
   uiRoot.Activate();
+  // The GUI scale follows the video mode, set before and after start-up.
+  uiRoot.SetScale(guiScale.x, guiScale.y);
+  guiScaleHook = [](float x, float y) { uiRoot.SetScale(x, y); };
   res.cursor = std::make_unique<UiCursor>();
   uiCursor = res.cursor.get();
   LoadCursorImages(*uiCursor);
@@ -180,6 +184,7 @@ void ShutdownGui() {
   FreeUiSounds();
   KEngine::DestroyGuiParticleSystems();
   uiRoot.Deactivate();
+  guiScaleHook = nullptr;
   // The fonts go below: nothing may keep pointing at them.
   uiRoot.SetFont(nullptr);
   res.titleFont = nullptr;
