@@ -1,6 +1,8 @@
 #include "fennicks/app/GameApplication.h"
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "fennicks/app/CrashReport.h"
 #include "fennicks/app/DebugKeys.h"
@@ -13,6 +15,7 @@
 #include "game/ui/GameUiRoot.h"
 #include "game/ui/MenuWidgets.h"
 #include "game/ui/UiHooks.h"
+#include "game/screens/IntroScreen.h"
 #include "kengine/app/MainWindow.h"
 #include "kengine/core/Log.h"
 #include "kengine/cpu/Cpu.h"
@@ -82,17 +85,16 @@ void ReportRenderer() {
 
 void StartSound() {
   lastError = 0;
-  auto* sound = new KSoundSystem;
+  auto sound = std::make_unique<KSoundSystem>();
   if (!sound->Init(2, false)) {
     sound->Free();
-    delete sound;
     soundSystem = nullptr;
     Log("\nCant init sound device.\n");
     return;
   }
-  soundSystem = sound;
   sound->SetVolume(currentProfile->volumeFx, 1);
   sound->SetVolume(currentProfile->volumeMusic, 0);
+  soundSystem = sound.release();  // the engine's global holds it until shutdown
   if (!gameSettings.noMusic) PlayMusic(kMusicMainMenu);
 }
 
@@ -171,7 +173,6 @@ bool GameApplication::Init(KAppParams* p) {
   viewport = nullptr;
   if (!CreateGameWindow(p)) return false;
   if (!EnumerateVideoModes()) return false;
-  guiScaleHook = [](float x, float y) { uiRoot.SetScale(x, y); };
   if (!SetVideoMode(currentProfile->width, currentProfile->height, currentProfile->fullscreen,
                     currentProfile->colorDepth))
     return Fatal("\nCant set video mode.\n");
@@ -184,7 +185,11 @@ bool GameApplication::Init(KAppParams* p) {
   if (!InitGui()) return Fatal("\nGui initialization fault.\n");
   SetWindowTitle();
   if (!LoadLevelList()) return false;
-  if (appHooks().openFirstScreen) appHooks().openFirstScreen();
+  // The intro drives what follows; screens delete themselves.
+  if (appHooks().openFirstScreen)
+    appHooks().openFirstScreen();
+  else
+    OpenScreen<IntroScreen>();
   return true;
 }
 
@@ -251,8 +256,7 @@ void GameApplication::Shutdown() {
     FreeCheatSound();
     // Deleting frees the library after the channels it still owns; keeping
     // the object, as a bare Free would, only leaks it.
-    delete soundSystem;
-    soundSystem = nullptr;
+    std::unique_ptr<KSoundSystem>(std::exchange(soundSystem, nullptr)).reset();
   }
   ShutdownGui();
   KObject::FreePrefabs();

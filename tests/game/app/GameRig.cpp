@@ -134,7 +134,11 @@ void GameRig::Frames(int count, unsigned ms) {
 void GameRig::Stop() {
   if (!started_) return;
   started_ = false;
+  // The entry shuts down once its loop has ended, with the quit flag set, so
+  // that closing screens open no successor.
+  quitRequested = true;
   fennicks::game::gameApplication.Shutdown();
+  quitRequested = false;
   // What a process keeps once per run: the program, texts and fonts, the level list.
   FreeFontsAndLocalStrings();
   Script::program.Reset();

@@ -52,7 +52,7 @@ struct AppHooks {
   std::function<void()> registerEngineNatives;
   // The game's 31 natives (indices up to 415).
   std::function<void()> registerGameNatives;
-  // Opens the first screen (the intro) as start-up's last step.
+  // Replaces the first screen, the intro, which start-up opens last.
   std::function<void()> openFirstScreen;
   // Level hand-over, world step and render layers, and level unloading.
   std::function<void(KEngine::KObjectPtr)> objectLoaded;
