@@ -54,14 +54,27 @@ Image Portrait(std::uint32_t color, bool blinking) {
   return img;
 }
 
-// The frame art: a rounded panel with a light border.
+// The nine-slice frame art, 128 x 128, as the UI frame cuts it: the left 64
+// columns hold the left edge and the right 64 the right edge, column 64 is
+// the stretched middle; rows 0-38 are the top, row 117 the stretched body
+// and rows 117-128 the bottom; a titled frame takes rows 0-25 for the title's
+// top, row 25 stretched, rows 25-84 down to the body, row 84 stretched and
+// rows 84-128 for the bottom. The frame line runs 10 texels in from the
+// top, left and right and 2 below the body rows, so it sits on the
+// rectangle the caller gives.
 Image Frame(bool opaque) {
-  Image img(64, 64);
-  const std::uint32_t fill = opaque ? 0xFF2E3A59u : 0xA0101830u;
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
-      const int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
-      img.At(x, y) = edge < 3 ? 0xFFE8D8A0u : fill;
+  constexpr int kSize = 128;
+  Image img(kSize, kSize);
+  const std::uint32_t body = opaque ? 0xFF2E3A59u : 0xB0101830u;
+  const std::uint32_t title = opaque ? 0xFF3E4E78u : 0xC0202C50u;
+  const std::uint32_t line = 0xFFE8D8A0u;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int fromSide = std::min(x, kSize - 1 - x);  // the columns mirror about 64
+      if (y < 10 || y > 121 || fromSide < 10) continue;                                   // outside the frame
+      if (y < 14 || (y >= 118 && y <= 121) || fromSide < 14) img.At(x, y) = line;         // the frame line
+      else if (y >= 40 && y < 43) img.At(x, y) = line;                                    // under a title
+      else img.At(x, y) = y < 40 ? title : body;
     }
   return img;
 }
