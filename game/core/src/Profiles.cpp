@@ -177,7 +177,9 @@ void DeleteProfile(PlayerProfile* record) {
   if (it == profileList.end()) return;
   if (currentProfile == record) SelectProfile(NewProfile(record, true));
   if (const auto stored = storedFiles.find(record); stored != storedFiles.end()) DeleteStoredFile(stored->second);
-  if (const std::string path = ProfileFilePath(record->name); !path.empty()) DeleteStoredFile(path);
+  // Another profile whose name differs only in case has that very file.
+  if (const std::string path = ProfileFilePath(record->name); !path.empty() && !ProfileNameInUse(record->name, record))
+    DeleteStoredFile(path);
   RemoveProfile(record);
 }
 
@@ -394,9 +396,12 @@ void SaveProfiles() {
   const std::string folder = ProfilesFolder();
   if (folder.empty()) return;
   CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), nullptr);
+  std::vector<std::string> written;
   for (const PlayerProfile& record : profileList) {
     const std::string path = ProfileFilePath(record.name);
-    if (path.empty()) continue;
+    // Names that differ only in case share one file: the first record keeps it.
+    if (path.empty() || std::find(written.begin(), written.end(), Folded(path)) != written.end()) continue;
+    written.push_back(Folded(path));
     const Utility::XmlRoot document = WriteProfile(record);
     if (!document || !SaveXmlFile(KEngine::KString(path.c_str()), document.get())) continue;
     // Saved under its name: a file it came from under another name goes, or it

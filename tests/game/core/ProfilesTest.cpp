@@ -1,0 +1,496 @@
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CoreFixture.h"
+#include "crt/codepage.h"
+#include "crt/rand.h"
+#include "game/core/Profiles.h"
+#include "kengine/xml/Xml.h"
+
+namespace {
+
+using namespace fennicks::game;
+using fixtures::ReadFileBytes;
+using KEngine::KUString;
+namespace fs = std::filesystem;
+
+// A profile file as a player or an older version of the game left it.
+std::string ProfileXml(const std::string& root, const std::string& body = "", const std::string& attributes = "") {
+  return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<" + root + " " + attributes + ">" + body + "</" + root +
+         ">";
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::u16string> ListedNames() {
+  std::vector<std::u16string> names;
+  for (const PlayerProfile& p : profileList) names.emplace_back(p.name.View());
+  return names;
+}
+
+class ProfilesTest : public CoreTest {
+ protected:
+  PlayerProfile* Create(const char16_t* name) {
+    PlayerProfile* p = NewProfile(currentProfile, false);
+    p->name = KUString(name);
+    return p;
+  }
+  Utility::XmlRoot Parse(const fs::path& file) {
+    Utility::XmlRoot root;
+    const std::string text = ReadFileBytes(file);
+    EXPECT_TRUE(ParseXml(root, text.data(), static_cast<std::ptrdiff_t>(text.size()))) << file;
+    return root;
+  }
+};
+
+TEST_F(ProfilesTest, FirstStartMakesAGuestWithTheDefaultsAndSavesNoProfileFile) {
+  LoadProfiles();
+  ASSERT_NE(currentProfile, nullptr);
+  EXPECT_TRUE(profileList.empty());
+  const PlayerProfile& g = *currentProfile;
+  EXPECT_TRUE(g.guest);
+  EXPECT_TRUE(g.name.IsEmpty());
+  EXPECT_TRUE(g.fullscreen);
+  EXPECT_EQ(g.width, 800);
+  EXPECT_EQ(g.height, 600);
+  EXPECT_EQ(g.colorDepth, 32);
+  EXPECT_EQ(g.brightness, 0.5f);
+  EXPECT_EQ(g.volumeMusic, 0.5f);
+  EXPECT_EQ(g.volumeFx, 1.0f);
+  EXPECT_EQ(g.lives, 3);
+  const std::int32_t keys[] = {g.left1, g.left2, g.right1, g.right2, g.up1,     g.up2,
+                               g.down1, g.down2, g.attack1, g.attack2, g.jump1, g.jump2};
+  const std::int32_t expected[] = {37, 65, 39, 68, 38, 87, 40, 83, 17, 16, 32, 18};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(keys[i], expected[i]) << i;
+
+  SaveProfiles();
+  Utility::XmlRoot shared = Parse("Profiles.xml");
+  ASSERT_TRUE(shared);
+  EXPECT_STREQ(shared->GetName(), "Profiles");
+  EXPECT_EQ(shared->GetAttribute("lastProfile", nullptr), nullptr);
+  ASSERT_NE(shared->FindChild("QuickGame"), nullptr);
+  EXPECT_EQ(shared->FindChild("QuickGame")->GetAttributeInt("levelsOpened", -1), 0);
+  EXPECT_TRUE(FilesIn("Profiles").empty());
+}
+
+// The uid is two draws of the runtime's generator: (first << 16) | second.
+TEST_F(ProfilesTest, NewRecordsDrawTheirUidAndCopyTheSourcesOptions) {
+  crt::srand(1);
+  // x1 = 214013 + 2531011 = 2745024 -> (x >> 16) & 0x7FFF = 41;
+  // x2 = 2745024 * 214013 + 2531011 mod 2^32 = 3357800067 -> 18467.
+  PlayerProfile source;
+  source.favouriteCharacter = 2;
+  source.fullscreen = false;
+  source.width = 1024;
+  source.brightness = 0.75f;
+  source.volumeFx = 0.1f;
+  source.jump2 = kNoKey;
+  source.difficulty = 2;
+  source.score = 999;
+  PlayerProfile* p = NewProfile(&source, false);
+  EXPECT_EQ(p->uid, (41u << 16) | 18467u);
+  EXPECT_FALSE(p->guest);
+  EXPECT_EQ(p->favouriteCharacter, 2);
+  EXPECT_FALSE(p->fullscreen);
+  EXPECT_EQ(p->width, 1024);
+  EXPECT_EQ(p->brightness, 0.75f);
+  EXPECT_EQ(p->volumeFx, 0.1f);
+  EXPECT_EQ(p->jump2, kNoKey);
+  EXPECT_EQ(p->difficulty, 0);  // progress is the caller's
+  EXPECT_EQ(p->score, 0);
+  EXPECT_EQ(&profileList.back(), p);
+}
+
+TEST_F(ProfilesTest, CreateSelectSaveAndReload) {
+  LoadProfiles();
+  PlayerProfile* guest = currentProfile;
+  guest->favouriteCharacter = 3;
+  PlayerProfile* ann = Create(u"Ann");
+  SelectProfile(ann);
+  ann->difficulty = 2;
+  ann->secondGame = true;
+  ann->levelsCompleted = 7;
+  ann->level = 6;
+  ann->score = 12345;
+  ann->lives = 5;
+  ann->brightness = 0.3f;
+  ann->up2 = kNoKey;
+  ann->totalScore = 18446744073709551615ull;
+  ann->uid = 0x00ab0001;
+  PlayerProfile* bob = Create(u"Bob_2");
+  bob->fullscreen = false;
+  EXPECT_EQ(ann->favouriteCharacter, 3);  // taken over from the guest
+  levelRecords[4] = {ann->uid, ann->name, 500};
+  topScores[0] = {bob->uid, bob->name, 900};
+  SaveProfiles();
+
+  EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Ann.xml", "Bob_2.xml"}));
+  const std::string annText = ReadFileBytes("Profiles/Ann.xml");
+  // Attribute order is the file's: uid first, secondGame written only when set.
+  EXPECT_LT(annText.find("uid=\"ab0001\""), annText.find("favouriteCharacter=\"3\""));
+  EXPECT_NE(annText.find("brightness = \"0.300000\""), std::string::npos) << annText;
+  EXPECT_NE(annText.find("totalScore=\"18446744073709551615\""), std::string::npos);
+  EXPECT_NE(annText.find("secondGame = \"1\""), std::string::npos);
+  EXPECT_EQ(ReadFileBytes("Profiles/Bob_2.xml").find("secondGame"), std::string::npos);
+  Utility::XmlRoot shared = Parse("Profiles.xml");
+  EXPECT_STREQ(shared->GetAttribute("lastProfile", ""), "Ann");
+  const Utility::XmlNode* record = shared->FindChild("LevelRecords")->FindChild("Record");
+  ASSERT_NE(record, nullptr);
+  EXPECT_STREQ(record->GetAttribute("level", ""), "4");
+  EXPECT_STREQ(record->GetAttribute("playerUid", ""), "ab0001");
+  EXPECT_STREQ(record->GetAttribute("playerName", ""), "Ann");
+  EXPECT_STREQ(record->GetAttribute("score", ""), "500");
+
+  SelectProfile(nullptr);
+  ClearProfiles();
+  for (ScoreRecord& r : levelRecords) r = {};
+  LoadProfiles();
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Ann", u"Bob_2"}));
+  ASSERT_NE(currentProfile, nullptr);
+  const PlayerProfile& a = *currentProfile;
+  EXPECT_EQ(a.name.View(), u"Ann");
+  EXPECT_FALSE(a.guest);
+  EXPECT_EQ(a.uid, 0x00ab0001u);
+  EXPECT_EQ(a.favouriteCharacter, 3);
+  EXPECT_EQ(a.difficulty, 2);
+  EXPECT_TRUE(a.secondGame);
+  EXPECT_EQ(a.levelsCompleted, 7);
+  EXPECT_EQ(a.level, 6);
+  EXPECT_EQ(a.score, 12345);
+  EXPECT_EQ(a.lives, 5);
+  EXPECT_EQ(a.brightness, 0.3f);
+  EXPECT_EQ(a.up2, kNoKey);
+  EXPECT_EQ(a.totalScore, 18446744073709551615ull);
+  EXPECT_FALSE(profileList.back().fullscreen);
+  EXPECT_EQ(levelRecords[4].score, 500);
+  EXPECT_EQ(levelRecords[4].playerName.View(), u"Ann");
+  EXPECT_EQ(topScores[0].playerName.View(), u"Bob_2");
+  EXPECT_EQ(quickGameLevelsOpened, 7);  // raised to the largest levelsCompleted
+}
+
+// A float stops counting frames at 2^19 s (about 146 hours): 1/60 s is then
+// below half its step of 1/16 s.
+TEST_F(ProfilesTest, TotalTimeKeepsGrowingPastAFloatsReach) {
+  LoadProfiles();
+  PlayerProfile* p = Create(u"Marathon");
+  p->totalTime = 600000.0;
+  for (int frame = 0; frame < 60; ++frame) p->totalTime += 1.0 / 60.0;
+  SaveProfiles();
+  EXPECT_NE(ReadFileBytes("Profiles/Marathon.xml").find("totalTime=\"600001.000000\""), std::string::npos);
+  Utility::XmlRoot root = Parse("Profiles/Marathon.xml");
+  PlayerProfile read;
+  ReadProfile(*root, read);
+  EXPECT_DOUBLE_EQ(read.totalTime, 600001.0);
+  // The old file form with six decimals reads back to the microsecond.
+  Write("Profiles/Marathon.xml", ProfileXml("Marathon", "<Statistics totalTime=\"1000000.000001\"/>"));
+  root = Parse("Profiles/Marathon.xml");
+  ReadProfile(*root, read);
+  EXPECT_DOUBLE_EQ(read.totalTime, 1000000.000001);
+}
+
+TEST_F(ProfilesTest, MissingValuesKeepTheDefaultsButSecondGameReadsFalse) {
+  Utility::XmlRoot root;
+  ASSERT_TRUE(ParseXml(root,
+                       "<Dee uid='zz' favouriteCharacter='x'><VideoOptions width='1280'/><Progress level='4'/>"
+                       "<Statistics totalScore='12'/></Dee>",
+                       0));
+  PlayerProfile p;
+  DefaultProfile(p);
+  p.secondGame = true;
+  ReadProfile(*root, p);
+  EXPECT_EQ(p.name.View(), u"Dee");
+  EXPECT_EQ(p.uid, 0u);                   // text that is no number reads as 0
+  EXPECT_EQ(p.favouriteCharacter, 0);
+  EXPECT_EQ(p.width, 1280);
+  EXPECT_EQ(p.height, 600);
+  EXPECT_FALSE(p.secondGame);
+  EXPECT_EQ(p.level, 4);
+  EXPECT_EQ(p.lives, 3);
+  EXPECT_EQ(p.totalScore, 12u);
+  EXPECT_EQ(p.totalTime, 0.0);
+}
+
+TEST_F(ProfilesTest, TheSharedFileFillsTheTablesAndPicksTheProfile) {
+  Write("Profiles/a.xml", ProfileXml("Zed", "<Progress levelsCompleted='3'/>"));
+  Write("Profiles/b.xml", ProfileXml("Amy", "<Progress levelsCompleted='9'/>"));
+  Write("Profiles.xml",
+        "<Profiles lastProfile='Nobody'>"
+        "<LevelRecords>"
+        "<Record level='0' playerUid='ff' playerName='Amy' score='10'/>"
+        "<Record level='0' playerUid='1' playerName='Zed' score='20'/>"
+        "<Record level='99' playerUid='2' playerName='Amy' score='30'/>"
+        "<Record level='100' playerUid='2' playerName='Amy' score='30'/>"
+        "<Record level='-1' playerUid='2' playerName='Amy' score='30'/>"
+        "<Record level='5' playerName='Amy' score='30'/>"
+        "<Record level='6' playerUid='2' playerName='Amy' score='0'/>"
+        "</LevelRecords>"
+        "<TopScores>"
+        "<Record playerUid='1' playerName='A' score='10'/>"
+        "<Record playerUid='2' playerName='B' score='50'/>"
+        "<Record playerUid='3' playerName='C' score='30'/>"
+        "<Other playerUid='9' playerName='X' score='99'/>"
+        "<Record playerUid='4' playerName='D' score='50'/>"
+        "<Record playerUid='5' playerName='E' score='20'/>"
+        "<Record playerUid='6' playerName='F' score='0'/>"
+        "</TopScores>"
+        "<QuickGame levelsOpened='-4'/>"
+        "</Profiles>");
+  LoadProfiles();
+  // Listed by file name, and "lastProfile" named nobody: the first one is current.
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Zed", u"Amy"}));
+  EXPECT_EQ(currentProfile, &profileList.front());
+  EXPECT_EQ(levelRecords[0].playerName.View(), u"Zed");
+  EXPECT_EQ(levelRecords[0].score, 20);
+  EXPECT_EQ(levelRecords[99].playerUid, 2u);
+  EXPECT_EQ(levelRecords[5].score, 0);
+  EXPECT_EQ(levelRecords[6].score, 0);
+  // The exchange sort by hand: 10 50 30 50' 20 -> 50 50' 30 20 10.
+  const char16_t* order[] = {u"B", u"D", u"C", u"E", u"A"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(topScores[static_cast<std::size_t>(i)].playerName.View(), order[i]) << i;
+  EXPECT_EQ(topScores[5].score, 0);
+  EXPECT_EQ(quickGameLevelsOpened, 9);  // -4 became 0, then Amy's 9 levels
+
+  // "lastProfile" matching a name selects it.
+  Write("Profiles.xml", "<Profiles lastProfile='Amy'/>");
+  LoadProfiles();
+  EXPECT_EQ(currentProfile->name.View(), u"Amy");
+  // Another root: nothing is read from it.
+  Write("Profiles.xml", "<Profile lastProfile='Amy'><QuickGame levelsOpened='50'/></Profile>");
+  LoadProfiles();
+  EXPECT_EQ(currentProfile->name.View(), u"Zed");
+  EXPECT_EQ(quickGameLevelsOpened, 9);
+}
+
+TEST_F(ProfilesTest, TopScoresPlaces) {
+  LoadProfiles();
+  const auto fill = [] {
+    for (int i = 0; i < kTopScoreCount; ++i)
+      topScores[static_cast<std::size_t>(i)] = {static_cast<std::uint32_t>(i), KUString(u"P"), 100 - 10 * i};
+  };
+  const auto scores = [] {
+    std::vector<int> s;
+    for (const ScoreRecord& r : topScores) s.push_back(r.score);
+    return s;
+  };
+  PlayerProfile* p = Create(u"P");
+  SelectProfile(p);
+
+  fill();
+  p->uid = 77;
+  p->score = 80;  // equal to place 2: ranks below it
+  EXPECT_EQ(UpdateTopScores(), 3);
+  EXPECT_EQ(scores(), (std::vector<int>{100, 90, 80, 80, 70, 60, 50, 40, 30, 20}));
+  EXPECT_EQ(topScores[3].playerUid, 77u);
+
+  fill();
+  p->uid = 1;  // holds place 1 already
+  p->score = 50;
+  EXPECT_EQ(UpdateTopScores(), -1);
+  EXPECT_EQ(scores(), (std::vector<int>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}));
+
+  fill();
+  p->uid = 5;  // at place 5, now worth place 2
+  p->score = 85;
+  EXPECT_EQ(UpdateTopScores(), 2);
+  EXPECT_EQ(scores(), (std::vector<int>{100, 90, 85, 80, 70, 60, 40, 30, 20, 10}));
+  EXPECT_EQ(topScores[2].playerUid, 5u);
+  EXPECT_EQ(topScores[5].playerUid, 4u);
+
+  fill();
+  p->uid = 9;  // at the last place, a better score in the same place
+  p->score = 15;
+  EXPECT_EQ(UpdateTopScores(), 9);
+  EXPECT_EQ(topScores[9].score, 15);
+
+  fill();
+  p->uid = 42;  // same name, another player: a new entry
+  p->score = 5;
+  EXPECT_EQ(UpdateTopScores(), -1);  // below the whole table
+  p->score = 1000;
+  EXPECT_EQ(UpdateTopScores(), 0);
+  EXPECT_EQ(topScores[1].playerUid, 0u);
+
+  for (ScoreRecord& r : topScores) r = {};
+  p->score = 0;
+  EXPECT_EQ(UpdateTopScores(), -1);
+  p->score = 1;
+  EXPECT_EQ(UpdateTopScores(), 0);
+  EXPECT_EQ(LevelRecord(kLevelRecordCount), nullptr);
+  EXPECT_EQ(LevelRecord(-1), nullptr);
+  EXPECT_EQ(LevelRecord(99), &levelRecords[99]);
+}
+
+TEST_F(ProfilesTest, DeletingTheCurrentProfileLeavesAGuestWithItsOptions) {
+  LoadProfiles();
+  PlayerProfile* ann = Create(u"Ann");
+  Create(u"Bob");
+  SelectProfile(ann);  // the guest goes
+  ann->favouriteCharacter = 1;
+  ann->volumeMusic = 0.2f;
+  ann->fullscreen = false;
+  ann->score = 400;
+  SaveProfiles();
+  ASSERT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Ann.xml", "Bob.xml"}));
+
+  DeleteProfile(ann);
+  EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Bob.xml"}));
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Bob"}));
+  ASSERT_NE(currentProfile, nullptr);
+  EXPECT_TRUE(currentProfile->guest);
+  EXPECT_TRUE(currentProfile->name.IsEmpty());
+  EXPECT_EQ(currentProfile->favouriteCharacter, 1);
+  EXPECT_EQ(currentProfile->volumeMusic, 0.2f);
+  EXPECT_FALSE(currentProfile->fullscreen);
+  EXPECT_EQ(currentProfile->score, 0);
+
+  // Selecting a listed profile frees the guest; deleting a profile that is not
+  // current leaves the current one alone.
+  PlayerProfile* bob = &profileList.front();
+  SelectProfile(bob);
+  EXPECT_FALSE(currentProfile->guest);
+  PlayerProfile* cat = Create(u"Cat");
+  SaveProfiles();
+  DeleteProfile(cat);
+  EXPECT_EQ(currentProfile, bob);
+  EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Bob.xml"}));
+}
+
+// The root element names the player, and so the file a profile is saved to.
+TEST_F(ProfilesTest, AFileRenamedByHandIsSavedUnderItsRootNameOnce) {
+  Write("Profiles/Old name.xml", ProfileXml("Carol", "<Progress level='3'/>"));
+  Write("Profiles/carol2.xml", ProfileXml("Carol2", "<Progress level='4'/>"));
+  LoadProfiles();
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Carol", u"Carol2"}));  // by file name
+  SaveProfiles();
+  // "carol2.xml" and "Carol2.xml" are one file to the game: it is written in place.
+  EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Carol.xml", "carol2.xml"}));
+  LoadProfiles();
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Carol", u"Carol2"}));
+  EXPECT_EQ(profileList.front().level, 3);
+  EXPECT_EQ(profileList.back().level, 4);
+}
+
+TEST_F(ProfilesTest, HostileNamesTouchNothingOutsideTheProfilesFolder) {
+  const std::string longName(300, 'L');
+  Write("Profiles/long.xml", ProfileXml(longName));
+  Write("Profiles/twin1.xml", ProfileXml("Twin", "<Progress level='1'/>"));
+  Write("Profiles/twin2.xml", ProfileXml("TWIN", "<Progress level='2'/>"));  // the same file name as Twin's
+  Write("Profiles/bad.xml", "<9lives/>");
+  Write("Profiles/notxml.txt", ProfileXml("Txt"));
+  Write("Profiles.xml", "<Profiles lastProfile='..\\..\\Twin'/>");
+  Write("victim.xml", "keep me");
+  Write("Profiles/victim.xml", ProfileXml("Vic"));
+  LoadProfiles();
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Twin", u"Vic"}));
+  EXPECT_EQ(profileList.front().level, 1);
+
+  // Names the document layer would take but a path must not: set in memory.
+  PlayerProfile* vic = &profileList.back();
+  for (const char16_t* hostile : {u"..\\victim", u"../victim", u"C:\\victim", u"Vic tim", u"", u"9vic"}) {
+    vic->name = KUString(hostile);
+    EXPECT_EQ(ProfileFilePath(vic->name), "");
+    EXPECT_FALSE(IsValidProfileName(vic->name));
+    SaveProfiles();
+  }
+  // A second "Twin" made in memory shares the file: the first one keeps it.
+  Create(u"tWIN")->level = 9;
+  EXPECT_TRUE(ProfileNameInUse(KUString(u"TWIN")));
+  EXPECT_FALSE(ProfileNameInUse(KUString(u"Twin2")));
+  SaveProfiles();
+  EXPECT_NE(ReadFileBytes("Profiles/Twin.xml").find("level = \"1\""), std::string::npos);
+  RemoveProfile(&profileList.back());
+  EXPECT_FALSE(IsValidProfileName(KUString(std::u16string(300, u'L'))));
+  EXPECT_TRUE(IsValidProfileName(KUString(u"_L9")));
+  DeleteProfile(vic);
+  EXPECT_EQ(ReadFileBytes("victim.xml"), "keep me");
+  EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"Profiles", "Profiles.xml", "game.log", "victim.xml"}));
+  // Its own file was the one it came from, inside the folder: that one goes.
+  EXPECT_EQ(FilesIn("Profiles"),
+            (std::vector<std::string>{"Twin.xml", "bad.xml", "long.xml", "notxml.txt", "twin2.xml"}));
+}
+
+TEST_F(ProfilesTest, ACyrillicNameRoundTrips) {
+  LoadProfiles();
+  const KUString name(u"\u0411\u043E\u0440\u0438\u0441_\u0401\u0436");  // "Борис_Ёж"
+  ASSERT_TRUE(IsValidProfileName(name));
+  PlayerProfile* p = Create(name.c_str());
+  p->score = 77;
+  SelectProfile(p);
+  topScores[0] = {p->uid, p->name, 5};
+  SaveProfiles();
+  EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"\xD0\x91\xD0\xBE\xD1\x80\xD0\xB8\xD1\x81_\xD0\x81\xD0\xB6.xml"}));
+  // The file holds the name in windows-1251.
+  EXPECT_NE(ReadFileBytes(fs::path("Profiles") / FilesIn("Profiles")[0]).find("<\xC1\xEE\xF0\xE8\xF1_\xA8\xE6 "),
+            std::string::npos);
+  SelectProfile(nullptr);
+  ClearProfiles();
+  LoadProfiles();
+  ASSERT_EQ(profileList.size(), 1u);
+  EXPECT_EQ(profileList.front().name, name);
+  EXPECT_EQ(profileList.front().score, 77);
+  EXPECT_EQ(currentProfile, &profileList.front());  // "lastProfile" in the code page matched
+  EXPECT_EQ(topScores[0].playerName, name);
+  // Letters outside the code page have no file name.
+  EXPECT_FALSE(IsValidProfileName(KUString(u"\u4E2D\u6587")));
+}
+
+// Paths hold 259 characters and a terminator; a longer one is refused whole.
+TEST(PathsTest, JoinedPathsFitOrAreRefused) {
+  const std::string folder(250, 'f');
+  EXPECT_EQ(JoinPath(folder, "123456789"), folder + "123456789");  // 259
+  EXPECT_EQ(JoinPath(folder, "1234567890"), "");                   // 260
+  EXPECT_EQ(JoinPath(std::string(260, 'f'), ""), "");
+  EXPECT_EQ(JoinPath("", std::string(259, 'n')), std::string(259, 'n'));
+  EXPECT_EQ(JoinPath(".\\", "Profiles.xml"), ".\\Profiles.xml");
+}
+
+// A full disk at every 17th byte of the new files: the old files stay whole and no
+// temporary file is left behind.
+TEST_F(ProfilesTest, AWriteInterruptedAtAnyPointLeavesTheOldFilesWhole) {
+  LoadProfiles();
+  PlayerProfile* ann = Create(u"Ann");
+  SelectProfile(ann);
+  SaveProfiles();
+  const std::string oldProfile = ReadFileBytes("Profiles/Ann.xml");
+  const std::string oldShared = ReadFileBytes("Profiles.xml");
+
+  ann->score = 123456;
+  ann->totalTime = 98765.5;
+  topScores[0] = {ann->uid, ann->name, 123456};
+  const Utility::XmlRoot newProfile = WriteProfile(*ann);
+  ASSERT_TRUE(SaveXmlFile("expected.xml", newProfile.get()));
+  const std::string expectedProfile = ReadFileBytes("expected.xml");
+  fs::remove("expected.xml");
+  ASSERT_NE(expectedProfile, oldProfile);
+
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (rlim_t limit = 0; limit < expectedProfile.size(); limit += 17) {
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveProfiles();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    const std::string profile = ReadFileBytes("Profiles/Ann.xml");
+    const std::string shared = ReadFileBytes("Profiles.xml");
+    ASSERT_EQ(profile, oldProfile) << "limit " << limit;
+    ASSERT_TRUE(shared == oldShared || ReadFileBytes("Profiles.xml").find("123456") != std::string::npos) << limit;
+    ASSERT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Ann.xml"})) << limit;
+    for (const std::string& f : FilesIn(".")) ASSERT_EQ(f.find(".tmp"), std::string::npos) << f;
+  }
+  SaveProfiles();
+  EXPECT_EQ(ReadFileBytes("Profiles/Ann.xml"), expectedProfile);
+}
+
+}  // namespace
