@@ -87,8 +87,25 @@ prismel::Journal& GameRig::Journal() {
   return *get();
 }
 
+// The loose files the build generated (the archive left out), read once.
 const fennicks::datagen::FileSet& GameRig::GeneratedData() {
-  static const fennicks::datagen::FileSet files = fennicks::datagen::MakeDataSet();
+  static const fennicks::datagen::FileSet files = [] {
+    namespace fs = std::filesystem;
+    fennicks::datagen::FileSet set;
+    const fs::path root = GAME_TEST_DATA;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file()) continue;
+      std::string name = fs::relative(entry.path(), root).string();
+      for (char& c : name)
+        if (c == '/') c = '\\';
+      if (name == fennicks::datagen::kPakName) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      set[name] = bytes.str();
+    }
+    return set;
+  }();
   return files;
 }
 

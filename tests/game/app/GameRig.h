@@ -24,7 +24,7 @@ class GameRig {
   GameRig();
   ~GameRig();
 
-  // The data set the rig writes on Start (made once per test program); change it first.
+  // The data set the rig writes on Start (generated at build time); change it first.
   static const fennicks::datagen::FileSet& GeneratedData();
   fennicks::datagen::FileSet files = GeneratedData();
   fennicks::datagen::DataSetOptions options{.looseFiles = true, .pak = false};

@@ -68,6 +68,8 @@ const FailureCase kFailures[] = {
         "\nCritical error: no levels available to play.\n"}},
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StartupFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StartupFailure, EndsStartUpWithItsMessageAndShutsDownCleanly) {
