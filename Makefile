@@ -25,8 +25,14 @@ bench: setup
 	cmake --build --preset bench -j $(JOBS)
 	for b in build/bench/bench-bin/*; do [ -x "$$b" ] && OMP_NUM_THREADS=1 "$$b" || exit 1; done
 
+# The game on its generated sample data: a window with sound where a display
+# exists; otherwise headless, a fixed number of frames and a screenshot.
+RUN_DIR := build/release/game/app
 run: setup
-	@echo "The game program is not built yet: there is nothing to run."
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target fennicks fennicks_datagen
+	build/release/game/datagen/fennicks_datagen $(RUN_DIR)
+	cd build/release && ./game/app/fennicks $(ARGS)
 
 clean:
 	rm -rf build

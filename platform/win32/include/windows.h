@@ -31,6 +31,12 @@
 #if __has_include("win32/processenv.h")
 #include "win32/processenv.h"
 #endif
+#if __has_include("win32/errhandlingapi.h")
+#include "win32/errhandlingapi.h"
+#endif
+#if __has_include("win32/tlhelp32.h")
+#include "win32/tlhelp32.h"
+#endif
 #if __has_include("win32/synchapi.h")
 #include "win32/synchapi.h"
 #endif

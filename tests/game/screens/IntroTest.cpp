@@ -18,14 +18,10 @@ namespace {
 
 using namespace fennicks::game;
 
-std::vector<std::string> music;
-
 class IntroTest : public ScreenWorld {
  protected:
   void SetUp() override {
     ScreenWorld::SetUp();
-    music.clear();
-    musicStreamHook = [](const char* name) { music.push_back(name); };
   }
   void Add(IntroItemKind kind, std::string name) { gameSettings.intros.push_back(IntroEntry{kind, std::move(name)}); }
 };
@@ -96,10 +92,9 @@ TEST_F(IntroTest, WithoutProfilesTheEndOpensTheNewProfileDialogOverTheMainMenu) 
   EXPECT_EQ(dialog->Opener(), menu);
   EXPECT_EQ(std::u16string(dialog->BackButton().Text().View()), u"Quit");
   EXPECT_TRUE(uiCursor->visible);
-  EXPECT_EQ(music, std::vector<std::string>{"Data\\Music\\MainMenu.ogg"});
 }
 
-TEST_F(IntroTest, WithAProfileOnlyTheMainMenuOpensAndNoMusicStartsUnlessAsked) {
+TEST_F(IntroTest, WithAProfileOnlyTheMainMenuOpens) {
   PlayerProfile* p = NewProfile(currentProfile, false);
   p->name = KEngine::KUString(u"Tamsin");
   SelectProfile(p);
@@ -107,7 +102,6 @@ TEST_F(IntroTest, WithAProfileOnlyTheMainMenuOpensAndNoMusicStartsUnlessAsked) {
   Step(kDt);
   EXPECT_NE(Find<MainMenuScreen>(), nullptr);
   EXPECT_EQ(Find<NewProfileScreen>(), nullptr);
-  EXPECT_TRUE(music.empty());
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ void ScreenWorld::TearDown() {
   KEngine::quitRequested = true;  // as at the end of a run: no successors
   ShutdownGui();
   screenOpeners = ScreenOpeners{};
-  musicStreamHook = nullptr;
   backdropCharacter = -1;
   ClearProfiles();
   FreeProfileRecord(currentProfile);

@@ -121,7 +121,7 @@ ClassDesc CallerClass(ProgramBuilder& b, const char* name, std::uint32_t base, b
 }  // namespace
 
 ProgramBuilder MakeLevelProgram(std::uint32_t externals) {
-  ProgramBuilder b = fixture::sprite::MakeSpriteProgram();
+  ProgramBuilder b = fixture::sprite::MakeSpriteProgram(/*touchEvents=*/false);
   b.externals = externals;
   const std::uint32_t objectIndex = IndexOf(b, "ClassObject");
   const std::uint32_t entityIndex = IndexOf(b, "ClassEntity");

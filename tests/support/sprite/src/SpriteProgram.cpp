@@ -37,7 +37,7 @@ std::uint32_t RecordTouch(KEngine::Script::KThread* thread, KEngine::KObject* ow
 
 }  // namespace
 
-ProgramBuilder MakeSpriteProgram() {
+ProgramBuilder MakeSpriteProgram(bool touchEvents) {
   ProgramBuilder b = fixture::material::MakeMaterialProgram();
   Assembler& a = b.code;
   ClassDesc& prog = b.Program();
@@ -134,20 +134,22 @@ ProgramBuilder MakeSpriteProgram() {
   a.Emit(Op::IAdd, Global(kSpawnCount), Global(kSpawnCount), Imm(1));
   a.Return(0);
   const Operand zero = ImmF(0.0f);
-  sp.AddFunc("OnTouchWall", 3, a.Here());  // (vec2 hit, vec2 normal)
-  a.CallNative(kTouchNative, {{Imm(kTouchWall)},
-                              {Imm(0)},
-                              {Assembler::ArgFromEnd(4)},
-                              {Assembler::ArgFromEnd(3)},
-                              {Assembler::ArgFromEnd(2)},
-                              {Assembler::ArgFromEnd(1)}});
-  a.Return(16);
-  sp.AddFunc("OnTouchPlayer", 4, a.Here());
-  a.CallNative(kTouchNative, {{Imm(kTouchPlayer)}, {Imm(0)}, {zero}, {zero}, {zero}, {zero}});
-  a.Return(0);
-  sp.AddFunc("OnTouch", 5, a.Here());  // (object other)
-  a.CallNative(kTouchNative, {{Imm(kTouchOther)}, {Assembler::ArgFromEnd(1)}, {zero}, {zero}, {zero}, {zero}});
-  a.Return(4);
+  if (touchEvents) {
+    sp.AddFunc("OnTouchWall", 3, a.Here());  // (vec2 hit, vec2 normal)
+    a.CallNative(kTouchNative, {{Imm(kTouchWall)},
+                                {Imm(0)},
+                                {Assembler::ArgFromEnd(4)},
+                                {Assembler::ArgFromEnd(3)},
+                                {Assembler::ArgFromEnd(2)},
+                                {Assembler::ArgFromEnd(1)}});
+    a.Return(16);
+    sp.AddFunc("OnTouchPlayer", 4, a.Here());
+    a.CallNative(kTouchNative, {{Imm(kTouchPlayer)}, {Imm(0)}, {zero}, {zero}, {zero}, {zero}});
+    a.Return(0);
+    sp.AddFunc("OnTouch", 5, a.Here());  // (object other)
+    a.CallNative(kTouchNative, {{Imm(kTouchOther)}, {Assembler::ArgFromEnd(1)}, {zero}, {zero}, {zero}, {zero}});
+    a.Return(4);
+  }
   const std::uint32_t spriteIndex = b.AddClass(sp);
 
   ClassDesc critter = sp;

@@ -1,0 +1,60 @@
+// The game's application object: start-up, shutdown, window activation, the
+// registration of the game's classes and natives, and the frame.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "kengine/app/KApplication.h"
+
+namespace fennicks::game {
+
+class GameApplication final : public KEngine::KApplication {
+ public:
+  bool Init(KEngine::KAppParams* params) override;
+  void RegisterClasses() override;
+  void RegisterNatives() override;
+  void OnObjectLoaded(KEngine::KObjectPtr object) override;
+  void Frame(float dt) override;
+  void Shutdown() override;
+  void OnDeactivate() override;
+  void OnActivate() override;
+  const char* GetLogFileName() override;
+};
+
+// The one instance; a static initializer installs it as the engine's application.
+extern GameApplication gameApplication;
+
+// False between OnDeactivate and the next OnActivate.
+extern bool soundRunning;
+// The script program's natives table is shorter than the game's bindings
+// need: the program is refused (Init ends with the scripts' failure).
+inline constexpr std::uint32_t kGameNativeTableSize = 416;
+extern bool scriptNativesRefused;
+
+// Fills the application data folder once (game_core's appDataFolder): the
+// folder "KestrumGames\Fennicks\" under the common application data folder,
+// or ".\" when that cannot be had or would leave no room for the file names
+// the game puts there. Later calls do nothing.
+void InitUserFolder();
+void ResetUserFolderForTests();
+
+// Points the crash report at the game's profile, run and desktop (Init does it
+// first of all).
+void InstallGameCrashFacts();
+
+// What later modules plug in; each is optional and its absence is harmless.
+struct AppHooks {
+  // Replaces the first screen, the intro, which start-up opens last.
+  std::function<void()> openFirstScreen;
+  // Level hand-over, world step and render layers, and level unloading.
+  std::function<void(KEngine::KObjectPtr)> objectLoaded;
+  std::function<void(float dt)> updateWorld;
+  std::function<void()> collectRenderLayers;
+  std::function<void()> unloadLevel;
+  // Called at the end of every frame (the program's headless run counts frames).
+  std::function<void()> afterFrame;
+};
+// Built on first use, so that static initializers of the program may set it.
+AppHooks& appHooks();
+
+}  // namespace fennicks::game

@@ -1,0 +1,297 @@
+#include "fennicks/app/GameApplication.h"
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "fennicks/app/CrashReport.h"
+#include "fennicks/app/DebugKeys.h"
+#include "game/core/GameState.h"
+#include "game/core/Music.h"
+#include "game/core/Paths.h"
+#include "game/core/Profiles.h"
+#include "game/core/Settings.h"
+#include "game/core/Video.h"
+#include "game/ui/GameUiRoot.h"
+#include "game/ui/MenuWidgets.h"
+#include "game/ui/UiHooks.h"
+#include "game/screens/IntroScreen.h"
+#include "game/objects/LevelObjects.h"
+#include "game/player/PlayerClasses.h"
+#include "kengine/level/Registration.h"
+#include "kengine/app/MainWindow.h"
+#include "kengine/core/Log.h"
+#include "kengine/cpu/Cpu.h"
+#include "kengine/fs/Pak.h"
+#include "kengine/input/KInput.h"
+#include "kengine/locale/KUString.h"
+#include "kengine/material/KMaterial.h"
+#include "kengine/object/Factory.h"
+#include "kengine/object/KObject.h"
+#include "kengine/rendernode/RenderGlobals.h"
+#include "kengine/script/Thread.h"
+#include "kengine/sound/SoundSystem.h"
+#include "kengine/world/EntityList.h"
+#include "kengine/particles/GuiParticleSystem.h"
+#include "kengine/sprite/Sprite.h"
+#include "crt/string.h"
+#include "windows.h"
+
+namespace fennicks::game {
+
+using namespace KEngine;
+
+GameApplication gameApplication;
+bool soundRunning = true;
+bool scriptNativesRefused = false;
+AppHooks& appHooks() {
+  static AppHooks hooks;
+  return hooks;
+}
+
+namespace {
+
+// Installed before the entry runs.
+const bool installed = [] {
+  application = &gameApplication;
+  return true;
+}();
+
+std::string logPath;
+KAppParams* params = nullptr;
+
+bool Fatal(const char* message) { return LogError(1, "%s", message); }
+
+void ReportCpu() {
+  Log("\nDetecting CPU...\n");
+  KCpuInfo cpu{};
+  const std::uint32_t features = DetectCpu(&cpu);
+  Log("  VendorID : %s\n", cpu.vendor);
+  Log("  Model    : %s\n", cpu.modelName);
+  Log("  Stepping : %i\n", cpu.stepping);
+  Log("  Features :");
+  if (features & kCpuMMX) Log(" MMX");
+  if (features & kCpuSSE) Log(" SSE");
+  if (features & kCpuSSE2) Log(" SSE2");
+  if (features & kCpu3DNow) Log(" 3DNow!");
+  Log("\n");
+}
+
+void ReportRenderer() {
+  Log("\nInitializing the renderer...\n");
+  const char* api = renderDevice != nullptr ? renderDevice->GetInfo(1) : nullptr;
+  const char* device = renderDevice != nullptr ? renderDevice->GetInfo(3) : nullptr;
+  Log("  Graphics API : %s\n", api != nullptr ? api : "");
+  Log("  Device       : %s\n", device != nullptr ? device : "");
+  Log("\n");
+}
+
+void StartSound() {
+  lastError = 0;
+  auto sound = std::make_unique<KSoundSystem>();
+  if (!sound->Init(2, false)) {
+    sound->Free();
+    soundSystem = nullptr;
+    Log("\nCant init sound device.\n");
+    return;
+  }
+  sound->SetVolume(currentProfile->volumeFx, 1);
+  sound->SetVolume(currentProfile->volumeMusic, 0);
+  soundSystem = sound.release();  // the engine's global holds it until shutdown
+  if (!gameSettings.noMusic) PlayMusic(kMusicMainMenu);
+}
+
+void SetWindowTitle() {
+  const KUString& title = KUString::GetLocal(KString("GAME_TITLE"));
+  if (title.View().empty() || params == nullptr || params->mainWindow == nullptr) return;
+  SetWindowTextA(params->mainWindow, KUString::ToNarrow(title).c_str());
+}
+
+// What the crash report tells of the profile and the run.
+bool ProfileFacts(CrashProfileFacts& f) {
+  const PlayerProfile* p = currentProfile;
+  if (p == nullptr) return false;
+  f = {p->guest,      p->cheatUsed,  p->fullscreen, p->width,           p->height, p->colorDepth,
+       p->brightness, p->volumeMusic, p->volumeFx,  p->difficulty,      p->levelsCompleted,
+       p->secondGame, p->level,       p->score,     p->lives};
+  return true;
+}
+
+bool RunFacts(CrashRunFacts& f) {
+  if (gameState == kNotInLevel) return false;
+  const GameSession& s = gameSession;
+  f = {s.quick,          s.character,      s.difficulty,     s.level,         s.score,
+       s.lives,          s.time,           s.artefactsFound, s.artefactsTotal, s.secretsFound,
+       s.secretsTotal,   s.enemiesKilled,  s.enemiesTotal,   s.itemsCollected, s.itemsTotal};
+  return true;
+}
+
+bool DesktopFacts(std::int32_t& width, std::int32_t& height) {
+  if (desktopWidth == 0 && desktopHeight == 0) return false;
+  width = desktopWidth;
+  height = desktopHeight;
+  return true;
+}
+
+}  // namespace
+
+const char* GameApplication::GetLogFileName() {
+  InitUserFolder();
+  if (logPath.empty()) {
+    logPath = JoinPath(appDataFolder, "Game.log");
+    // The folder leaves room for its own file names; this only guards the rule.
+    if (logPath.empty()) logPath = "Game.log";
+  }
+  return logPath.c_str();
+}
+
+void InstallGameCrashFacts() { SetCrashFactSources({&ProfileFacts, &RunFacts, &DesktopFacts}); }
+
+bool GameApplication::Init(KAppParams* p) {
+  InstallGameCrashFacts();
+  InstallCrashFilter();
+  std::srand(timeGetTime());
+  InitUserFolder();
+  LoadPakFiles(KString("Data"));
+  params = p;
+  gameState = kNotInLevel;
+  worldFrozen = false;
+  if (!LoadSettings(gameSettings, kSettingsFile)) return Fatal("\nFailed to load game configuration.\n");
+
+  debugMode = false;
+  for (std::int32_t i = 0; p != nullptr && i < p->argc; ++i)
+    if (p->argv[i] != nullptr && crt::_stricmp(p->argv[i], "-debug") == 0) debugMode = debugMarkers = true;
+  debugOverlayVisible = false;
+  debugMarkersVisible = false;
+
+  scriptNativesRefused = false;
+  if (!LoadScripts([this] { RegisterClasses(); }, [this] { RegisterNatives(); }) || scriptNativesRefused)
+    return Fatal("Failed to load scripts.");
+
+  KUString::InitManager();
+  LoadProfiles();
+  ReportCpu();
+  ReportRenderer();
+
+  viewport = nullptr;
+  if (!CreateGameWindow(p)) return false;
+  if (!EnumerateVideoModes()) return false;
+  if (!SetVideoMode(currentProfile->width, currentProfile->height, currentProfile->fullscreen,
+                    currentProfile->colorDepth))
+    return Fatal("\nCant set video mode.\n");
+  if (!KObject::LoadPrefabs() || !LoadMaterials()) return Fatal("\nCant load resources.\n");
+
+  StartSound();
+  input.Init();
+  if (debugMode) BindDebugKeys();
+  uiHooks.drawDebugOverlay = [](RenderCanvas* canvas) { DrawDebugOverlay(canvas); };
+  if (!InitGui()) return Fatal("\nGui initialization fault.\n");
+  SetWindowTitle();
+  if (!LoadLevelList()) return false;
+  // The intro drives what follows; screens delete themselves.
+  if (appHooks().openFirstScreen)
+    appHooks().openFirstScreen();
+  else
+    OpenScreen<IntroScreen>();
+  return true;
+}
+
+void GameApplication::RegisterClasses() {
+  RegisterNativeClasses();
+  AddClassFactory("ClassGuiParticleSystem", &MakeNativeObject<KGuiParticleSystem>);
+  RegisterPlayerClasses();
+  // The world map's pins and waypoints are plain sprites.
+  AddClassFactory("ClassWorldMapPin", &MakeNativeObject<KSprite>);
+  AddClassFactory("ClassWorldMapWaypoint", &MakeNativeObject<KSprite>);
+  RegisterLevelObjectClasses();
+  RegisterStoryScriptClass();
+}
+
+void GameApplication::RegisterNatives() {
+  // The game binds natives up to index 415. A shorter table is refused here
+  // rather than bound in part.
+  const std::size_t size = Script::program.natives.size();
+  if (size < kGameNativeTableSize) {
+    if (!scriptNativesRefused)
+      LogError(1, "Error: The script program has %zu natives; the game needs %u.\n", size, kGameNativeTableSize);
+    scriptNativesRefused = true;
+    return;
+  }
+  RegisterEngineNatives();
+  RegisterPlayerNatives();
+  RegisterLevelObjectNatives();
+}
+
+void GameApplication::OnObjectLoaded(KObjectPtr object) {
+  if (appHooks().objectLoaded) appHooks().objectLoaded(std::move(object));
+}
+
+void GameApplication::Frame(float dt) {
+  if (soundSystem != nullptr) {
+    if (!worldFrozen) UpdateMusicDucking(dt);
+    soundSystem->Update();
+  }
+  PurgeDestroyedEntities();
+  input.Poll();
+  DebugKeys();
+  CheatKeys();
+  if (debugMode) UpdateDebugStatistics(timeGetTime());
+  if ((gameState == kPlaying || gameState == kLevelOver) && !worldFrozen && appHooks().updateWorld)
+    appHooks().updateWorld(dt);
+  uiRoot.Update(dt);
+  if (renderDevice != nullptr) {
+    renderDevice->Update(dt);
+    if (appHooks().collectRenderLayers) appHooks().collectRenderLayers();
+    renderDevice->Render(&camera, &renderLayers, nullptr, viewport, &uiRoot);
+  }
+  if (appHooks().afterFrame) appHooks().afterFrame();
+}
+
+void GameApplication::Shutdown() {
+  if (appHooks().unloadLevel) appHooks().unloadLevel();
+  FreeSliderMaterial();
+  FreeMaterials();
+  SaveProfiles();
+  FreeProfileRecord(currentProfile);  // only a guest record is freed here
+  ClearProfiles();
+  currentProfile = nullptr;
+  if (soundSystem != nullptr) {
+    StopMusic();
+    FreeCheatSound();
+    // Deleting frees the library after the channels it still owns; keeping
+    // the object, as a bare Free would, only leaks it.
+    std::unique_ptr<KSoundSystem>(std::exchange(soundSystem, nullptr)).reset();
+  }
+  ShutdownGui();
+  KObject::FreePrefabs();
+  Script::ShutdownScripts();
+  viewport = nullptr;
+  if (renderDevice != nullptr) {
+    renderDevice->Release();
+    renderDevice = nullptr;
+  }
+  if (params != nullptr && params->mainWindow != nullptr) {
+    DestroyWindow(params->mainWindow);
+    UnregisterClassA(kWindowClassName, params->instance);
+    params->mainWindow = nullptr;
+  }
+  UnloadPakFiles();
+}
+
+void GameApplication::OnDeactivate() {
+  soundRunning = false;
+  if (soundSystem != nullptr) soundSystem->PauseAll();
+}
+
+void GameApplication::OnActivate() {
+  if (soundRunning) return;
+  if (soundSystem != nullptr) soundSystem->ResumeAll();
+  soundRunning = true;
+  if (currentProfile != nullptr && currentProfile->fullscreen &&
+      !SetVideoMode(currentProfile->width, currentProfile->height, true, currentProfile->colorDepth)) {
+    LogError(1, "Cant set video mode.");
+    quitRequested = true;
+  }
+}
+
+}  // namespace fennicks::game

@@ -1,0 +1,197 @@
+// The interface pictures, the UI materials and the menu icons' animations.
+#include <cmath>
+#include <string>
+
+#include "Art.h"
+#include "fixture/TextObjectWriter.h"
+#include "fixture/material/MaterialProgram.h"
+#include "fixture/sprite/SaWriter.h"
+
+namespace fennicks::datagen {
+namespace {
+
+constexpr const char* kUi = "Data\\Gfx\\Ui\\";
+
+// One colour per character: Hollis, Marigold, Tamsin, Rudy.
+constexpr std::uint32_t kCharacterColors[4] = {0xFFE07A2Cu, 0xFFD9B31Au, 0xFF3C9D5Au, 0xFF4A6FD0u};
+
+std::uint32_t Shade(std::uint32_t argb, float k) {
+  std::uint32_t out = argb & 0xFF000000u;
+  for (int shift : {16, 8, 0}) {
+    const float c = std::min(255.0f, float((argb >> shift) & 0xFF) * k);
+    out |= std::uint32_t(c) << shift;
+  }
+  return out;
+}
+
+// A tile that repeats without seams: soft diagonal bands.
+Image Background(std::uint32_t color) {
+  Image img(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const float band = 0.5f + 0.5f * std::sin(float(x + y) * 3.14159265f / 32.0f);
+      img.At(x, y) = Shade(color, 0.35f + 0.15f * band);
+    }
+  for (int k = 0; k < 4; ++k) img.FillCircle(32.0f + 64 * k, 32.0f + 64 * ((k * 3) % 4), 6, 0x30FFFFFFu);
+  return img;
+}
+
+// A round fox-like face; closed eyes for the blinking picture.
+Image Portrait(std::uint32_t color, bool blinking) {
+  Image img(256, 320);
+  img.FillCircle(128, 200, 110, Shade(color, 0.6f));
+  img.FillCircle(128, 170, 80, color);
+  for (int side : {-1, 1}) {
+    for (int i = 0; i < 50; ++i) img.FillCircle(128.0f + side * (40 + i * 0.6f), 110.0f - i, 18 - i * 0.3f, color);
+    if (blinking) {
+      img.FillRect(128 + side * 30 - 12, 160, 24, 4, 0xFF202020u);
+    } else {
+      img.FillCircle(128.0f + side * 30, 160, 11, 0xFFFFFFFFu);
+      img.FillCircle(128.0f + side * 30, 162, 6, 0xFF202020u);
+    }
+  }
+  img.FillCircle(128, 195, 9, 0xFF202020u);
+  return img;
+}
+
+// The nine-slice frame art, 128 x 128, as the UI frame cuts it: the left 64
+// columns hold the left edge and the right 64 the right edge, column 64 is
+// the stretched middle; rows 0-38 are the top, row 117 the stretched body
+// and rows 117-128 the bottom; a titled frame takes rows 0-25 for the title's
+// top, row 25 stretched, rows 25-84 down to the body, row 84 stretched and
+// rows 84-128 for the bottom. The frame line runs 10 texels in from the
+// top, left and right and 2 below the body rows, so it sits on the
+// rectangle the caller gives.
+Image Frame(bool opaque) {
+  constexpr int kSize = 128;
+  Image img(kSize, kSize);
+  const std::uint32_t body = opaque ? 0xFF2E3A59u : 0xB0101830u;
+  const std::uint32_t title = opaque ? 0xFF3E4E78u : 0xC0202C50u;
+  const std::uint32_t line = 0xFFE8D8A0u;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int fromSide = std::min(x, kSize - 1 - x);  // the columns mirror about 64
+      if (y < 10 || y > 121 || fromSide < 10) continue;                                   // outside the frame
+      if (y < 14 || (y >= 118 && y <= 121) || fromSide < 14) img.At(x, y) = line;         // the frame line
+      else if (y >= 40 && y < 43) img.At(x, y) = line;                                    // under a title
+      else img.At(x, y) = y < 40 ? title : body;
+    }
+  return img;
+}
+
+Image Cursor(std::uint32_t color) {
+  Image img(32, 32);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x <= y * 2 / 3; ++x) img.At(x, y) = (x == 0 || x == y * 2 / 3 || y == 23) ? 0xFF000000u : color;
+  return img;
+}
+
+Image Arrow() {
+  Image img(32, 32);
+  for (int y = 4; y < 28; ++y)
+    for (int x = 8; x < 8 + (y < 16 ? y - 4 : 28 - y) * 4 / 3; ++x) img.At(x, y) = 0xFFFFE070u;
+  return img;
+}
+
+Image StudioLogo() {
+  // Left 11/16: the studio's name; right 5/16: its emblem (the intro draws them apart).
+  Image img(512, 256, 0x00FFFFFFu);
+  DrawText(img, "DejaVuSans-Bold", 40, 12, 120, u"Kestrum", 0xFF30405Au);
+  DrawText(img, "DejaVuSans", 40, 40, 170, u"Games", 0xFF30405Au);
+  img.FillCircle(432, 128, 70, 0xFFE07A2Cu);
+  img.FillCircle(432, 128, 46, 0xFFFFFFFFu);
+  img.FillCircle(432, 128, 26, 0xFF30405Au);
+  return img;
+}
+
+Image GameLogo() {
+  Image img(256, 64);
+  DrawText(img, "DejaVuSans-Bold", 44, 6, 50, u"Fennicks", 0xFF6A2C10u);
+  DrawText(img, "DejaVuSans-Bold", 44, 3, 47, u"Fennicks", 0xFFFFB040u);
+  return img;
+}
+
+Image FadeMask() {
+  Image img(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) img.At(x, y) = std::uint32_t(std::min(255, (x + y) / 2)) << 24;
+  return img;
+}
+
+Image Bubble() {
+  Image img(128, 96);
+  img.FillCircle(64, 42, 40, 0xFFFFFFFFu);
+  for (int i = 0; i < 20; ++i) img.FillCircle(40.0f - i, 76.0f + i * 0.8f, 8 - i * 0.3f, 0xFFFFFFFFu);
+  return img;
+}
+
+// A two-frame icon: a shape that pulses.
+std::string IconAnimation(std::uint32_t color) {
+  fixture::sprite::SaFile file;
+  file.textures.push_back({64, 32});
+  fixture::sprite::SaClip clip("Idle", 4);
+  for (int frame = 0; frame < 2; ++frame) {
+    Image img(32, 32);
+    img.FillCircle(16, 16, frame == 0 ? 12.0f : 14.0f, color);
+    img.FillCircle(16, 16, 5, 0xFFFFFFFFu);
+    fixture::sprite::SaFrame f = fixture::sprite::SolidFrame(0, std::uint16_t(32 * frame), 0, 32, 32, 0);
+    f.pixels = img.pixels;
+    clip.frames.push_back(f);
+  }
+  file.clips.push_back(clip);
+  const std::vector<std::uint8_t> bytes = fixture::sprite::BuildSa(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+void AddArt(FileSet& files) {
+  const std::string ui = kUi;
+  for (int c = 0; c < 4; ++c) {
+    const std::string n = std::to_string(c + 1);
+    files[ui + "Background" + n + ".tga"] = TgaFile(Background(kCharacterColors[c]));
+    files[ui + "Character_0" + n + ".tga"] = TgaFile(Portrait(kCharacterColors[c], false));
+    files[ui + "Character_0" + n + "_blinking.tga"] = TgaFile(Portrait(kCharacterColors[c], true));
+  }
+  files[ui + "Character_05.tga"] = TgaFile(Portrait(0xFF9A9A9Au, false));
+  files[ui + "Cursors\\Cursor_Idle.tga"] = TgaFile(Cursor(0xFFFFFFFFu));
+  files[ui + "Cursors\\Cursor_Active.tga"] = TgaFile(Cursor(0xFFFFE070u));
+  files[ui + "Cursors\\Cursor_Click.tga"] = TgaFile(Cursor(0xFFFF9040u));
+  files[ui + "FrameTransparent.tga"] = TgaFile(Frame(false));
+  files[ui + "FrameOpaque.tga"] = TgaFile(Frame(true));
+  files[ui + "FrameOpaque_Icon.tga"] = TgaFile(Frame(true));
+  files[ui + "FrameLevelInfo.tga"] = TgaFile(Frame(true));
+  files[ui + "ArrowRight.tga"] = TgaFile(Arrow());
+  files[ui + "Comix_Bubble.tga"] = TgaFile(Bubble());
+  files[ui + "StudioLogo.tga"] = TgaFile(StudioLogo());
+  files[ui + "GameLogo.tga"] = TgaFile(GameLogo());
+  files[ui + "FadeMask.tga"] = TgaFile(FadeMask());
+  Image slider(64, 16, 0xFF2E3A59u);
+  slider.FillCircle(8, 8, 7, 0xFFFFE070u);
+  files[ui + "Slider.tga"] = TgaFile(slider);
+
+  const struct {
+    const char* file;
+    std::uint32_t color;
+  } icons[] = {{"Continue_Game.sa", 0xFF3C9D5Au}, {"New_Game.sa", 0xFFE07A2Cu}, {"Quick_Game.sa", 0xFFD9B31Au},
+               {"Options.sa", 0xFF4A6FD0u},       {"Top_Scores.sa", 0xFFB04AD0u}, {"Quit.sa", 0xFFC03030u},
+               {"Brightwing_Logo.sa", 0xFF30A0C0u}};
+  for (const auto& icon : icons) files[ui + icon.file] = IconAnimation(icon.color);
+
+  // The materials the interface names.
+  using fixture::Quote;
+  using fixture::TextObject;
+  auto texture = [&](const char* name, const char* file) {
+    return TextObject::OfClass("ClassTexture", name).Set("Texture", Quote(ui + file)).Set("BlendMode", "1");
+  };
+  files["Data\\Materials\\Interface.mtl"] = fixture::ObjectFile({
+      texture("mtlOurLogo", "StudioLogo.tga"),
+      texture("mtlUiGameLogo", "GameLogo.tga"),
+      texture("mtlUiFrameTransparent", "FrameTransparent.tga"),
+      texture("mtlUiFrameOpaque", "FrameOpaque.tga"),
+      texture("mtlUiFadeAlphaMask", "FadeMask.tga"),
+      texture("mtlSlider", "Slider.tga"),
+  });
+}
+
+}  // namespace fennicks::datagen

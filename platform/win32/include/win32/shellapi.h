@@ -1,0 +1,32 @@
+// Shell folders. The common and per-user application data folders are the XDG
+// data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share. The answer is a host path; the system appends Windows
+// path parts to it, which the file functions resolve.
+#pragma once
+#include "win32/windef.h"
+
+inline constexpr int CSIDL_APPDATA = 0x001A;
+inline constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
+inline constexpr int CSIDL_COMMON_APPDATA = 0x0023;
+inline constexpr int CSIDL_FLAG_CREATE = 0x8000;
+inline constexpr DWORD SHGFP_TYPE_CURRENT = 0;
+
+#ifndef S_OK
+#define S_OK ((HRESULT)0)
+#endif
+#ifndef E_FAIL
+#define E_FAIL ((HRESULT)0x80004005u)
+#endif
+#ifndef E_INVALIDARG
+#define E_INVALIDARG ((HRESULT)0x80070057u)
+#endif
+#ifndef SUCCEEDED
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+#endif
+
+// Writes the folder into `path` (MAX_PATH characters with the terminator).
+// With CSIDL_FLAG_CREATE a missing folder is created with its parents. E_FAIL
+// when no folder can be named, it does not fit, or it is missing and cannot be
+// made; E_INVALIDARG for any other folder id.
+HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);

@@ -1,0 +1,265 @@
+// Start-up and shutdown of the game on the generated data set, headless:
+// the way to a running game, each failure that ends start-up with its log
+// line, and what goes on without sound or display modes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "GameRig.h"
+#include "bass/loopback.h"
+#include "fennicks/app/DebugKeys.h"
+#include "fennicks/app/GameApplication.h"
+#include "game/core/Music.h"
+#include "game/core/Paths.h"
+#include "game/core/Profiles.h"
+#include "game/core/Settings.h"
+#include "kengine/app/KApplication.h"
+#include "kengine/input/KInput.h"
+#include "kengine/sound/SoundSystem.h"
+#include "win32/backend.h"
+
+namespace {
+
+using gametest::GameRig;
+namespace fs = std::filesystem;
+
+// No sound device unless a test asks for the loopback: OpenAL Soft reads its
+// driver list once, before the first device is opened.
+const bool noAudioDevice = [] { return setenv("ALSOFT_DRIVERS", "no-such-driver", 1) == 0; }();
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+struct FailureCase {
+  const char* name;
+  void (*change)(GameRig& rig);
+  std::vector<const char*> lines;  // in this order in the log
+  bool reachesMachineReport = true;
+};
+
+const FailureCase kFailures[] = {
+      {"no settings", [](GameRig& r) { r.files.erase("Data\\Settings.xml"); },
+       {"\nFailed to load game configuration.\n"}, false},
+      {"settings of another root", [](GameRig& r) { r.files["Data\\Settings.xml"] = "<Config/>"; },
+       {"\nFailed to load game configuration.\n"}, false},
+      {"an intro without its name",
+       [](GameRig& r) { r.files["Data\\Settings.xml"] = "<Settings><Intros><Flash/></Intros></Settings>"; },
+       {"\nFailed to load game configuration.\n"}, false},
+      {"no script program", [](GameRig& r) { r.files.erase("Scripts.prg"); },
+       {"Error: Could not load program 'Scripts.prg'.\n", "Failed to load scripts."}, false},
+      {"a natives table one short",
+       [](GameRig& r) { r.files["Scripts.prg"] = fennicks::datagen::MakeScriptProgram(414); },
+       {"Error: The script program has 415 natives; the game needs 416.\n", "Failed to load scripts."}, false},
+      {"a display mode refused", [](GameRig& r) { r.device.refuseMode = true; },
+       {"An error occured while enumerating video modes."}},
+      {"the profile's mode refused", [](GameRig&) { GameRig::Journal().setModeResult = false; },
+       {"Cant initialize render.", "\nCant set video mode.\n"}},
+      {"no materials", [](GameRig& r) { r.files.erase("Data\\Materials\\Interface.mtl"); },
+       {"\nCant load resources.\n"}},
+      {"a background missing", [](GameRig& r) { r.files.erase("Data\\Gfx\\Ui\\Background3.tga"); },
+       {"\nGui initialization fault.\n"}},
+      {"no level playable", [](GameRig& r) { r.files.erase("Data\\Levels\\meadow.lvl"); },
+       {"\nError: level file 'Data\\Levels\\meadow.lvl' not found.\n",
+        "\nCritical error: no levels available to play.\n"}},
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StartupFailure, EndsStartUpWithItsMessageAndShutsDownCleanly) {
+  ASSERT_TRUE(noAudioDevice);
+  const FailureCase& c = GetParam();
+  {
+    GameRig rig;
+    c.change(rig);
+    EXPECT_FALSE(rig.Start());
+    rig.Stop();
+    const std::string log = rig.Log();
+    std::size_t at = 0;
+    for (const char* line : c.lines) {
+      at = log.find(line, at);
+      ASSERT_NE(at, std::string::npos) << "missing: " << line << "\nlog:\n" << log;
+    }
+    // Start-up stopped there: the processor report comes after the scripts.
+    EXPECT_EQ(log.find("Detecting CPU") != std::string::npos, c.reachesMachineReport);
+    EXPECT_EQ(KEngine::renderDevice, nullptr);
+    EXPECT_EQ(GameRig::Journal().liveObjects, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupFailure, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST(Startup, ALevelListThatDoesNotLoadEndsStartUp) {
+  GameRig rig;
+  rig.files.erase("Data\\Levels.xml");
+  EXPECT_FALSE(rig.Start());
+  rig.Stop();
+  EXPECT_EQ(rig.Log().find("Critical error"), std::string::npos);
+}
+
+TEST(Startup, TheGameStartsReportsTheMachineRunsFramesAndShutsDown) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  const std::string log = rig.Log();
+  const std::size_t cpu = log.find("\nDetecting CPU...\n  VendorID : ");
+  const std::size_t features = log.find("\n  Features :", cpu);
+  const std::size_t renderer = log.find("\nInitializing the renderer...\n  Graphics API : SDL2", features);
+  const std::size_t window = log.find("\nCreate window... SUCCESS\n\nInitialize render... SUCCESS\n", renderer);
+  EXPECT_NE(cpu, std::string::npos);
+  EXPECT_NE(features, std::string::npos);
+  EXPECT_NE(renderer, std::string::npos);
+  EXPECT_NE(window, std::string::npos) << log;
+  EXPECT_EQ(Count(log, "\nCant init sound device.\n"), 1u);  // and the game goes on
+  EXPECT_EQ(KEngine::soundSystem, nullptr);
+  // The window is titled from the localised texts.
+  win32::WindowState state;
+  ASSERT_TRUE(win32::GetWindowState(rig.Window(), state));
+  EXPECT_EQ(state.title, "Fennicks");
+  rig.Frames(5);
+  EXPECT_EQ(GameRig::Journal().Count("Render"), 5u);
+  rig.Stop();
+  EXPECT_EQ(GameRig::Journal().liveObjects, 0);
+  // The profiles were saved into the XDG data folder.
+  EXPECT_TRUE(fs::exists(rig.UserFolder() / "Profiles.xml"));
+  EXPECT_EQ(fennicks::game::currentProfile, nullptr);
+}
+
+TEST(Startup, WithASoundDeviceTheMainMenuMusicPlaysUnlessTheSettingsSayNo) {
+  bass::UseLoopback(true);
+  {
+    GameRig rig;
+    ASSERT_TRUE(rig.Start()) << rig.Log();
+    EXPECT_EQ(rig.Log().find("Cant init sound device"), std::string::npos);
+    ASSERT_NE(KEngine::soundSystem, nullptr);
+    EXPECT_NE(fennicks::game::musicChannel, nullptr);
+    // Deactivation pauses, activation resumes, once.
+    fennicks::game::gameApplication.OnDeactivate();
+    EXPECT_FALSE(fennicks::game::soundRunning);
+    fennicks::game::gameApplication.OnActivate();
+    EXPECT_TRUE(fennicks::game::soundRunning);
+    rig.Stop();
+    EXPECT_EQ(KEngine::soundSystem, nullptr);
+    EXPECT_EQ(fennicks::game::musicChannel, nullptr);
+  }
+  {
+    GameRig rig;
+    std::string& settings = rig.files["Data\\Settings.xml"];
+    settings.replace(settings.find("noMusic=\"0\""), 11, "noMusic=\"5\"");
+    ASSERT_TRUE(rig.Start()) << rig.Log();
+    EXPECT_NE(KEngine::soundSystem, nullptr);
+    EXPECT_EQ(fennicks::game::musicChannel, nullptr);
+  }
+  bass::UseLoopback(false);
+}
+
+TEST(Startup, NoDisplayModesStillGiveAWindow) {
+  GameRig rig;
+  rig.device.modeCount = 0;
+  EXPECT_TRUE(rig.Start()) << rig.Log();
+  rig.Frames(2);
+}
+
+TEST(Startup, DebugModeFollowsTheTokenInAnyCase) {
+  struct Case {
+    std::vector<std::string> args;
+    bool debug;
+  } cases[] = {{{}, false}, {{"-DeBuG"}, true}, {{"level", "-debug"}, true}, {{"-debugging"}, false}};
+  for (const Case& c : cases) {
+    GameRig rig;
+    rig.args = c.args;
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(fennicks::game::debugMode, c.debug);
+    EXPECT_EQ(fennicks::game::debugMarkers, c.debug);
+  }
+}
+
+TEST(Startup, DebugKeysToggleTheOverlayAndF10Quits) {
+  GameRig rig;
+  rig.args = {"-debug"};
+  ASSERT_TRUE(rig.Start());
+  using KEngine::input;
+  input.OnKeyDown(0x51);  // Q
+  rig.Frames(1);
+  EXPECT_TRUE(fennicks::game::debugOverlayVisible);
+  rig.Frames(1);  // held, not repeated: no second toggle
+  EXPECT_TRUE(fennicks::game::debugOverlayVisible);
+  input.OnKeyUp(0x51);
+  input.OnKeyDown(0x42);  // B
+  rig.Frames(1);
+  EXPECT_TRUE(fennicks::game::debugMarkersVisible);
+  input.OnKeyUp(0x42);
+  EXPECT_FALSE(KEngine::quitRequested);
+  input.OnKeyDown(0x79);  // F10
+  rig.Frames(1);
+  EXPECT_TRUE(KEngine::quitRequested);
+  input.OnKeyUp(0x79);
+}
+
+TEST(Startup, TheLevelCheatOpensEveryLevelOnceAndMarksTheProfile) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start());
+  using KEngine::input;
+  auto* profile = fennicks::game::currentProfile;
+  ASSERT_NE(profile, nullptr);
+  profile->levelsCompleted = 0;
+  profile->cheatUsed = false;
+  input.OnKeyDown(123);  // F12 alone: nothing
+  rig.Frames(1);
+  EXPECT_EQ(profile->levelsCompleted, 0);
+  for (std::uint32_t key : {16u, 17u, 18u}) input.OnKeyDown(key);
+  rig.Frames(3);
+  EXPECT_EQ(profile->levelsCompleted, 1);
+  EXPECT_TRUE(profile->cheatUsed);
+  for (std::uint32_t key : {16u, 17u, 18u, 123u}) input.OnKeyUp(key);
+}
+
+TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
+  fixtures::ScratchFolder scratch;
+  const std::string xdg = (scratch.Path() / "data").string();
+  struct Case {
+    const char* name;
+    std::string xdgValue;  // "" unsets it
+    std::string home;
+    std::string expected;
+  } cases[] = {
+      {"XDG set", xdg, "", xdg + "\\KestrumGames\\Fennicks\\"},
+      {"home only", "", scratch.Path().string(), scratch.Path().string() + "/.local/share\\KestrumGames\\Fennicks\\"},
+      {"a relative XDG is not used", "relative/data", "", ".\\"},
+      {"nothing to go by", "", "", ".\\"},
+      // 260 characters with "KestrumGames\Fennicks\LastCrash.log" would not fit.
+      {"too long", xdg + "/" + std::string(200, 'x'), "", ".\\"},
+  };
+  const char* savedHome = std::getenv("HOME");
+  const std::string home = savedHome ? savedHome : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.xdgValue.empty()) unsetenv("XDG_DATA_HOME"); else setenv("XDG_DATA_HOME", c.xdgValue.c_str(), 1);
+    if (c.home.empty()) unsetenv("HOME"); else setenv("HOME", c.home.c_str(), 1);
+    fennicks::game::ResetUserFolderForTests();
+    fennicks::game::InitUserFolder();
+    EXPECT_EQ(fennicks::game::appDataFolder, c.expected);
+    if (c.expected != ".\\") {
+      std::string host = c.expected;
+      for (char& ch : host)
+        if (ch == '\\') ch = '/';
+      EXPECT_TRUE(fs::is_directory(host));
+    }
+  }
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  fennicks::game::ResetUserFolderForTests();
+}
+
+}  // namespace
