@@ -96,6 +96,47 @@ bool Drawable(const SDL_Vertex& v) {
   return std::fabs(v.position.x) < kFarPixel && std::fabs(v.position.y) < kFarPixel;
 }
 
+// Whether the texture range of the corners is under one texel across
+// (`axis` x) or down (y).
+bool Narrow(std::span<const SDL_Vertex> corners, float SDL_FPoint::*axis, int texels) {
+  float lo = corners[0].tex_coord.*axis, hi = lo;
+  for (const SDL_Vertex& c : corners) lo = std::min(lo, c.tex_coord.*axis), hi = std::max(hi, c.tex_coord.*axis);
+  return texels > 0 && (hi - lo) * float(texels) < 1.0f;
+}
+
+// Keeps a narrow range inside the last texel: the rasteriser wraps a
+// coordinate of exactly 1 to the first column.
+void KeepInside(std::span<SDL_Vertex> corners, float SDL_FPoint::*axis, int texels) {
+  const float last = 1.0f - 0.5f / float(texels);
+  for (SDL_Vertex& c : corners) c.tex_coord.*axis = std::min(c.tex_coord.*axis, last);
+}
+
+// Whether triangles (a, b, c) and (a, c, d) make an upright rectangle.
+bool UprightRectangle(const SDL_Vertex (&q)[4]) {
+  const auto x = [&](int i) { return q[i].position.x; };
+  const auto y = [&](int i) { return q[i].position.y; };
+  const float x0 = std::min({x(0), x(1), x(2), x(3)}), x1 = std::max({x(0), x(1), x(2), x(3)});
+  const float y0 = std::min({y(0), y(1), y(2), y(3)}), y1 = std::max({y(0), y(1), y(2), y(3)});
+  for (int i = 0; i < 4; ++i)
+    if ((x(i) != x0 && x(i) != x1) || (y(i) != y0 && y(i) != y1)) return false;
+  // The shared edge a-c and the other pair b-d are its diagonals.
+  return x0 < x1 && y0 < y1 && x(0) != x(2) && y(0) != y(2) && x(1) != x(3) && y(1) != y(3);
+}
+
+// Widens a narrow range of an upright rectangle to the one texel it lies in,
+// from its lower to its higher edge in picture space, so that SDL copies that
+// texel stretched as it copies every other rectangle. The ends sit an eighth
+// of a texel past the texel's edges: SDL cuts the range to whole texels after
+// scaling, and an exact edge may land a float step short.
+void WidenToTexel(SDL_Vertex (&q)[4], float SDL_FPoint::*axis, int texels) {
+  float mid = 0.0f, low = q[0].position.*axis;
+  for (const SDL_Vertex& v : q) mid += v.tex_coord.*axis * 0.25f, low = std::min(low, v.position.*axis);
+  const int k = std::clamp(int(std::floor(mid * float(texels))), 0, texels - 1);
+  const float lo = (float(k) + 0.125f) / float(texels);
+  const float hi = k + 1 == texels ? 1.0f : (float(k) + 1.125f) / float(texels);
+  for (SDL_Vertex& v : q) v.tex_coord.*axis = v.position.*axis == low ? lo : hi;
+}
+
 }  // namespace
 
 void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices, SDL_Texture* texture,
@@ -124,11 +165,55 @@ void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int
       vertices = clamped_;
       break;
     }
-  if (texture == nullptr) texture = white_;
+  triangles_ += indices.size() / 3;
+  if (texture == nullptr) {
+    // A rectangle of the white texel comes out as a fill of its colour, which is what is meant.
+    SDL_SetTextureBlendMode(white_, blend);
+    Geometry(vertices, indices, white_);
+    return;
+  }
   SDL_SetTextureBlendMode(texture, blend);
+  int width = 0, height = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+  // SDL's software renderer copies a pair of triangles that makes an upright
+  // rectangle as a rectangle of whole texels; when the texture range is
+  // narrower than one texel that rectangle is empty and SDL fills the quad
+  // with the vertex colour instead (a stretched column shows white). Such a
+  // rectangle gets the range of the one texel it shows; other narrow
+  // triangles go one at a time, so that SDL never takes them for a rectangle
+  // and each pixel takes the texel under it.
+  std::size_t run = 0;
+  for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const auto at = [&](std::size_t i) { return vertices[std::size_t(indices[i])]; };
+    SDL_Vertex corners[4] = {at(t), at(t + 1), at(t + 2), {}};
+    const std::span<SDL_Vertex> triangle(corners, 3);
+    const bool acrossU = Narrow(triangle, &SDL_FPoint::x, width), downV = Narrow(triangle, &SDL_FPoint::y, height);
+    if (!acrossU && !downV) continue;
+    Geometry(vertices, indices.subspan(run, t - run), texture);
+    if (t + 5 < indices.size() && indices[t + 3] == indices[t] && indices[t + 4] == indices[t + 2]) {
+      corners[3] = at(t + 5);
+      if (UprightRectangle(corners)) {
+        if (acrossU) WidenToTexel(corners, &SDL_FPoint::x, width);
+        if (downV) WidenToTexel(corners, &SDL_FPoint::y, height);
+        static constexpr int kPair[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, texture, corners, 4, kPair, 6);
+        t += 3;
+        run = t + 3;
+        continue;
+      }
+    }
+    if (acrossU) KeepInside(triangle, &SDL_FPoint::x, width);
+    if (downV) KeepInside(triangle, &SDL_FPoint::y, height);
+    SDL_RenderGeometry(renderer_, texture, corners, 3, nullptr, 0);
+    run = t + 3;
+  }
+  Geometry(vertices, indices.subspan(run), texture);
+}
+
+void Target::Geometry(std::span<const SDL_Vertex> vertices, std::span<const int> indices, SDL_Texture* texture) {
+  if (indices.empty()) return;
   SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                      static_cast<int>(indices.size()));
-  triangles_ += indices.size() / 3;
 }
 
 }  // namespace prismel

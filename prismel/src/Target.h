@@ -43,6 +43,8 @@ class Target {
  private:
   Target() = default;
   bool MakeFrame(int width, int height);
+  // One SDL call for the indexed triangles, if there are any.
+  void Geometry(std::span<const SDL_Vertex> vertices, std::span<const int> indices, SDL_Texture* texture);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless: what the software renderer owns
