@@ -33,6 +33,17 @@ std::u16string Characters() {
   return chars;
 }
 
+// The map names glyph k by the k-th run of characters between separators:
+// each character has a glyph of its own, so each is a run.
+std::u16string MapRuns(std::u16string_view chars) {
+  std::u16string runs;
+  for (char16_t c : chars) {
+    if (!runs.empty()) runs += u'\n';
+    runs += c;
+  }
+  return runs;
+}
+
 }  // namespace
 
 void AddFonts(FileSet& files) {
@@ -74,7 +85,7 @@ void AddFonts(FileSet& files) {
     }());
     const std::string folder = std::string("Data\\Gfx\\Ui\\Fonts\\") + spec.name;
     files[folder + ".tga"] = std::string(tga.begin(), tga.end());
-    files[folder + ".map"] = fixtures::FontMapBytes(chars);
+    files[folder + ".map"] = fixtures::FontMapBytes(MapRuns(chars));
   }
 }
 
