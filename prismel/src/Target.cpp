@@ -192,7 +192,9 @@ void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int
     Geometry(vertices, indices.subspan(run, t - run), texture);
     if (t + 5 < indices.size() && indices[t + 3] == indices[t] && indices[t + 4] == indices[t + 2]) {
       corners[3] = at(t + 5);
-      if (UprightRectangle(corners)) {
+      // The fourth corner must keep the same axes narrow.
+      if (UprightRectangle(corners) && Narrow(corners, &SDL_FPoint::x, width) == acrossU &&
+          Narrow(corners, &SDL_FPoint::y, height) == downV) {
         if (acrossU) WidenToTexel(corners, &SDL_FPoint::x, width);
         if (downV) WidenToTexel(corners, &SDL_FPoint::y, height);
         static constexpr int kPair[6] = {0, 1, 2, 0, 2, 3};

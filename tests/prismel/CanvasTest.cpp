@@ -112,6 +112,42 @@ TEST_F(CanvasTest, DrawQuadsMapsTheTextureRangeOntoEachQuad) {
   EXPECT_TRUE(Near(At(48, 48), 0xFF808080u, 1));
 }
 
+// Frame art stretches one column or row of its texture over a whole piece: a
+// range of no width (or under one texel) shows the texel it lies in, whichever
+// way SDL draws the quad, and the other axis maps as in any other copy.
+TEST_F(CanvasTest, ARangeNarrowerThanOneTexelShowsTheTexelItLiesIn) {
+  constexpr Argb kYellow = 0xFFFFFF00u;
+  auto four = Material(Texture(4, 1, {kRed, kGreen, kBlue, kYellow}), 1);
+  auto three = Material(Texture(3, 1, {kRed, kGreen, kBlue}), 1);
+  ASSERT_TRUE(four && three);
+  Frame([&](RenderCanvas* c) {
+    const float columns[] = {
+        0,  0, 16, 16, 0.5f,  0, 0,     1,  // texel 2 of 4 (0.5 x 4 = 2)
+        16, 0, 16, 16, 0.25f, 0, 0.15f, 1,  // texels 1.0 to 1.6: texel 1
+        32, 0, 16, 16, 1,     0, 0,     1,  // the right edge: the last texel, not the first
+        48, 0, 16, 16, 0,     0, 0,     1,  // the left edge
+        0,  16, 32, 8, 0,     0, 1,     1,  // the whole texture, 8 pixels a texel
+        0,  24, 32, 8, 0, 0.5f, 1,      0,  // its only row, stretched: the same columns
+        48, 16, 16, 16, 0.6f, 0.5f, 0,  0,  // one point: texel 2 (0.6 x 4 = 2.4)
+    };
+    c->DrawQuads(four.Get(), white, 7, columns);
+    const float middle[8] = {32, 16, 16, 16, 0.5f, 0, 0, 1};  // 0.5 x 3 = 1.5: texel 1
+    c->DrawQuads(three.Get(), white, 1, middle);
+  });
+  for (auto [x, y] : {std::pair{0, 0}, {8, 8}, {15, 15}}) EXPECT_TRUE(Near(At(x, y), kBlue)) << x << "," << y;
+  EXPECT_TRUE(Near(At(24, 8), kGreen));
+  EXPECT_TRUE(Near(At(40, 8), kYellow));
+  EXPECT_TRUE(Near(At(56, 8), kRed));
+  EXPECT_TRUE(Near(At(40, 24), kGreen));
+  EXPECT_TRUE(Near(At(56, 24), kBlue));
+  // Texel k covers pixels 8k to 8k + 7 in both rows, to the pixel.
+  const Argb texels[4] = {kRed, kGreen, kBlue, kYellow};
+  for (int y : {20, 28})
+    for (int x = 0; x < 32; ++x) EXPECT_TRUE(Near(At(x, y), texels[x / 8])) << x << "," << y;
+  EXPECT_TRUE(Near(At(32, 28), kGreen));  // the three-texel quad begins here
+  EXPECT_TRUE(Near(At(31, 32), kBlack));
+}
+
 TEST_F(CanvasTest, DrawParticlesTurnsEachSpriteAboutItsCentre) {
   auto texture = Texture(2, 1, {kRed, kGreen});
   auto m = Material(texture, 1);
