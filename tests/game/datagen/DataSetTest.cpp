@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "fennicks/datagen/DataSet.h"
 #include "fixture/gameui/GameUiData.h"
 #include "fixtures/fs/ScratchFolder.h"
+#include "kengine/font/FontSheet.h"
 #include "kengine/fs/Pak.h"
 #include "kengine/fs/Stream.h"
 #include "kengine/script/Program.h"
@@ -104,6 +107,62 @@ TEST(DataSet, TheProgramDeclaresTheGameClassesAndEnoughNatives) {
   EXPECT_GE(find("ClassVertLadder")->GetVarSetSize("WayPoints"), 0);
   KEngine::Script::ShutdownScripts();
   program.Reset();
+}
+
+// The font's glyph boxes as the engine scans them from the sheet, and its map.
+struct ScannedFont {
+  std::vector<std::uint32_t> pixels;  // top row first
+  std::uint32_t width = 0, height = 0, glyphHeight = 0;
+  KEngine::KArray<KEngine::Glyph> glyphs{32};
+  KEngine::CharBuckets buckets;
+
+  explicit ScannedFont(const std::string& name) {
+    const std::string& tga = Data().at("Data\\Gfx\\Ui\\Fonts\\" + name + ".tga");
+    const auto byte = [&](std::size_t i) { return std::uint32_t(std::uint8_t(tga.at(i))); };
+    width = byte(12) | byte(13) << 8;
+    height = byte(14) | byte(15) << 8;
+    pixels.resize(std::size_t(width) * height);
+    for (std::uint32_t stored = 0; stored < height; ++stored)  // bottom row first
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::size_t at = 18 + (std::size_t(stored) * width + x) * 4;
+        pixels[std::size_t(height - 1 - stored) * width + x] =
+            byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+      }
+    EXPECT_EQ(KEngine::ScanFontSheet(pixels, width, width, height, &glyphHeight, glyphs), KEngine::FontScan::kOk);
+    const std::string& map = Data().at("Data\\Gfx\\Ui\\Fonts\\" + name + ".map");
+    EXPECT_EQ(KEngine::ParseFontMap(std::span(reinterpret_cast<const std::uint8_t*>(map.data()), map.size()),
+                                    glyphs.Count(), buckets),
+              KEngine::FontMap::kOk);
+  }
+  int GlyphOf(char16_t c) const {
+    if (const auto& bucket = buckets[c & 0xFF])
+      for (const KEngine::CharGlyph& entry : *bucket)
+        if (entry.character == c) return entry.glyph;
+    return -1;
+  }
+  bool Inked(int glyph) const {
+    const KEngine::Glyph& g = glyphs[std::uint32_t(glyph)];
+    for (std::int32_t y = g.y; y < g.y + g.height; ++y)
+      for (std::int32_t x = g.x; x < g.x + g.width; ++x)
+        if (pixels[std::size_t(y) * width + std::size_t(x)] >> 24) return true;
+    return false;
+  }
+};
+
+TEST(DataSet, EveryFontCharacterHasAGlyphOfItsOwn) {
+  for (const char* name : {"Title", "Normal"}) {
+    SCOPED_TRACE(name);
+    const ScannedFont font(name);
+    // Printable ASCII (95), then Yo and yo, then the 64 letters from A to ya.
+    EXPECT_EQ(font.glyphs.Count(), 161u);
+    const std::pair<char16_t, int> expected[] = {
+        {u' ', 0}, {u'!', 1}, {u'A', 33}, {u'a', 65}, {u'~', 94}, {u'\u0401', 95}, {u'\u0451', 96},
+        {u'\u0410', 97}, {u'\u044F', 160}};
+    for (auto [c, glyph] : expected) EXPECT_EQ(font.GlyphOf(c), glyph) << int(c);
+    EXPECT_FALSE(font.Inked(0));  // the space
+    EXPECT_TRUE(font.Inked(33));
+    EXPECT_NE(font.glyphs[33].width, font.glyphs[1].width);  // 'A' is wider than '!'
+  }
 }
 
 TEST(DataSet, TheArchiveHoldsTheSameBytesAsTheLooseFiles) {
