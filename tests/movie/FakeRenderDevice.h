@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "fixture/render/NullDevice.h"
 #include "kengine/render/RenderDevice.h"
 #include "kengine/render/RenderMaterialDesc.h"
 
@@ -80,31 +81,14 @@ class FakeCanvas : public KEngine::RenderCanvas {
   std::vector<Fill> fills;
 };
 
-class FakeRenderDevice : public KEngine::RenderDevice {
+// Only textures and materials matter to the player; the rest answers nothing.
+class FakeRenderDevice : public fixture::render::NullDevice {
  public:
-  const char* GetInfo(std::int32_t) override { return "fake"; }
-  std::int32_t GetModeCount() override { return 0; }
-  bool GetMode(std::int32_t, KEngine::KVideoMode*) override { return false; }
-  bool Init(KEngine::KAppParams*, const char*) override { return true; }
-  void Release() override {}
-  void Update(float) override {}
-  bool SetMode(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return true; }
-  bool IsFullscreen() override { return false; }
-  void SetGamma(float) override {}
-  void Render(KEngine::Camera*, KEngine::RenderLayers*, KEngine::RenderSettings*,
-              KEngine::KUnknownPtr<KEngine::RenderViewport>, KEngine::RenderOverlay*) override {}
-  KEngine::KUnknownPtr<KEngine::RenderViewport> CreateViewport(KEngine::KAppParams*) override { return {}; }
   KEngine::KUnknownPtr<KEngine::RenderTexture> CreateTexture(std::int32_t width, std::int32_t height,
                                                              std::int32_t format, std::int32_t usage,
                                                              std::int32_t zero) override;
-  KEngine::KUnknownPtr<KEngine::RenderTexture> LoadTexture(const char*) override { return {}; }
   KEngine::KUnknownPtr<KEngine::RenderMaterial> CreateMaterial(std::int32_t kind,
                                                                const KEngine::RenderMaterialDesc* desc) override;
-  KEngine::KUnknownPtr<KEngine::RenderGeometry> CreateGeometry(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                                               std::int32_t) override {
-    return {};
-  }
-  void GetStats(KEngine::RenderStats*) override {}
 
   bool failTexture = false;
   bool failMaterial = false;
