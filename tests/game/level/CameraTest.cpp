@@ -2,6 +2,9 @@
 
 #include "HeroWorld.h"
 #include "game/level/WorldFrame.h"
+#include "kengine/core/Managed.h"
+#include "kengine/script/Program.h"
+#include "kengine/sprite/Sprite.h"
 
 namespace leveltest {
 namespace {
@@ -145,6 +148,52 @@ TEST_F(HeroWorld, ViewChangeRunsTheCameraAtOnce) {
   EXPECT_FLOAT_EQ(camera.position.x, -100.0f);
   EXPECT_EQ(fennicks::game::playerHooks.camera, &camera);
   EXPECT_EQ(fennicks::game::playerHooks.debugMode, &debug);
+}
+
+}  // namespace
+}  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// A backdrop whose bounds are a fixed corner times its scale, symmetric about
+// its origin.
+class Backdrop final : public KEngine::KSprite {
+ public:
+  Backdrop(KEngine::Script::KClass* cls, const char* name) : KSprite(cls, name) {}
+  void GetBounds(KEngine::KVec2& min, KEngine::KVec2& max) override {
+    max = {corner.x * scale, corner.y * scale};
+    min = {-max.x, -max.y};
+  }
+  KEngine::KVec2 corner;
+};
+
+TEST_F(HeroWorld, BackgroundIsCentredAndScaledToCoverTheView) {
+  struct Case {
+    KEngine::KVec2 corner;
+    float wantScale;
+  };
+  const Case cases[] = {
+      {{500, 250}, 1.216f},  // max(404 / 500, 304 / 250)
+      {{400, 300}, 1.0f},    // exactly covers
+      {{100, 1000}, 4.04f},  // 404 / 100
+  };
+  for (const Case& c : cases) {
+    auto bg = KEngine::MakeManaged<Backdrop>(KEngine::Script::KClass::Find("ClassSprite"), "sky");
+    bg->corner = c.corner;
+    bg->Init();
+    bg->Position()[0] = 123;
+    bg->Position()[1] = -45;
+    bg->scale = 3;
+    fennicks::game::background = KEngine::KEntityPtr(bg.Get());
+    fennicks::game::FitBackground();
+    EXPECT_NEAR(bg->scale, c.wantScale, 1e-5f) << c.corner.x << " " << c.corner.y;
+    EXPECT_EQ(bg->Position()[0], 0.0f);
+    EXPECT_EQ(bg->Position()[1], 0.0f);
+    bg->Destroy();
+  }
+  fennicks::game::background = nullptr;
+  fennicks::game::FitBackground();  // no background: nothing to do
 }
 
 }  // namespace
