@@ -39,7 +39,6 @@ constexpr MemberSpec<HeroVars> kHeroSpecs[] = {
     {"SecretsFound", MemberKind::Word, &HeroVars::secretsFound},
     {"bArtefactSelected", MemberKind::Word, &HeroVars::artefactSelected},
     {"ArtefactPos", MemberKind::Vec2, &HeroVars::artefactPos},
-    {"Artefacts", MemberKind::Word, &HeroVars::artefacts},
     {"LevelMin", MemberKind::Vec2, &HeroVars::levelMin},
     {"LevelMax", MemberKind::Vec2, &HeroVars::levelMax},
     {"Lifes", MemberKind::Word, &HeroVars::lifes},
@@ -54,7 +53,21 @@ constexpr MemberSpec<BoundsVars> kBoundsSpecs[] = {
 ClassCache boundsCache(kBoundsSpecs);
 }  // namespace
 
-HeroVars HeroVarsOf(const KEngine::KObject& object) { return heroCache.For(object); }
+// "Artefacts" is a dynamic array of 4-byte elements: one word in the instance.
+std::int32_t ArtefactsOffset(const KEngine::KObject& object) {
+  const KEngine::Script::KClass* cls = InstanceClass(object);
+  if (cls == nullptr) return -1;
+  const KEngine::Script::KVariable* v = cls->FindVariable("Artefacts");
+  const std::uint32_t size = InstanceSize(object);
+  if (v == nullptr || v->count != 0 || v->elementSize != 4 || v->offset > size || 4 > size - v->offset) return -1;
+  return static_cast<std::int32_t>(v->offset);
+}
+
+HeroVars HeroVarsOf(const KEngine::KObject& object) {
+  HeroVars v = heroCache.For(object);
+  v.artefacts = ArtefactsOffset(object);
+  return v;
+}
 BoundsVars BoundsVarsOf(const KEngine::KObject& object) { return boundsCache.For(object); }
 
 }  // namespace detail

@@ -6,7 +6,9 @@
 #include "game/level/WorldFrame.h"
 #include "kengine/object/KObject.h"
 #include "kengine/sprite/Sprite.h"
+#include "game/player/Player.h"
 #include "kengine/script/Thread.h"
+#include "kengine/script/Variable.h"
 #include "support/script/ProgramBuilder.h"
 
 namespace leveltest {
@@ -71,7 +73,8 @@ class LevelLoad : public HeroWorld {
         fixture::PrefabFile({{{}, TextObject::OfClass("ClassCoin", "Jungle.Items.Mirror")},
                              {{}, TextObject::OfClass("ClassCoin", "Island.Items.Ring_gold")},
                              {{}, TextObject::OfClass("ClassCoin", "Desert.Items.Souvenir")},
-                             {{}, TextObject::OfClass("ClassPlayerCharacter", "Marigold")}}));
+                             {{}, TextObject::OfClass("ClassPlayerCharacter", "Marigold")},
+                             {{}, TextObject::OfClass("ClassPlayerCharacter", "Hollis")}}));
     ASSERT_TRUE(KEngine::KObject::LoadPrefabs());
     savedSettings = gameSettings;
   }
@@ -187,6 +190,58 @@ TEST_F(LevelLoad, NoMarkerGivesTheWholeWorldLessAHundred) {
 TEST_F(LevelLoad, MissingFileBuildsNothing) {
   EXPECT_FALSE(StartLevel("absent.lvl", 1, -1, nullptr));
   EXPECT_FALSE(levelRoot);
+  EXPECT_FALSE(hero);
+}
+
+TEST_F(LevelLoad, SwitchedHeroKeepsTheRunsStateAndStandsAtThePosition) {
+  fixture::WriteDataFile(folder.Path(), "one.lvl", LevelFile(250));
+  ASSERT_TRUE(StartLevel("one.lvl", 1, -1, nullptr));
+  KEngine::KEntityPtr old = hero;
+  ASSERT_TRUE(old);
+  std::byte* od = old->Instance()->instance;
+  KEngine::StoreWord<std::int32_t>(od + playerVars.lifes, 2);
+  KEngine::StoreWord<std::int32_t>(od + playerVars.secretsFound, 3);
+  KEngine::StoreWord<std::int32_t>(od + playerVars.actions, 5);
+  KEngine::StoreWord<std::int32_t>(od + playerVars.artefactSelected, 1);
+  KEngine::StoreWord<float>(od + playerVars.artefactPos, 7);
+  KEngine::StoreWord<float>(od + playerVars.artefactPos + 4, 8);
+  dynamic_cast<ClassPlayer*>(old.Get())->score = 1234;
+  ASSERT_TRUE(KEngine::Script::ResizeScriptArray(od + playerVars.artefacts, 3, 4));
+  auto* elems = static_cast<std::byte*>(KEngine::ToHost(KEngine::LoadWord<KEngine::ScriptWord>(od + playerVars.artefacts)));
+  for (std::int32_t k = 0; k < 3; ++k) KEngine::StoreWord<std::int32_t>(elems + 4 * k, 10 + k);
+
+  // The rocket and a missing hero are refused.
+  SwitchCharacter(4, {0, 0, 1});
+  EXPECT_EQ(hero.Get(), old.Get());
+
+  int hudCharacter = -1;
+  levelHooks().setHudCharacter = [&](std::int32_t c) { hudCharacter = c; };
+  SwitchCharacter(0, {50, 60, 1});
+  levelHooks() = {};
+  KEngine::KEntity* h = hero.Alive();
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(h, old.Get());
+  EXPECT_TRUE(old->destroyed != 0);
+  EXPECT_EQ(KEngine::TouchPlayer.Get(), h);
+  EXPECT_EQ(hudCharacter, 0);
+  EXPECT_FLOAT_EQ(h->Position()[0], 50.0f);
+  EXPECT_FLOAT_EQ(h->Position()[1], 60.0f);
+  const std::byte* nd = h->Instance()->instance;
+  EXPECT_EQ(KEngine::LoadWord<std::int32_t>(nd + playerVars.lifes), 2);
+  EXPECT_EQ(KEngine::LoadWord<std::int32_t>(nd + playerVars.secretsFound), 3);
+  EXPECT_EQ(KEngine::LoadWord<std::int32_t>(nd + playerVars.actions), 5);
+  EXPECT_EQ(KEngine::LoadWord<std::int32_t>(nd + playerVars.artefactSelected), 1);
+  EXPECT_FLOAT_EQ(KEngine::LoadWord<float>(nd + playerVars.artefactPos + 4), 8.0f);
+  EXPECT_FLOAT_EQ(KEngine::LoadWord<float>(nd + playerVars.levelMin), -2000.0f);
+  EXPECT_EQ(KEngine::LoadWord<std::int32_t>(nd + playerVars.totalArtefacts), 1);
+  EXPECT_EQ(dynamic_cast<ClassPlayer*>(h)->score, 1234);
+  ASSERT_EQ(KEngine::Script::ScriptArrayCount(nd + playerVars.artefacts), 3u);
+  const auto* copied =
+      static_cast<const std::byte*>(KEngine::ToHost(KEngine::LoadWord<KEngine::ScriptWord>(nd + playerVars.artefacts)));
+  for (std::int32_t k = 0; k < 3; ++k) EXPECT_EQ(KEngine::LoadWord<std::int32_t>(copied + 4 * k), 10 + k);
+
+  UnloadLevel();
+  SwitchCharacter(1, {0, 0, 1});  // no hero: nothing happens
   EXPECT_FALSE(hero);
 }
 
