@@ -46,19 +46,13 @@ const std::byte* Arg(KThread* t, std::uint32_t k, std::uint32_t native) {
 
 const char* Text(const KEngine::KString* s) { return s != nullptr ? s->c_str() : ""; }
 
-std::uint32_t FadeOverlayInNative(KThread* t, KObject* owner) {
-  const std::byte* kind = Arg(t, 2, 303);
-  const std::byte* seconds = Arg(t, 1, 303);
-  if (HasOwner(owner, 303) && kind != nullptr && seconds != nullptr)
-    FadeOverlayIn(KEngine::ArgInt(kind), KEngine::ArgFloat(seconds));
-  return 8;
-}
-
-std::uint32_t FadeOverlayOutNative(KThread* t, KObject* owner) {
-  const std::byte* kind = Arg(t, 2, 304);
-  const std::byte* seconds = Arg(t, 1, 304);
-  if (HasOwner(owner, 304) && kind != nullptr && seconds != nullptr)
-    FadeOverlayOut(KEngine::ArgInt(kind), KEngine::ArgFloat(seconds));
+// Natives 303 and 304: (kind, seconds).
+template <std::uint32_t Index, void (*Fade)(std::int32_t, float)>
+std::uint32_t FadeNative(KThread* t, KObject* owner) {
+  const std::byte* kind = Arg(t, 2, Index);
+  const std::byte* seconds = Arg(t, 1, Index);
+  if (HasOwner(owner, Index) && kind != nullptr && seconds != nullptr)
+    Fade(KEngine::ArgInt(kind), KEngine::ArgFloat(seconds));
   return 8;
 }
 
@@ -201,8 +195,8 @@ void AddPlayerScore(std::int32_t points) {
 
 void RegisterLevelNatives() {
   using KEngine::Script::RegisterNative;
-  RegisterNative(303, &FadeOverlayInNative);
-  RegisterNative(304, &FadeOverlayOutNative);
+  RegisterNative(303, &FadeNative<303, &FadeOverlayIn>);
+  RegisterNative(304, &FadeNative<304, &FadeOverlayOut>);
   RegisterNative(310, &HudShowMessageNative);
   RegisterNative(311, &CompleteLevelNative);
   RegisterNative(314, &TextNative<314, &LevelHooks::hudShowModalTip>);
