@@ -7,7 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 
+#include "game/hud/HudLabel.h"
 #include "game/ui/MenuWidgets.h"
 #include "game/ui/Quad.h"
 #include "game/ui/Screen.h"
@@ -99,10 +102,11 @@ class HudScreen : public Screen {
   float tipTime = 0.0f;
   KEngine::KUString tipPressKey;
 
-  KEngine::GuiLabel scoreLabel;
-  KEngine::GuiLabel livesLabel;
+  HudLabel scoreLabel;
+  HudLabel livesLabel;
   std::array<SpriteAnimWidget, kSlots> slots;
-  KEngine::GuiLabel pauseLabel;
+  std::array<bool, kSlots> slotFilled{};  // given an icon by RefreshArtefacts
+  HudLabel pauseLabel;
   TextBox tipText;
 
   KEngine::KUnknownPtr<KEngine::RenderMaterial> panelMaterial;
@@ -110,6 +114,7 @@ class HudScreen : public Screen {
   KEngine::KUnknownPtr<KEngine::RenderMaterial> tipFrameMaterial;
   KEngine::KUnknownPtr<KEngine::RenderMaterial> hintPortraitMaterial;
   std::unique_ptr<KEngine::KSound> helpSound;
+  KEngine::KFont* buttonFont = nullptr;  // of the press-key line, looked up once
 
  private:
   void UpdateHealth(float dt);
@@ -146,8 +151,30 @@ void OpenLostLifeScreen(bool keyDelay);
 void OpenEndOfLevelScreen();
 void StartScoreBarEffect();
 
-// The HUD's script natives (310, 314-317, 320) and the counting natives of
-// the loading screen (412-415).
-void RegisterHudNatives();
+// One value of a script message's argument list.
+struct MessageValue {
+  enum Kind : std::int32_t { kInt = 0, kFloat = 1, kString = 2 };
+  Kind kind = kInt;
+  std::int32_t i = 0;
+  float f = 0.0f;
+  std::string s;  // 8-bit text
+};
+inline constexpr std::size_t kMessageMaxValues = 256;
+inline constexpr std::size_t kMessageMaxLength = 1023;
+
+// The localised text of the id, or the id itself widened when it has none.
+KEngine::KUString LocalisedOrId(const char* textId);
+// The text with the values put in, directive by directive; a directive that
+// does not take its value (or has none) stays as written. No values: the text
+// unchanged. At most kMessageMaxLength characters.
+KEngine::KUString FormatMessage(const KEngine::KUString& text, std::span<const MessageValue> values);
+
+// What the level scripts ask of the HUD; each does nothing without one.
+void HudShowMessage(const char* textId, std::span<const MessageValue> values);
+void HudShowModalTip(const char* textId);
+void HudShowTip(const char* textId);
+void HudHideTip();
+void RestartLevel();
+void HudRefreshArtefacts();
 
 }  // namespace fennicks::game

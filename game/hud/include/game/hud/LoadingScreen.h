@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/hud/HudLabel.h"
 #include "game/ui/LevelInfoFrame.h"
 #include "game/ui/Screen.h"
 #include "kengine/gui/GuiLabel.h"
@@ -36,9 +37,9 @@ class LoadingScreen : public Screen {
   std::uint32_t loadStart = 0;
   std::int32_t dots = 0;
   KEngine::KUString loadingText;
-  KEngine::GuiLabel title;
-  KEngine::GuiLabel pressKey;
-  KEngine::GuiLabel loading;
+  HudLabel title;
+  HudLabel pressKey;
+  HudLabel loading;
   KEngine::KUnknownPtr<KEngine::RenderMaterial> sketch;
   KEngine::KUnknownPtr<KEngine::RenderMaterial> colour;
   std::unique_ptr<LevelInfoFrame> infoFrame;
@@ -51,7 +52,8 @@ inline LoadingScreen* activeLoadingScreen = nullptr;
 // whole frame at time step 0 so that it is drawn during the load.
 void LoadProgress(float p);
 
-// Fills screenOpeners.loading for the main menu.
+// Fills the main menu's loading opener and the level's hooks into the HUD and
+// the loading screen's counters. The application calls it once at start-up.
 void RegisterHudScreens();
 
 }  // namespace fennicks::game
