@@ -64,6 +64,8 @@ struct LevelHooks {
   std::function<void()> countEnemyKilled;
   std::function<void()> countItem;
   std::function<void(bool)> countItemCollected;
+  // Zeroes the debug statistics at level start (under -debug).
+  std::function<void()> resetDebugStats;
 };
 LevelHooks& levelHooks();
 
