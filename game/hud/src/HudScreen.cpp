@@ -48,6 +48,13 @@ KUString Number(std::int32_t v) {
   return KUString(std::u16string(s.begin(), s.end()));
 }
 
+// Formatted "%i" and sized to its text.
+void ShowNumber(HudLabel& label, std::int32_t value, std::int32_t height) {
+  label.SetText(Number(value));
+  label.MeasureText();
+  label.SetSize(std::int32_t(std::ceil(label.TextWidth())) + label.MarginWidth(), height);
+}
+
 void SetJoystickPointer(bool on) {
   if (joystickPointerMove != on) pointerRemainder[0] = pointerRemainder[1] = 0.0f;
   joystickPointerMove = on;
@@ -282,17 +289,13 @@ void HudScreen::UpdateLabels() {
   bool changed = false;
   if (shownScore != lastScore) {
     lastScore = shownScore;
-    scoreLabel.SetText(Number(shownScore));
-    scoreLabel.MeasureText();
-    scoreLabel.SetSize(std::int32_t(std::ceil(scoreLabel.TextWidth())) + scoreLabel.MarginWidth(), 36);
+    ShowNumber(scoreLabel, shownScore, 36);
     changed = true;
   }
   const std::int32_t lives = HeroInt("Lifes", lastLives < 0 ? gameSession.lives : lastLives);
   if (lives != lastLives) {
     lastLives = lives;
-    livesLabel.SetText(Number(lives));
-    livesLabel.MeasureText();
-    livesLabel.SetSize(std::int32_t(std::ceil(livesLabel.TextWidth())) + livesLabel.MarginWidth(), 50);
+    ShowNumber(livesLabel, lives, 50);
     changed = true;
   }
   if (changed) LayoutScoreBar();
