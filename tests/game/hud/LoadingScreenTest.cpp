@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HudWorld.h"
+#include "fixture/TextObjectWriter.h"
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
 #include "game/hud/LoadingScreen.h"
@@ -78,6 +79,26 @@ TEST_F(HudWorld, ProgressRunsWholeFramesAtTimeStepZero) {
   Steps(8, kDt);
   EXPECT_EQ(activeLoadingScreen, nullptr);
   LoadProgress(0.5f);  // no loading screen: nothing happens
+}
+
+TEST_F(HudWorld, TheLevelIsBuiltWithTheProgressCallback) {
+  // Three objects: the reader reports progress after each, and each report runs a frame.
+  std::string level;
+  for (const char* name : {"a", "b", "c"})
+    level += fixture::TextObject::OfClass("ClassTexture", name).Set("Texture", "\"x.tga\"").Text() + "\n";
+  fixture::WriteDataFile(folder.Path(), "Data\\Levels\\Test.lvl", level);
+  levelList[1].file = "Data\\Levels\\Test.lvl";
+  FrameCounter app;
+  KEngine::application = &app;
+  auto* loading = OpenScreen<LoadingScreen>(base, true, 1, 0);
+  Settle();
+  KEngine::application = nullptr;
+  EXPECT_EQ(app.steps, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+  EXPECT_FLOAT_EQ(loading->progress, 1.0f);  // the last object ends the file
+  EXPECT_TRUE(loading->pressKey.IsVisible());
+  KEngine::quitRequested = true;
+  loading->Close();
+  Steps(8, kDt);
 }
 
 TEST_F(HudWorld, AKeyOpensTheHudOrTheBeginCutScenesOverTheOpener) {
