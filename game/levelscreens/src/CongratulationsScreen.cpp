@@ -5,6 +5,7 @@
 #include "Overlay.h"
 #include "game/core/Profiles.h"
 #include "game/levelscreens/LevelScreenHooks.h"
+#include "game/levelscreens/LevelScreens.h"
 #include "game/screens/MessageDialog.h"
 #include "game/ui/UiCursor.h"
 #include "kengine/app/KApplication.h"
@@ -59,7 +60,7 @@ CongratulationsScreen::~CongratulationsScreen() {
     currentProfile->score = 0;
   }
   SaveProfiles();
-  if (levelScreenHooks.closeHudToTopScores) levelScreenHooks.closeHudToTopScores(place);
+  if (auto& f = levelScreenHooks().closeHudToTopScores) f(place);
 }
 
 void CongratulationsScreen::Update(float dt) {

@@ -8,6 +8,7 @@
 #include "game/core/Profiles.h"
 #include "game/levelscreens/CongratulationsScreen.h"
 #include "game/levelscreens/LevelScreenHooks.h"
+#include "game/levelscreens/LevelScreens.h"
 #include "game/levelscreens/MovieScreen.h"
 #include "game/ui/Quad.h"
 #include "kengine/app/KApplication.h"
@@ -89,7 +90,7 @@ EndOfLevelScreen::EndOfLevelScreen(bool allDone)
   SetSize(400, 310);
   const WindowCorner corner = EndOfLevelCorner(guiWidth, guiHeight);
   SetPosition(corner.x, corner.y);
-  const std::int32_t character = levelScreenHooks.hudCharacter ? levelScreenHooks.hudCharacter() : 0;
+  const std::int32_t character = levelScreenHooks().hudCharacter ? levelScreenHooks().hudCharacter() : 0;
   if (character >= 0 && character < kCharacterCount) picture = KEngine::KMaterial::GetMaterial(kPictures[character]);
   SetAlpha(0.0f);
 }
@@ -103,8 +104,8 @@ EndOfLevelScreen::~EndOfLevelScreen() {
   } else if (allDone) {
     OpenScreen<CongratulationsScreen>(opener);
     StartOverlay(kOverlayBlack, kOverlayUncover, 4.0f, 1);
-  } else if (CurrentHud() != nullptr && levelScreenHooks.closeHudToWorldMap) {
-    levelScreenHooks.closeHudToWorldMap();
+  } else {
+    if (auto& f = levelScreenHooks().closeHudToWorldMap) f();
   }
 }
 

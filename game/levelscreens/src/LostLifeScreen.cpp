@@ -5,13 +5,17 @@
 #include "Overlay.h"
 #include "game/core/Profiles.h"
 #include "game/levelscreens/LevelScreenHooks.h"
+#include "game/levelscreens/LevelScreens.h"
 #include "kengine/app/KApplication.h"
 #include "kengine/font/KFont.h"
 #include "kengine/render/RenderDevice.h"
 
 namespace fennicks::game {
 
-bool IsGameOver() { return levelScreenHooks.heroLives && levelScreenHooks.heroLives() < 0; }
+bool IsGameOver() {
+  const auto& lives = levelScreenHooks().heroLives;
+  return lives && lives() < 0;
+}
 
 LostLifeScreen::LostLifeScreen(Screen* opener, bool keyDelay) : Screen(opener, false), keyDelay(keyDelay) {
   if (IsGameOver() && currentProfile != nullptr) currentProfile->lives = 3;
@@ -20,11 +24,11 @@ LostLifeScreen::LostLifeScreen(Screen* opener, bool keyDelay) : Screen(opener, f
 LostLifeScreen::~LostLifeScreen() {
   if (KEngine::quitRequested) return;
   if (IsGameOver()) {
-    if (CurrentHud() != nullptr && levelScreenHooks.closeHudToTopScores)
-      levelScreenHooks.closeHudToTopScores(EnterRunScore());
+    if (CurrentHud() != nullptr)
+      if (auto& f = levelScreenHooks().closeHudToTopScores) f(EnterRunScore());
     return;
   }
-  if (levelScreenHooks.respawnPlayer) levelScreenHooks.respawnPlayer();
+  if (auto& f = levelScreenHooks().respawnPlayer) f();
   StartOverlay(kOverlayBlack, kOverlayUncover, 4.0f, 1);
 }
 

@@ -5,6 +5,7 @@
 #include "game/core/Music.h"
 #include "game/levelscreens/CongratulationsScreen.h"
 #include "game/levelscreens/LevelScreenHooks.h"
+#include "game/levelscreens/LevelScreens.h"
 #include "game/ui/UiCursor.h"
 #include "kengine/app/KApplication.h"
 #include "kengine/render/RenderDevice.h"
@@ -63,13 +64,13 @@ MovieScreen::~MovieScreen() {
   }
   UnduckMusic();
   if (!endCutscenes) {
-    if (levelScreenHooks.openHud) levelScreenHooks.openHud(opener);
+    if (auto& f = levelScreenHooks().openHud) f(opener);
     StartOverlay(kOverlayBlack, kOverlayUncover, 4.0f, 1);
   } else if (allLevelsDone) {
     OpenScreen<CongratulationsScreen>(opener);
     StartOverlay(kOverlayBlack, kOverlayUncover, 4.0f, 1);
-  } else if (CurrentHud() != nullptr && levelScreenHooks.closeHudToWorldMap) {
-    levelScreenHooks.closeHudToWorldMap();
+  } else {
+    if (auto& f = levelScreenHooks().closeHudToWorldMap) f();
   }
   player.reset();
 }

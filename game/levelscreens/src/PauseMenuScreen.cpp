@@ -3,11 +3,13 @@
 #include "Overlay.h"
 #include "game/core/GameState.h"
 #include "game/levelscreens/LevelScreenHooks.h"
+#include "game/levelscreens/LevelScreens.h"
 #include "game/screens/MessageDialog.h"
 #include "game/screens/ScreenOpeners.h"
 #include "game/ui/UiCursor.h"
 #include "kengine/app/KApplication.h"
 #include "kengine/font/KFont.h"
+#include "kengine/sprite/Sprite.h"
 
 namespace fennicks::game {
 
@@ -35,13 +37,13 @@ PauseMenuScreen::~PauseMenuScreen() {
   if (KEngine::quitRequested) return;
   StartOverlay(kOverlayDim, kOverlayUncover, 4.0f, 0);
   worldFrozen = false;
-  if (levelScreenHooks.resumeWorldSounds) levelScreenHooks.resumeWorldSounds();
+  KEngine::ResumeWorldSounds();
   SetCursorVisible(false);
   if (choice == kPauseQuit) {
-    if (CurrentHud() != nullptr && levelScreenHooks.closeHudToTopScores)
-      levelScreenHooks.closeHudToTopScores(EnterRunScore());
+    if (CurrentHud() != nullptr)
+      if (auto& f = levelScreenHooks().closeHudToTopScores) f(EnterRunScore());
   } else if (choice == kPauseRestart) {
-    if (levelScreenHooks.closeHudToReload) levelScreenHooks.closeHudToReload();
+    if (auto& f = levelScreenHooks().closeHudToReload) f();
   }
 }
 

@@ -1,5 +1,5 @@
 #include "game/core/Profiles.h"
-#include "game/levelscreens/LevelScreenHooks.h"
+#include "game/levelscreens/LevelScreens.h"
 
 namespace fennicks::game {
 
