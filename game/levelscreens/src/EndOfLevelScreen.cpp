@@ -6,7 +6,6 @@
 #include "Overlay.h"
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
-#include "game/levelscreens/CongratulationsScreen.h"
 #include "game/levelscreens/LevelScreenHooks.h"
 #include "game/levelscreens/LevelScreens.h"
 #include "game/levelscreens/MovieScreen.h"
@@ -101,11 +100,8 @@ EndOfLevelScreen::~EndOfLevelScreen() {
   if (endList != nullptr && !endList->empty()) {
     OpenScreen<MovieScreen>(opener, gameSession.level, true, allDone, 0);
     StartOverlay(kOverlayBlack, kOverlayUncover, 2.0f, 1);
-  } else if (allDone) {
-    OpenScreen<CongratulationsScreen>(opener);
-    StartOverlay(kOverlayBlack, kOverlayUncover, 4.0f, 1);
   } else {
-    if (auto& f = levelScreenHooks().closeHudToWorldMap) f();
+    AfterLevelEnd(opener, allDone);
   }
 }
 

@@ -25,6 +25,15 @@ const std::vector<std::string>* CutsceneList(std::int32_t level, bool end) {
   return end ? &entry->cutscenesAtEnd : &entry->cutscenesAtBegin;
 }
 
+void AfterLevelEnd(Screen* hud, bool allDone) {
+  if (allDone) {
+    OpenScreen<CongratulationsScreen>(hud);
+    StartOverlay(kOverlayBlack, kOverlayUncover, 4.0f, 1);
+  } else if (auto& f = levelScreenHooks().closeHudToWorldMap) {
+    f();
+  }
+}
+
 MovieScreen::MovieScreen(Screen* opener, std::int32_t level, bool endCutscenes, bool allLevelsDone, std::int32_t index)
     : Screen(opener, false),
       player(std::make_unique<KEngine::MoviePlayer>()),
@@ -66,11 +75,8 @@ MovieScreen::~MovieScreen() {
   if (!endCutscenes) {
     if (auto& f = levelScreenHooks().openHud) f(opener);
     StartOverlay(kOverlayBlack, kOverlayUncover, 4.0f, 1);
-  } else if (allLevelsDone) {
-    OpenScreen<CongratulationsScreen>(opener);
-    StartOverlay(kOverlayBlack, kOverlayUncover, 4.0f, 1);
   } else {
-    if (auto& f = levelScreenHooks().closeHudToWorldMap) f();
+    AfterLevelEnd(opener, allLevelsDone);
   }
   player.reset();
 }

@@ -12,7 +12,6 @@
 #include "game/levelscreens/LostLifeScreen.h"
 #include "game/levelscreens/MovieScreen.h"
 #include "game/levelscreens/PauseMenuScreen.h"
-#include "game/screens/ScreenOpeners.h"
 
 namespace fennicks::game {
 
@@ -41,7 +40,6 @@ void RegisterLevelScreens() {
   hudOpeners.movie = [](Screen* opener, std::int32_t level, bool end, bool allDone, std::int32_t index) {
     OpenScreen<MovieScreen>(opener, level, end, allDone, index);
   };
-  screenOpeners.worldMap = hudOpeners.worldMap;
 }
 
 }  // namespace fennicks::game

@@ -5,9 +5,9 @@
 
 namespace fennicks::game {
 
-// Fills the HUD's openers (pause menu, end of level, lost life, world map,
-// cut-scenes), the level's end and lost-life hooks and the main menu's world
-// map opener. The application calls it once at start-up.
+// Fills the HUD's openers (pause menu, end of level, lost life, cut-scenes)
+// and the hooks through which these screens reach the HUD and the level. The
+// application calls it once at start-up.
 void RegisterLevelScreens();
 
 // The run's score into the top ten unless the profile has used cheats: the

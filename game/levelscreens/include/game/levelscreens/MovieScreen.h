@@ -46,6 +46,10 @@ class MovieScreen : public Screen {
   bool opened = false;
 };
 
+// After a level's end (and its end cut-scenes): the congratulations page when
+// every level is done, else the HUD closes towards the world map.
+void AfterLevelEnd(Screen* hud, bool allDone);
+
 // The entry's cut-scene list, or null for a level outside the list.
 const std::vector<std::string>* CutsceneList(std::int32_t level, bool end);
 
