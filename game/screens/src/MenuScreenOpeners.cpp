@@ -1,6 +1,7 @@
 #include "game/screens/MenuScreenOpeners.h"
 
 #include "game/screens/AboutScreen.h"
+#include "game/screens/ControlsScreen.h"
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/OptionsScreen.h"
 #include "game/screens/ProfilesScreen.h"
@@ -12,6 +13,7 @@ namespace fennicks::game {
 
 void RegisterMenuScreenOpeners() {
   screenOpeners.about = [](Screen* opener) { OpenScreen<AboutScreen>(opener); };
+  optionsPages.controls = [](Screen* opener) { OpenScreen<ControlsScreen>(opener); };
   optionsPages.statistics = [](Screen* opener) { OpenScreen<StatisticsScreen>(opener); };
   optionsPages.credits = [](Screen* opener) { OpenScreen<CreditsScreen>(opener); };
   screenOpeners.options = [](Screen* opener) { OpenScreen<OptionsScreen>(opener); };

@@ -6,6 +6,7 @@
 #include "ScreenWorld.h"
 #include "game/core/GameState.h"
 #include "game/screens/AboutScreen.h"
+#include "game/screens/ControlsScreen.h"
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/MessageDialog.h"
 #include "game/screens/OptionsScreen.h"
@@ -36,7 +37,13 @@ class MenuPagesTest : public ScreenWorld {
         u"CR_1\t\t$Team\n"
         u"CR_2\t\tAnn\n"
         u"CR_3\t\t$\n"
-        u"CR_4\t\tBob\n");
+        u"CR_4\t\tBob\n"
+        u"IK_Q\t\tQ\n"
+        u"IK_W\t\tW\n"
+        u"IK_E\t\tE\n"
+        u"IK_OR\t\tor\n"
+        u"IK_MOUSE3\t\tMouse 3\n"
+        u"IK_JOYBTN\t\tJoy %i-%i\n");
   }
   void TearDown() override {
     levelRecords = {};
@@ -284,6 +291,76 @@ TEST_F(MenuPagesTest, AboutCentresTheLargestFourByThreeBillboardAndIgnoresEarlyK
     const AboutScreen::Rect r = FitBillboard(f.W, f.H);
     EXPECT_EQ((std::vector<float>{r.x, r.y, r.w, r.h, r.dv}), (std::vector<float>{f.x, f.y, f.w, f.h, 0.75f}));
   }
+}
+
+TEST_F(MenuPagesTest, ControlsCaptureMovesKeysBetweenActionsAndPushesOutTheOlderOne) {
+  PlayerProfile& p = *currentProfile;
+  const std::int32_t Q = 'Q', W = 'W', E = 'E';
+  auto* screen = OpenScreen<ControlsScreen>(nullptr);
+  Settle();
+  EXPECT_EQ(screen->Width(), 460);
+  EXPECT_EQ(screen->BindingButton(5).Y(), 160);
+  EXPECT_EQ(screen->BindingButton(5).X(), 170);
+  EXPECT_EQ(screen->ActionLabel(2).Width(), 160);
+  struct Case {
+    std::int32_t before1, before2, pressed, after1, after2;
+  };
+  for (const Case& c : {Case{Q, W, E, W, E}, Case{Q, W, Q, W, Q}, Case{kNoKey, kNoKey, E, E, kNoKey},
+                        Case{Q, kNoKey, E, Q, E}}) {
+    p.left1 = c.before1;
+    p.left2 = c.before2;
+    p.right1 = p.right2 = kNoKey;
+    screen->OnNotify(ControlsScreen::kFirstAction, 0);
+    ASSERT_TRUE(screen->Capturing());
+    EXPECT_FALSE(screen->BackButton().IsEnabled()) << "the mouse cannot click during a capture";
+    screen->OnKey(KEngine::KeyEvent{std::uint32_t(c.pressed), KEngine::KeyEvent::kPressed});
+    EXPECT_FALSE(screen->Capturing());
+    EXPECT_EQ(p.left1, c.after1);
+    EXPECT_EQ(p.left2, c.after2);
+  }
+  EXPECT_EQ(Narrow(screen->BindingButton(0).Text()), "Q or E");
+  // A key another action holds moves here.
+  p.right1 = E;
+  p.right2 = kNoKey;
+  p.left1 = p.left2 = kNoKey;
+  screen->OnNotify(ControlsScreen::kFirstAction, 0);
+  screen->OnKey(KEngine::KeyEvent{std::uint32_t(E), KEngine::KeyEvent::kPressed});
+  EXPECT_EQ(p.left1, E);
+  EXPECT_EQ(p.right1, kNoKey);
+  EXPECT_EQ(Narrow(screen->BindingButton(1).Text()), "???");
+  EXPECT_EQ(Narrow(screen->BindingButton(0).Text()), "E");
+  // Unnamed keys are ignored; middle mouse and joystick buttons bind.
+  screen->OnNotify(ControlsScreen::kFirstAction + 3, 0);
+  for (std::uint32_t ignored : {13u, 256u, 257u, 268u, 301u}) {
+    screen->OnKey(KEngine::KeyEvent{ignored, KEngine::KeyEvent::kPressed});
+    EXPECT_TRUE(screen->Capturing()) << ignored;
+  }
+  screen->OnKey(KEngine::KeyEvent{258, KEngine::KeyEvent::kPressed});
+  screen->OnNotify(ControlsScreen::kFirstAction + 3, 0);
+  screen->OnKey(KEngine::KeyEvent{309 + 4, KEngine::KeyEvent::kPressed});
+  EXPECT_EQ(p.down1, 258);
+  EXPECT_EQ(p.down2, 313);
+  EXPECT_EQ(Narrow(screen->BindingButton(3).Text()), "Mouse 3 or Joy 2-5");
+}
+
+TEST_F(MenuPagesTest, ControlsBackspaceClearsAndEscapeEndsTheCaptureWithoutClosing) {
+  PlayerProfile& p = *currentProfile;
+  auto* screen = OpenScreen<ControlsScreen>(nullptr);
+  Settle();
+  Click(screen->BindingButton(4));
+  ASSERT_TRUE(screen->Capturing());
+  PressKey(8);
+  EXPECT_TRUE(screen->Capturing());
+  EXPECT_EQ(p.attack1, kNoKey);
+  EXPECT_EQ(p.attack2, kNoKey);
+  EXPECT_EQ(Narrow(screen->BindingButton(4).Text()), "???");
+  PressKey(27);
+  Settle();
+  EXPECT_FALSE(screen->Capturing());
+  EXPECT_EQ(Find<ControlsScreen>(), screen) << "the Escape of the capture does not close the page";
+  Click(screen->BackButton());
+  Settle();
+  EXPECT_EQ(Find<ControlsScreen>(), nullptr);
 }
 
 }  // namespace
