@@ -15,6 +15,7 @@ namespace {
 
 using KEngine::KString;
 using KEngine::KUString;
+using KEngine::guiState;
 
 constexpr std::int32_t kBackspace = 8, kEscape = kNoKey;
 constexpr std::int32_t kJoystick1First = 269, kJoystick2First = 309, kJoystickButtons = 32;

@@ -30,7 +30,7 @@ struct Column {
 };
 constexpr Column kColumns[3] = {{0, 40}, {40, 220}, {260, 140}};
 
-void PlaceLabel(GuiLabel& label, GuiItem* parent, int column, std::int32_t y, const char* font) {
+void PlaceLabel(GuiLabel& label, KEngine::GuiItem* parent, int column, std::int32_t y, const char* font) {
   label.SetParent(parent);
   label.SetFont(KEngine::GetFont(KString(font)));
   label.SetAlignment(kCentred);

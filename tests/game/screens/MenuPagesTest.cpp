@@ -23,6 +23,12 @@ using KEngine::KString;
 using KEngine::KUString;
 
 std::string Narrow(const KUString& s) { return std::string(s.View().begin(), s.View().end()); }
+// The words of a text box, run together again.
+std::string BoxText(const TextBox& box) {
+  std::string text;
+  for (const TextLine& line : box.Lines()) text += Narrow(line.text);
+  return text;
+}
 const KUString& Local(const char* key) { return KUString::GetLocal(KString(key)); }
 
 class MenuPagesTest : public ScreenWorld {
@@ -135,7 +141,7 @@ TEST_F(MenuPagesTest, DeletingTheCurrentProfileLeavesAGuestWithItsOptions) {
   Click(screen->DeleteButton());
   MessageDialog* box = Find<MessageDialog>();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Narrow(box->Text().Text()), "Delete Bob?");
+  EXPECT_EQ(BoxText(box->Text()), "Delete Bob?");
   Settle();
   Click(box->Button(0));  // Yes
   Settle();
@@ -163,7 +169,7 @@ TEST_F(MenuPagesTest, ADeleteTextWhoseDirectiveDoesNotTakeANameIsShownAsItIs) {
   screen->OnNotify(ProfilesScreen::kDelete, 0);
   MessageDialog* box = Find<MessageDialog>();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Narrow(box->Text().Text()), "Delete %d %s?");
+  EXPECT_EQ(BoxText(box->Text()), "Delete %d %s?");
 }
 
 TEST_F(MenuPagesTest, OptionsChangeTheProfileAtOnceAndShowApplyOnlyWhenWindowed) {

@@ -27,7 +27,7 @@ class TopScoresTest : public ScreenWorld {
     ScreenWorld::SetUp();
     topScores = {};
     topScores[0] = {0x11, KUString(u"Ann"), 9000};
-    topScores[1] = {0x22, KUString(u"J\u00F6rg L"), 4500};
+    topScores[1] = {0x22, KUString(u"\u0416\u043E L"), 4500};
     topScores[2] = {0x33, KUString(u"Cy"), 120};
     topScores[3] = {0x44, KUString(u"Gone"), 0};  // empty
     topScores[4] = {0x55, KUString(u"Neg"), -3};  // empty
@@ -65,8 +65,8 @@ TEST_F(TopScoresTest, RowsShowTheTableWithDashesForEmptyPlaces) {
     EXPECT_EQ(label.Text().View(), headers[c].text.View());
     EXPECT_EQ(label.Font(), Font("Title"));
   }
-  const char* names[10] = {"Ann", "J\xF6rg L", "Cy", "-------", "-------", "-------", "-------", "-------", "-------",
-                           "-------"};
+  const std::u16string_view names[10] = {u"Ann",     u"\u0416\u043E L", u"Cy",      u"-------", u"-------",
+                                         u"-------", u"-------",         u"-------", u"-------", u"-------"};
   const char* scores[10] = {"9000", "4500", "120", "---", "---", "---", "---", "---", "---", "---"};
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
@@ -75,7 +75,7 @@ TEST_F(TopScoresTest, RowsShowTheTableWithDashesForEmptyPlaces) {
     EXPECT_EQ(screen->ScoreLabel(i).X(), 260);
     EXPECT_EQ(screen->ScoreLabel(i).Height(), 30);
     EXPECT_EQ(Narrow(screen->NumberLabel(i).Text()), std::to_string(i + 1) + ".");
-    EXPECT_EQ(Narrow(screen->NameLabel(i).Text()), names[i]);
+    EXPECT_EQ(screen->NameLabel(i).Text().View(), names[i]);
     EXPECT_EQ(Narrow(screen->ScoreLabel(i).Text()), scores[i]);
     EXPECT_EQ(screen->NameLabel(i).Font(), Font("Normal"));
     EXPECT_FLOAT_EQ(screen->NameLabel(i).Style().r, 0.75f);
@@ -145,7 +145,7 @@ TEST_F(TopScoresTest, ASuccessfulPostSendsTheEntryAndDisablesTheButton) {
   ASSERT_TRUE(data);
   const auto fields = UnscrambleScoreRecord(*data);
   ASSERT_TRUE(fields);
-  EXPECT_EQ(fields->name, "J\xF6rg L");  // the system code page
+  EXPECT_EQ(fields->name, "\xC6\xEE L");  // windows-1251: Zhe 0xC6, o 0xEE
   EXPECT_EQ(fields->score, 4500);
   EXPECT_EQ(fields->uid, 0x22u);
   EXPECT_FALSE(screen->PostButton().IsEnabled());
