@@ -273,6 +273,26 @@ TEST_F(MenuPagesTest, CreditsReadLinesUpToTheFirstGapAndForgetThemOnClose) {
   EXPECT_TRUE(CreditLines().empty());
 }
 
+TEST_F(MenuPagesTest, CreditLinesRiseFifteenUnitsASecondInTheirFonts) {
+  auto* screen = OpenScreen<CreditsScreen>(nullptr);
+  Settle();
+  Steps(int(5.0f / kDt), kDt);
+  const float t = screen->ScrollTime();
+  const auto canvas = Render();
+  const auto near = [](const std::vector<KEngine::CanvasQuad>& quads, float y) {
+    for (const auto& q : quads)
+      if (std::abs(q.y - y) < 0.5f) return true;
+    return false;
+  };
+  // Line i at 320 - 15 t + 30 i below the screen's top; "$Team" is a heading.
+  const float top = float(screen->Y());
+  const auto title = gameui_test::QuadsOf(canvas, Font("Title")->Material().Get());
+  const auto normal = gameui_test::QuadsOf(canvas, Font("Normal")->Material().Get());
+  EXPECT_TRUE(near(title, top + 320.0f - 15.0f * t)) << "the heading";
+  EXPECT_TRUE(near(normal, top + 320.0f - 15.0f * t + 30.0f)) << "Ann";
+  EXPECT_FALSE(near(normal, top + 320.0f - 15.0f * t)) << "the heading is not in the normal font";
+}
+
 TEST_F(MenuPagesTest, AboutCentresTheLargestFourByThreeBillboardAndIgnoresEarlyKeys) {
   guiWidth = 1000;
   guiHeight = 600;
