@@ -16,6 +16,12 @@
 #include "game/ui/MenuWidgets.h"
 #include "game/ui/UiHooks.h"
 #include "game/screens/IntroScreen.h"
+#include "game/screens/MenuScreenOpeners.h"
+#include "game/hud/LoadingScreen.h"
+#include "game/level/GameNatives.h"
+#include "game/level/Level.h"
+#include "game/level/WorldFrame.h"
+#include "game/levelscreens/LevelScreens.h"
 #include "game/objects/LevelObjects.h"
 #include "game/player/PlayerClasses.h"
 #include "kengine/level/Registration.h"
@@ -184,6 +190,11 @@ bool GameApplication::Init(KAppParams* p) {
   StartSound();
   input.Init();
   if (debugMode) BindDebugKeys();
+  InstallLevelHooks(&debugMode);
+  levelHooks().resetDebugStats = [] { ResetDebugStatistics(); };
+  RegisterMenuScreenOpeners();
+  RegisterHudScreens();
+  RegisterLevelScreens();
   uiHooks.drawDebugOverlay = [](RenderCanvas* canvas) { DrawDebugOverlay(canvas); };
   if (!InitGui()) return Fatal("\nGui initialization fault.\n");
   SetWindowTitle();
@@ -220,10 +231,11 @@ void GameApplication::RegisterNatives() {
   RegisterEngineNatives();
   RegisterPlayerNatives();
   RegisterLevelObjectNatives();
+  RegisterLevelNatives();
 }
 
 void GameApplication::OnObjectLoaded(KObjectPtr object) {
-  if (appHooks().objectLoaded) appHooks().objectLoaded(std::move(object));
+  game::OnObjectLoaded(std::move(object));
 }
 
 void GameApplication::Frame(float dt) {
@@ -236,19 +248,18 @@ void GameApplication::Frame(float dt) {
   DebugKeys();
   CheatKeys();
   if (debugMode) UpdateDebugStatistics(timeGetTime());
-  if ((gameState == kPlaying || gameState == kLevelOver) && !worldFrozen && appHooks().updateWorld)
-    appHooks().updateWorld(dt);
+  if ((gameState == kPlaying || gameState == kLevelOver) && !worldFrozen) UpdateWorld(dt);
   uiRoot.Update(dt);
   if (renderDevice != nullptr) {
     renderDevice->Update(dt);
-    if (appHooks().collectRenderLayers) appHooks().collectRenderLayers();
-    renderDevice->Render(&camera, &renderLayers, nullptr, viewport, &uiRoot);
+    CollectRenderLayers();
+    renderDevice->Render(&camera, &game::renderLayers, nullptr, viewport, &uiRoot);
   }
   if (appHooks().afterFrame) appHooks().afterFrame();
 }
 
 void GameApplication::Shutdown() {
-  if (appHooks().unloadLevel) appHooks().unloadLevel();
+  UnloadLevel();
   FreeSliderMaterial();
   FreeMaterials();
   SaveProfiles();

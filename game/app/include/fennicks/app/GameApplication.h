@@ -46,11 +46,6 @@ void InstallGameCrashFacts();
 struct AppHooks {
   // Replaces the first screen, the intro, which start-up opens last.
   std::function<void()> openFirstScreen;
-  // Level hand-over, world step and render layers, and level unloading.
-  std::function<void(KEngine::KObjectPtr)> objectLoaded;
-  std::function<void(float dt)> updateWorld;
-  std::function<void()> collectRenderLayers;
-  std::function<void()> unloadLevel;
   // Called at the end of every frame (the program's headless run counts frames).
   std::function<void()> afterFrame;
 };
