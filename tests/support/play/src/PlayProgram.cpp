@@ -2,19 +2,13 @@
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "fixture/levelobjects/LevelObjectProgram.h"
 #include "fixture/player/PlayerProgram.h"
 #include "fixture/sprite/SpriteProgram.h"
-#include "fixtures/fs/PakWriter.h"
 #include "game/objects/LevelObjects.h"
-#include "game/player/PlayerClasses.h"
 #include "kengine/land/Land.h"
-#include "kengine/material/KMaterial.h"
 #include "kengine/object/Factory.h"
-#include "kengine/script/Program.h"
-#include "kengine/sprite/Sprite.h"
 #include "kengine/world/EntityList.h"
 
 namespace fixture::play {
@@ -248,24 +242,14 @@ ProgramBuilder MakePlayProgram() {
 }
 
 bool LoadPlayScripts(const std::filesystem::path& folder) {
-  const std::vector<std::uint8_t> bytes = MakePlayProgram().Build();
-  fixtures::WriteFileBytes(folder / "Scripts.prg", std::string(bytes.begin(), bytes.end()));
-  using namespace KEngine;
-  return LoadScripts(
+  return fixture::player::LoadPlayerScripts(
+      folder, MakePlayProgram(),
       [] {
-        RegisterBaseClassFactories();
-        RegisterMaterialClassFactories();
-        AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
-        AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
-        AddClassFactory("ClassLand", &MakeNativeObject<KLand>);
-        fennicks::game::RegisterPlayerClasses();
-        fennicks::game::RegisterStoryScriptClass();
+        KEngine::AddClassFactory("ClassLand", &KEngine::MakeNativeObject<KEngine::KLand>);
         fennicks::game::RegisterLevelObjectClasses();
       },
       [] {
-        Script::RegisterBasicNatives();
         fixture::sprite::RegisterTouchRecorder();
-        fennicks::game::RegisterPlayerNatives();
         fennicks::game::RegisterLevelObjectNatives();
       });
 }
