@@ -95,6 +95,44 @@ TEST(SceneTree, InsertPlacesObjectsInTheSmallestFittingCell) {
   EXPECT_EQ(big->cell, nullptr);
 }
 
+// The placement rule walked cell by cell: offer the object to the children
+// in order 0 to 3, the first whose square holds the centre (edges included)
+// and whose half takes the radius keeps it; else this cell does.
+KSceneTree* OraclePlace(KSceneTree* cell, const KVec3& c, float r) {
+  if (r > cell->half || !(c.x >= cell->min.x && c.x <= cell->max.x && c.y >= cell->min.y && c.y <= cell->max.y))
+    return nullptr;
+  if (!cell->leaf)
+    for (auto& child : cell->children)
+      if (child)
+        if (KSceneTree* found = OraclePlace(child.get(), c, r)) return found;
+  return cell;
+}
+
+TEST(SceneTree, PlacementMatchesTheOrderedOfferOnEdgesCornersAndAtEveryRadius) {
+  KSceneTree tree(2400, 300);  // cells of half 1200, 600, 300, then leaves of 150
+  std::vector<float> lines;     // every cell edge of the tree and points beside them
+  for (int i = -16; i <= 16; ++i) {
+    const float edge = 75.0f * float(i);
+    for (float e : {edge, std::nextafter(edge, -1e9f), std::nextafter(edge, 1e9f), edge + 20}) lines.push_back(e);
+  }
+  const float radii[] = {0, 10, 150, std::nextafter(150.0f, 1e9f), 300, 301, 600, 1200, 1201, std::nanf("")};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<std::size_t> pick(0, lines.size() - 1);
+  for (int n = 0; n < 4000; ++n) {
+    const KVec3 c{lines[pick(rng)], lines[pick(rng)], 0};
+    const float r = radii[n % std::size(radii)];
+    BallPtr b = MakeBall(c, r);
+    KSceneTree* want = OraclePlace(&tree, c, r);
+    EXPECT_EQ(tree.Insert(H(b)), want != nullptr);
+    ASSERT_EQ(b->cell, want) << c.x << ", " << c.y << " r " << r;
+    tree.Remove(H(b));
+  }
+  // A centre off every edge: NaN is placed nowhere.
+  BallPtr lost = MakeBall({std::nanf(""), 0, 0}, 1);
+  EXPECT_FALSE(tree.Insert(H(lost)));
+  EXPECT_EQ(lost->cell, nullptr);
+}
+
 TEST(SceneTree, SegmentTouchingALooseCornerVisitsTheCell) {
   KSceneTree tree(400, 300);  // one leaf, loose square -400..400
   ASSERT_TRUE(tree.leaf);

@@ -43,6 +43,15 @@ KSceneTree::~KSceneTree() {
 bool KSceneTree::InsertAt(KSceneObject* object, const KVec3& c, float r) {
   if (r > half || !(c.x >= min.x && c.x <= max.x && c.y >= min.y && c.y <= max.y)) return false;
   if (!leaf) {
+    // Every object is placed again each frame, so go straight to the first
+    // child in order 0 to 3 whose square can hold the centre: children share
+    // their edges exactly (child 0's maximum is child 1's and child 2's
+    // minimum) and a centre on an edge belongs to the lower child. Should it
+    // refuse (radius, a child that was never made), the ordered offer decides.
+    if (const KSceneTree* first = children[0].get()) {
+      const int k = (c.x > first->max.x ? 1 : 0) | (c.y > first->max.y ? 2 : 0);
+      if (children[k] && children[k]->InsertAt(object, c, r)) return true;
+    }
     for (auto& child : children)
       if (child && child->InsertAt(object, c, r)) return true;
   }

@@ -201,22 +201,25 @@ ProgramBuilder MakePlayerProgram() {
   return b;
 }
 
-bool LoadPlayerScripts(const std::filesystem::path& folder, ProgramBuilder program) {
+bool LoadPlayerScripts(const std::filesystem::path& folder, ProgramBuilder program,
+                       const std::function<void()>& moreClasses, const std::function<void()>& moreNatives) {
   const std::vector<std::uint8_t> bytes = program.Build();
   fixtures::WriteFileBytes(folder / "Scripts.prg", std::string(bytes.begin(), bytes.end()));
   using namespace KEngine;
   return LoadScripts(
-      [] {
+      [&] {
         RegisterBaseClassFactories();
         RegisterMaterialClassFactories();
         AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
         AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
         fennicks::game::RegisterPlayerClasses();
         fennicks::game::RegisterStoryScriptClass();
+        if (moreClasses) moreClasses();
       },
-      [] {
+      [&] {
         Script::RegisterBasicNatives();
         fennicks::game::RegisterPlayerNatives();
+        if (moreNatives) moreNatives();
       });
 }
 
