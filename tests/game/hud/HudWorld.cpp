@@ -64,16 +64,6 @@ void HudWorld::TearDown() {
   UiWorld::TearDown();
 }
 
-void HudWorld::Settle() {
-  for (int i = 0; i < 200; ++i) {
-    bool fading = false;
-    for (Screen* s = OpenScreenList.Head(); s; s = ScreenList::Next(s))
-      fading |= s->State() != kShown && s->State() != kHidden;
-    if (!fading) return;
-    Step(kDt);
-  }
-}
-
 HudScreen* HudWorld::OpenHud() {
   auto* hud = OpenScreen<HudScreen>(base);
   Settle();

@@ -18,7 +18,7 @@ class HudWorld : public gameui_test::UiWorld {
   void SetUp() override;
   void TearDown() override;
   // Frames until nothing fades any more.
-  void Settle();
+  void Settle() { UiWorld::Settle(kDt); }
   // A HUD over a plain screen, faded in.
   fennicks::game::HudScreen* OpenHud();
   template <class T>

@@ -200,7 +200,9 @@ TEST_F(MenuPagesTest, OptionsChangeTheProfileAtOnceAndShowApplyOnlyWhenWindowed)
   for (int i = 0; i < 3; ++i) {
     EXPECT_LE(pages[i]->Y() + pages[i]->Height(), 355);
     EXPECT_GE(pages[i]->Y(), 170);
-    if (i > 0) EXPECT_GE(pages[i]->Y(), pages[i - 1]->Y() + 30);
+    if (i > 0) {
+      EXPECT_GE(pages[i]->Y(), pages[i - 1]->Y() + 30);
+    }
   }
   // The effects slider's value goes into the profile.
   screen->EffectsSlider().SetValue(0.3f);

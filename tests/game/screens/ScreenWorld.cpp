@@ -43,16 +43,6 @@ void ScreenWorld::TearDown() {
   UiWorld::TearDown();
 }
 
-void ScreenWorld::Settle() {
-  for (int i = 0; i < 200; ++i) {
-    bool fading = false;
-    for (Screen* s = OpenScreenList.Head(); s; s = ScreenList::Next(s))
-      fading |= s->State() != kShown && s->State() != kHidden;
-    if (!fading) return;
-    Step(kDt);
-  }
-}
-
 void ScreenWorld::Click(const KEngine::GuiItem& item) {
   std::int32_t x = item.Width() / 2, y = item.Height() / 2;
   for (const KEngine::GuiItem* i = &item; i; i = i->Parent()) x += i->X(), y += i->Y();

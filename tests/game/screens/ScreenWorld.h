@@ -22,7 +22,7 @@ class ScreenWorld : public gameui_test::UiWorld {
   void TearDown() override;
 
   // Frames until nothing fades any more (at most a few seconds).
-  void Settle();
+  void Settle() { UiWorld::Settle(kDt); }
   // A left click at the centre of the widget, one frame per event.
   void Click(const KEngine::GuiItem& item);
   void Type(std::u16string_view text);

@@ -107,4 +107,14 @@ std::vector<KEngine::CanvasQuad> QuadsOf(const fixtures::RecordingCanvas& canvas
   return out;
 }
 
+void UiWorld::Settle(float dt) {
+  for (int i = 0; i < 200; ++i) {
+    bool fading = false;
+    for (fennicks::game::Screen* s = fennicks::game::OpenScreenList.Head(); s; s = fennicks::game::ScreenList::Next(s))
+      fading |= s->State() != fennicks::game::kShown && s->State() != fennicks::game::kHidden;
+    if (!fading) return;
+    Step(dt);
+  }
+}
+
 }  // namespace gameui_test

@@ -34,6 +34,8 @@ class UiWorld : public ::testing::Test {
   void Steps(int n, float dt) {
     for (int i = 0; i < n; ++i) Step(dt);
   }
+  // Steps until no open screen is fading in or out (at most 200 steps).
+  void Settle(float dt);
   // Draws the root on a fresh canvas of the GUI size.
   fixtures::RecordingCanvas Render(std::uint32_t w = 800, std::uint32_t h = 600);
 
