@@ -8,7 +8,9 @@
 #include "game/core/GameState.h"
 #include "game/hud/HudScreen.h"
 #include "game/hud/LoadingScreen.h"
+#include "game/core/Video.h"
 #include "game/ui/GameUiRoot.h"
+#include "kengine/material/KMaterial.h"
 
 namespace pixels_test {
 namespace {
@@ -51,6 +53,10 @@ TEST_F(HudPixels, LivesPanelScoreBarAndLabels) {
       // Lives panel: quad (10, H - 84, 167, 74) = (10..176, 516..589) from its atlas region.
       {170, 530, atlas::kLivesPanel, "lives panel right of the lives label"},
       {12, 588, atlas::kLivesPanel, "lives panel's lower left corner"},
+      {170, 516, atlas::kLivesPanel, "lives panel's top row"},
+      {170, 515, kBlack, "above the lives panel"},
+      {100, 590, kBlack, "below the lives panel"},
+      {9, 550, kBlack, "left of the lives panel"},
       {178, 530, kBlack, "right of the lives panel"},
       // Portrait of character 0: quad (15, H - 79, 64, 64) = (15..78, 521..584).
       {40, 550, atlas::kPortrait[0], "portrait of character 0"},
@@ -68,7 +74,10 @@ TEST_F(HudPixels, LivesPanelScoreBarAndLabels) {
       {100, 28, atlas::kScoreBottomRight, "centre: texel (144, 144)"},
       {165, 40, atlas::kScoreBottomRight, "bottom-right corner"},
       {100, 44, atlas::kScoreBottomRight, "bottom edge"},
-      {175, 20, kBlack, "right of the score bar"},
+      {171, 20, atlas::kScoreTopRight, "the score bar's last column"},
+      {172, 20, kBlack, "right of the score bar"},
+      {100, 45, atlas::kScoreBottomRight, "the score bar's last row"},
+      {100, 46, kBlack, "below the score bar"},
       // Score "0" in Normal (8 x 16): label at (51, 10), 36 high: glyph (51..58, 20..35).
       {54, 28, kWhite, "the score digit"},
       {62, 28, atlas::kScoreBottomRight, "after the one digit"},
@@ -142,6 +151,61 @@ TEST_F(HudPixels, TipPanelWithTheHintPortrait) {
       {530, 542, kWhite, "tip text"},
       {518, 542, kTipTopRight, "left of the tip text, on the top band"},
   });
+}
+
+TEST_F(HudPixels, AWaitingTipMakesRoomForThePressKeyLine) {
+  HudShowModalTip("IG_TIP_CONTROLS");
+  Steps(4);  // in at 4 a second; the tip time reaches 0.25 s
+  ASSERT_EQ(hud->tipAlpha, 1.0f);
+  ASSERT_EQ(hud->tipTime, 0.25f);
+  Draw();
+  // Panel 300 x 60 at (380, 516) as before; the text box now at
+  // (522, 516 + (60 - 30 - 12) / 2) = (522, 525). "Press" in Button (9 x 18)
+  // at scale 1.1 + 0.1 sin(pi / 4) = 1.1707: 52.7 x 21.1, centred in the panel,
+  // its middle 15 above the panel's bottom: (503.7..556.3, 550.5..571.5).
+  ExpectPoints({
+      {530, 530, kWhite, "tip text raised"},
+      {530, 538, kTipTopRight, "below the raised text, on the top band"},
+      {530, 560, kWhite, "press-key line"},
+      {500, 560, kTipBottomRight, "left of the press-key line"},
+      {530, 575, kTipBottomRight, "below it"},
+  });
+}
+
+TEST_F(HudPixels, ArtefactArrowAtTheViewsEdge) {
+  // Arrow art: upper half one colour, lower half another, to see the turn.
+  constexpr Argb kUpper = 0xFFF08000u, kLower = 0xFF0080F0u;
+  std::vector<Argb> arrow(64 * 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) arrow[std::size_t(y) * 64 + std::size_t(x)] = y < 32 ? kUpper : kLower;
+  WritePicture("Data\\Gfx\\Ui\\arrow.tga", 64, 64, arrow);
+  hud->arrowMaterial = KEngine::KMaterial::GetMaterial("Data\\Gfx\\Ui\\arrow.tga");
+  const KEngine::Camera saved = camera;
+  camera.orthoWidth = 800.0f, camera.orthoHeight = 600.0f;  // one world unit a GUI unit
+  struct Case {
+    float dx, dy;  // direction from the hero (at the view's centre) to the target
+    Point upper, lower, outside;
+  };
+  // At time 0: no bob (s1 = 0), s2 = sin(-1.57): the arrow 48 x 64.
+  // Far right: P = (960, 0) clamped to x = (800 - 40) / 2 = 380: centre (780, 300);
+  // the turn (1, 0; 0, -1) maps (x, y) to (x, -y): the art's upper half below.
+  // Far up: P = (0, 960) clamped to y = (600 - 40) / 2 = 280: centre (400, 20);
+  // the turn (0, -1; -1, 0) maps (x, y) to (-y, -x): the upper half on the right.
+  const Case cases[] = {
+      {1000.0f, 0.0f, {770, 320, kUpper, "right: art's upper half"}, {770, 280, kLower, "right: lower half"},
+       {750, 300, kBlack, "left of the arrow (756..)"}},
+      {0.0f, 1000.0f, {420, 20, kUpper, "up: art's upper half"}, {380, 20, kLower, "up: lower half"},
+       {400, 48, kBlack, "below the arrow (..44)"}},
+  };
+  for (const Case& c : cases) {
+    hud->arrowOn = true;
+    hud->timeAlive = 0.0f;
+    hud->heroOffset[0] = hud->heroOffset[1] = 0.0f;
+    hud->arrowDirection[0] = c.dx, hud->arrowDirection[1] = c.dy;
+    Draw();
+    ExpectPoints({c.upper, c.lower, c.outside});
+  }
+  camera = saved;
 }
 
 TEST_F(HudPixels, CinematicMomentsShowOnlyTheLetterbox) {

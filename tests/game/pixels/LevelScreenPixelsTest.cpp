@@ -45,9 +45,14 @@ TEST_F(LevelScreenPixels, PauseMenuInItsPulsingFrame) {
       {400, 200, kOpaqueFrame.rows25to83, "top band, art rows 25-37 (195..207)"},
       {265, 300, kOpaqueFrame.rows117to127, "body: art row 117"},
       {535, 428, kOpaqueFrame.rows117to127, "bottom band"},
-      {258, 300, kBlack, "left of the frame"},
-      {541, 300, kBlack, "right of the frame"},
-      {400, 432, kBlack, "below the frame"},
+      {265, 170, kOpaqueFrame.rows0to24, "the frame's top row"},
+      {265, 169, kBlack, "above the frame"},
+      {260, 300, kOpaqueFrame.rows117to127, "the frame's left column"},
+      {259, 300, kBlack, "left of the frame"},
+      {539, 300, kOpaqueFrame.rows117to127, "the frame's right column"},
+      {540, 300, kBlack, "right of the frame"},
+      {400, 430, kOpaqueFrame.rows117to127, "the frame's last row"},
+      {400, 431, kBlack, "below the frame"},
       {400, 247, kGreyText, "Resume"},
       {371, 247, kOpaqueFrame.rows117to127, "left of Resume's text"},
       {400, 282, kGreyText, "Restart at (365, 265)"},
@@ -69,6 +74,7 @@ TEST_F(LevelScreenPixels, EndOfLevelWithTitleRowsAndPicture) {
   // from x 543. Rank row (y 185) in Title: "Rank" (483..522, 350..369), "Great"
   // (no items: ratio 1) at (543..592, 350..369).
   // Character 1's picture, 100 x 200, at (W / 5 - 50, H / 2 - 100) = (110..209, 200..399).
+  ExpectPoints(TitleCorner(333, 160, kOpaqueFrame.rows0to24));
   ExpectPoints({
       {330, 125, kOpaqueFrame.rows0to24, "title top band"},
       {360, 138, kWhite, "title text"},
@@ -91,6 +97,18 @@ TEST_F(LevelScreenPixels, EndOfLevelWithTitleRowsAndPicture) {
   Draw();
   // "Press a key" in Title, centred: ((800 - 110) / 2, H - 50) = (345..454, 550..569).
   ExpectPoints({{400, 560, kWhite, "press-key line"}, {342, 560, kBlack, "left of it"}});
+}
+
+TEST_F(LevelScreenPixels, EndOfLevelShowsTheRocketsPicture) {
+  WriteSolid("Data\\Gfx\\Ui\\Character_05.tga", 80, 120, 0xFF9050D0u);
+  levelScreenHooks().hudCharacter = [] { return 4; };
+  OpenScreen<EndOfLevelScreen>(false);
+  Settle();
+  Draw();
+  // 80 x 120 at (W / 5 - 40, H / 2 - 60) = (120..199, 240..359).
+  ExpectPoints({{125, 245, 0xFF9050D0u, "rocket picture"},
+                {118, 300, kBlack, "left of it"},
+                {150, 362, kBlack, "below it"}});
 }
 
 TEST_F(LevelScreenPixels, LostLifeHeadingAndPressKeyLine) {

@@ -8,6 +8,7 @@
 #include "fixture/TextObjectWriter.h"
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
+#include "game/core/Settings.h"
 #include "game/screens/AboutScreen.h"
 #include "game/ui/MenuWidgets.h"
 #include "game/screens/ControlsScreen.h"
@@ -69,6 +70,7 @@ TEST_F(MenuPagePixels, OptionsWithSlidersAndApply) {
   // Back at ((190 - 120) / 2 + 10, 355) -> (378, 532), its text "Back" (36 x 18)
   // at (420..455, 538..555); Apply at (400 - 155 - 10, 355) -> (568, 532), its
   // text in Normal (40 x 16) at (608..647, 539..554).
+  ExpectPoints(TitleCorner(333, 177, kTransparentFrame.rows0to24));
   ExpectPoints({
       {380, 150, kWhite, "title"},
       {600, 240, kBody, "body between the rows"},
@@ -86,6 +88,24 @@ TEST_F(MenuPagePixels, OptionsWithSlidersAndApply) {
   });
 }
 
+TEST_F(MenuPagePixels, OptionsOfAFullscreenProfile) {
+  currentProfile->fullscreen = true;
+  currentProfile->brightness = 1.0f;
+  Open(OpenScreen<OptionsScreen>(nullptr));
+  Draw();
+  // No Apply: Back centred at ((400 - 120) / 2, 355) -> (473, 532), text (515..550, 538..555).
+  // The brightness slider (y 257) is enabled: white, with its knob at value 1:
+  // X0 + 10 + 141 - 8.5 = 695.5..712.5, rows 264..279 (the plain art is one grey).
+  ExpectPoints({
+      {533, 547, kGreyText, "Back centred"},
+      {438, 547, kBody, "nothing in the left half"},
+      {628, 547, kBody, "no Apply"},
+      {600, 272, 0xFFA0A0A0u, "brightness slider at full colour"},
+      {705, 272, 0xFFA0A0A0u, "its knob over the right end"},
+      {550, 272, kBody, "left of the track"},
+  });
+}
+
 TEST_F(MenuPagePixels, ControlsShowOneTwoOrNoKeys) {
   currentProfile->left1 = 65, currentProfile->left2 = 27;   // "A"
   currentProfile->right1 = 90, currentProfile->right2 = 88;  // "Z or X"
@@ -96,6 +116,7 @@ TEST_F(MenuPagePixels, ControlsShowOneTwoOrNoKeys) {
   // right-aligned in (303, 255 + 30 i, 160, 30); binding button i (290 x 30) at
   // (473, 255 + 30 i), its text centred in Normal: "A" 8 wide (614..621), "Z or X"
   // 48 wide (594..641), "???" 24 wide (606..629); rows 262..277, 292..307, 322..337.
+  ExpectPoints(TitleCorner(303, 245, kTransparentFrame.rows0to24));
   // The first row lies on the title's lower band (y - 22 = 223 to 281), the
   // others on the body (from y + 37 = 282).
   ExpectPoints({
@@ -109,6 +130,22 @@ TEST_F(MenuPagePixels, ControlsShowOneTwoOrNoKeys) {
   });
 }
 
+TEST_F(MenuPagePixels, ControlsCaptureMarksItsRowInRed) {
+  currentProfile->left1 = 65, currentProfile->left2 = 27;    // "A"
+  currentProfile->right1 = 90, currentProfile->right2 = 88;  // "Z or X"
+  auto* controls = OpenScreen<ControlsScreen>(nullptr);
+  Open(controls);
+  controls->OnNotify(0xA70FF, 0);  // the first row's button: capture a key for "left"
+  Steps(1);
+  Draw();
+  // The captured row in red at 1.1 x scale: "A" 8.8 x 17.6 centred in (473, 255, 290, 30):
+  // (613.6..622.4, 261.2..278.8). Every other button is disabled: grey 0.5.
+  ExpectPoints({
+      {617, 270, 0xFFFF0000u, "captured row"},
+      {598, 300, kDisabledText, "the other rows, disabled"},
+  });
+}
+
 TEST_F(MenuPagePixels, ProfilesOfAGuest) {
   Open(OpenScreen<ProfilesScreen>(nullptr));
   Draw();
@@ -118,6 +155,7 @@ TEST_F(MenuPagePixels, ProfilesOfAGuest) {
   // (art rows 0-24), 232..244 (25-37), body from 245 (row 117); columns 338..727.
   // Buttons at (348, 502), (478, 502), (608, 502), 110 x 30, each in its frame; a
   // guest can neither be deleted nor selected: those two are grey, frame and text.
+  ExpectPoints(TitleCorner(328, 197, kTransparentFrame.rows0to24));
   ExpectPoints({
       {380, 170, kWhite, "title \"Players\" at (333, 164)"},
       {330, 300, kBody, "window body left of the panel"},
@@ -147,6 +185,7 @@ TEST_F(MenuPagePixels, TopScoresRowsAndHighlight) {
     auto* screen = OpenScreen<TopScoresScreen>(nullptr, c.place);
     Open(screen);
     Draw();
+    ExpectPoints(TitleCorner(333, 195, kTransparentFrame.rows0to24));
     ExpectPoints({
         {352, 220, kWhite, "header \"N\" (348..357, 210..229)"},
         {480, 220, kWhite, "header \"Player\" (453..512)"},
@@ -157,6 +196,35 @@ TEST_F(MenuPagePixels, TopScoresRowsAndHighlight) {
         {660, 300, kGreyText, "\"---\" (653..672)"},
         // No posting: Back centred at ((400 - 120) / 2, 320) -> (473, 515), text (515..550, 521..538).
         {533, 530, kGreyText, "Back"},
+    });
+    KEngine::quitRequested = true;
+    DeleteScreen(screen);
+    KEngine::quitRequested = false;
+  }
+}
+
+TEST_F(MenuPagePixels, TopScoresPostButtonBesideBack) {
+  gameSettings.postScores = true;
+  topScores[0].playerName = KEngine::KUString(u"Ada");
+  topScores[0].score = 500;
+  struct Case {
+    std::int32_t place;
+    Argb postText;
+  };
+  // Back (120) and "Post" (ceil(39.6) = 40) take the common width 120; with
+  // half = 190 Back goes to ((190 - 120) / 2 + 10, 320) -> (378, 515) and Post to
+  // (400 - 155 - 10, 320) -> (568, 515). Post's text (at most 39.6 x 19.8) is
+  // centred on x 628, y 530: white when marked for the highlighted place, grey
+  // 0.5 when disabled.
+  for (const Case& c : {Case{0, kWhite}, Case{-1, kDisabledText}}) {
+    SCOPED_TRACE(c.place);
+    auto* screen = OpenScreen<TopScoresScreen>(nullptr, c.place);
+    Open(screen);
+    Draw();
+    ExpectPoints({
+        {438, 530, kGreyText, "Back on the left"},
+        {533, 530, kTransparentFrame.rows84to116, "nothing in the middle"},
+        {628, 530, c.postText, "Post on the right"},
     });
     KEngine::quitRequested = true;
     DeleteScreen(screen);
@@ -201,6 +269,7 @@ TEST_F(MenuPagePixels, CreditsScrollUpThroughTheWindow) {
   // y = 320 - 150 + 30 i: "$Team" as a heading "Team" in Title (40 x 20) at
   // x = (440 - 40) / 2 -> (513..552, 345..364); "Ada" in Normal (24 x 16) at
   // (521..544, 375..390), both fully visible between y 90 and 270.
+  ExpectPoints(TitleCorner(313, 175, kTransparentFrame.rows0to24));
   ExpectPoints({
       {515, 355, kWhite, "heading"},
       {510, 355, kBody, "left of the heading"},
@@ -218,6 +287,7 @@ TEST_F(MenuPagePixels, StatisticsCaptionsWhiteValuesYellow) {
   // 400 x 340 at (333, trunc(375 - 170)) = (333, 205); labels centred in
   // (333, 205 + y, 400, 30), Normal: "Time" (517..548, 222..237), "1:02:06"
   // (505..560, 252..267), "0" (529..536, 322..337), "None" (517..548, 392..407).
+  ExpectPoints(TitleCorner(333, 205, kTransparentFrame.rows0to24));
   ExpectPoints({
       {530, 230, kWhite, "time caption"},
       {507, 260, kYellow, "time value"},

@@ -206,20 +206,6 @@ void PixelWorld::TearDown() {
   DrawTest::TearDown();
 }
 
-void PixelWorld::Steps(int n, float dt) {
-  for (int i = 0; i < n; ++i) uiRoot.Update(dt);
-}
-
-void PixelWorld::Settle() {
-  for (int i = 0; i < 200; ++i) {
-    bool fading = false;
-    for (Screen* s = OpenScreenList.Head(); s; s = ScreenList::Next(s))
-      fading |= s->State() != kShown && s->State() != kHidden;
-    if (!fading) return;
-    uiRoot.Update(kDt);
-  }
-}
-
 void PixelWorld::Draw() {
   device->Render(nullptr, nullptr, nullptr, {}, &uiRoot);
   ASSERT_EQ(journal().frameWidth, 800);

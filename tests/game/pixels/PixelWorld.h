@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DrawFixture.h"
+#include "UiWorld.h"
 #include "fixtures/fs/ScratchFolder.h"
 #include "game/ui/Screen.h"
 
@@ -56,9 +57,9 @@ class PixelWorld : public prismel_test::DrawTest {
   void TearDown() override;
 
   // Frames of the UI root at the fixed step.
-  void Steps(int n, float dt = kDt);
+  static void Steps(int n) { gameui_test::UiWorld::Steps(n, kDt); }
   // Frames until no screen fades any more.
-  void Settle();
+  static void Settle() { gameui_test::UiWorld::Settle(kDt); }
   // Draws the UI root once through the device and keeps the frame.
   void Draw();
   // The frame as a PNG in the scratch folder's parent (the system's temporary
@@ -74,6 +75,14 @@ class PixelWorld : public prismel_test::DrawTest {
   // miss the frame is saved, named after the test.
   void ExpectPoints(const std::vector<Point>& points, unsigned tolerance = 2) const;
 
+  // A titled frame's title text starts at (ceil(x) + 5, y - 33) for a window
+  // at (x, y) (T = 24 for the 20-high Title font at scale 1.2): its first
+  // pixel, and the title band's pixels left of and above it.
+  static std::vector<Point> TitleCorner(int x, int y, Argb band) {
+    return {{x + 5, y - 33, kWhite, "title's first pixel"},
+            {x + 4, y - 33, band, "left of the title"},
+            {x + 5, y - 34, band, "above the title"}};
+  }
   // Material files of a suite, written before the material folder is read.
   virtual void WriteMaterials() {}
   // Pictures written below the data root (texels top row first); they are
