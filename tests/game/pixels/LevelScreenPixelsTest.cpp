@@ -132,9 +132,7 @@ TEST_F(LevelScreenPixels, LostLifeHeadingAndPressKeyLine) {
         {400, 485, kWhite, "press-key line"},
         {400, 492, kBlack, "below it"},
     });
-    KEngine::quitRequested = true;  // leaves nothing behind
-    DeleteScreen(screen);
-    KEngine::quitRequested = false;
+    CloseQuietly(screen);
   }
 }
 

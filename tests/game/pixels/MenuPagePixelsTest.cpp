@@ -15,6 +15,7 @@
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/OptionsScreen.h"
 #include "game/screens/ProfilesScreen.h"
+#include "game/screens/QuitQuestionScreen.h"
 #include "game/screens/StatisticsScreen.h"
 #include "game/screens/TopScoresScreen.h"
 #include "kengine/app/KApplication.h"
@@ -48,6 +49,20 @@ class MenuPagePixels : public PixelWorld {
     PixelWorld::TearDown();
   }
 };
+
+TEST_F(MenuPagePixels, TheQuitQuestionOverTheBackdrop) {
+  OpenScreen<QuitQuestionScreen>(nullptr);
+  Steps(8);
+  Draw();
+  ExpectPoints({
+      {795, 595, kBackground, "background of character 0"},
+      {120, 300, kPortrait, "portrait at (110, 275)"},
+      {400, 30, 0xFFE0A020u, "logo, centred at the top, untinted"},
+      {428, 340, kWhite, "first letter of the question at (425, 332)"},
+      {445, 400, kGreyText, "the Yes label, grey at rest, from x 439.5 and y 394"},
+      {10, 10, kWhite, "the idle cursor at the pointer"},
+  });
+}
 
 TEST_F(MenuPagePixels, OptionsWithSlidersAndApply) {
   // Slider art, 64 x 16: left end texels 0-19, middle 20-25, right end 26-44, knob 45-63.
@@ -197,9 +212,7 @@ TEST_F(MenuPagePixels, TopScoresRowsAndHighlight) {
         // No posting: Back centred at ((400 - 120) / 2, 320) -> (473, 515), text (515..550, 521..538).
         {533, 530, kGreyText, "Back"},
     });
-    KEngine::quitRequested = true;
-    DeleteScreen(screen);
-    KEngine::quitRequested = false;
+    CloseQuietly(screen);
   }
 }
 
@@ -226,21 +239,26 @@ TEST_F(MenuPagePixels, TopScoresPostButtonBesideBack) {
         {533, 530, kTransparentFrame.rows84to116, "nothing in the middle"},
         {628, 530, c.postText, "Post on the right"},
     });
-    KEngine::quitRequested = true;
-    DeleteScreen(screen);
-    KEngine::quitRequested = false;
+    CloseQuietly(screen);
   }
 }
 
-TEST_F(MenuPagePixels, AboutBillboardFillsAFourToThreeGui) {
+class AboutPixels : public MenuPagePixels {
+ protected:
   // 64 x 64: the upper three quarters in one colour, the rest in another that
   // must not show (the quad takes v 0 to 0.75).
-  constexpr Argb kShown = 0xFF2080C0u, kCut = 0xFFC02080u;
-  std::vector<Argb> texels(64 * 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) texels[std::size_t(y) * 64 + std::size_t(x)] = y < 48 ? kShown : kCut;
-  const auto dds = texmo_test::WriteDds(texmo_test::DdsArgb8888(), 64, 64, 1, texmo_test::Argb8888Level(texels));
-  fixture::WriteDataFile(folder.Path(), "Data\\Gfx\\Ui\\AboutFundBillboard.dds", std::string(dds.begin(), dds.end()));
+  static constexpr Argb kShown = 0xFF2080C0u, kCut = 0xFFC02080u;
+  void SetUp() override {
+    MenuPagePixels::SetUp();
+    std::vector<Argb> texels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) texels[std::size_t(y) * 64 + std::size_t(x)] = y < 48 ? kShown : kCut;
+    const auto dds = texmo_test::WriteDds(texmo_test::DdsArgb8888(), 64, 64, 1, texmo_test::Argb8888Level(texels));
+    fixture::WriteDataFile(folder.Path(), "Data\\Gfx\\Ui\\AboutFundBillboard.dds", std::string(dds.begin(), dds.end()));
+  }
+};
+
+TEST_F(AboutPixels, BillboardFillsAFourToThreeGui) {
   auto* about = OpenScreen<AboutScreen>(nullptr);
   Open(about);
   Steps(16);
@@ -256,6 +274,24 @@ TEST_F(MenuPagePixels, AboutBillboardFillsAFourToThreeGui) {
       {165, 570, kWhite, "key line"},
       {124, 570, kShown, "left of the key line"},
       {208, 570, kShown, "right of the key line"},
+  });
+}
+
+TEST_F(AboutPixels, BillboardCentredWithWhiteOnAWideGui) {
+  SetMode(1000, 600);
+  Open(OpenScreen<AboutScreen>(nullptr));
+  Steps(16);
+  Draw();
+  // q = 1000 / 4 = 250 > t = 600 / 3 = 200: the billboard is 4t x H = 800 x 600
+  // at ((1000 - 800) / 2, 0) = (100..899); white either side. The key line is
+  // centred on x = 100 + 800 x 212 / 1024 = 265.6: (227.1..304.1).
+  ExpectPoints({
+      {99, 300, kWhite, "white left of the billboard"},
+      {100, 300, kShown, "billboard's first column"},
+      {899, 300, kShown, "billboard's last column"},
+      {900, 300, kWhite, "white right of it"},
+      {265, 570, kWhite, "key line"},
+      {224, 570, kShown, "left of the key line"},
   });
 }
 

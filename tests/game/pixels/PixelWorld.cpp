@@ -19,7 +19,6 @@
 #include "kengine/material/KMaterial.h"
 #include "kengine/script/Program.h"
 #include "kengine/sprite/SpriteAnim.h"
-#include "support/texmo/ImageFiles.h"
 
 namespace pixels_test {
 
@@ -28,13 +27,7 @@ using namespace fennicks::game;
 namespace {
 
 std::string TgaText(std::uint32_t w, std::uint32_t h, const std::vector<Argb>& pixels) {
-  texmo_test::TgaHeader header;
-  header.imageType = 2;
-  header.width = std::uint16_t(w);
-  header.height = std::uint16_t(h);
-  header.depth = 32;
-  header.descriptor = 0x28;  // eight alpha bits, top row first
-  const auto bytes = texmo_test::WriteTga(header, texmo_test::TgaPixels(pixels, w, h, 32, true));
+  const auto bytes = fixture::gameui::PictureTga(w, h, pixels);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -150,7 +143,7 @@ const std::vector<std::pair<std::string, std::u16string>>& ScreenTexts() {
 void PixelWorld::SetUp() {
   DrawTest::SetUp();
   gameui_test::UiWorld::ResetUiState();
-  ASSERT_TRUE(device->SetMode(800, 600, 32, 0, KEngine::RenderDevice::kModeDefault));
+  ASSERT_TRUE(device->SetMode(modeWidth, modeHeight, 32, 0, KEngine::RenderDevice::kModeDefault));
   KEngine::StartLog((folder.Path() / "test.log").c_str());
   KEngine::renderDevice = device;
 
@@ -193,23 +186,26 @@ void PixelWorld::TearDown() {
   gameSettings = GameSettings{};
   gameState = kNotInLevel;
   worldFrozen = false;
-  uiRoot.Deactivate();
-  uiRoot.SetFont(nullptr);
-  uiRoot.SetTextStyle(false, KEngine::kDefaultTextStyle);
-  uiRoot.menuActions.Clear();
-  KEngine::FreeFontsAndLocalStrings();
-  KEngine::FreeSpriteAnims();
-  KEngine::FreeMaterials();
-  KEngine::Script::program.Reset();
-  KEngine::renderDevice = nullptr;
-  gameui_test::UiWorld::ResetUiState();
+  gameui_test::UiWorld::ReleaseUiData();
   DrawTest::TearDown();
 }
 
 void PixelWorld::Draw() {
   device->Render(nullptr, nullptr, nullptr, {}, &uiRoot);
-  ASSERT_EQ(journal().frameWidth, 800);
-  ASSERT_EQ(journal().frameHeight, 600);
+  ASSERT_EQ(journal().frameWidth, modeWidth);
+  ASSERT_EQ(journal().frameHeight, modeHeight);
+}
+
+void PixelWorld::CloseQuietly(Screen* screen) {
+  KEngine::quitRequested = true;
+  DeleteScreen(screen);
+  KEngine::quitRequested = false;
+}
+
+void PixelWorld::SetMode(int width, int height) {
+  ASSERT_TRUE(device->SetMode(width, height, 32, 0, KEngine::RenderDevice::kModeDefault));
+  modeWidth = width, modeHeight = height;
+  Draw();
 }
 
 void PixelWorld::SaveFrame(const std::string& name) const {

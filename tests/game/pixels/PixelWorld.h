@@ -62,6 +62,10 @@ class PixelWorld : public prismel_test::DrawTest {
   static void Settle() { gameui_test::UiWorld::Settle(kDt); }
   // Draws the UI root once through the device and keeps the frame.
   void Draw();
+  // Deletes a screen as at the end of a run: it opens nothing.
+  static void CloseQuietly(fennicks::game::Screen* screen);
+  // Another mode; the root takes its GUI size from the next frame, which this draws.
+  void SetMode(int width, int height);
   // The frame as a PNG in the scratch folder's parent (the system's temporary
   // folder), for looking at a failure.
   void SaveFrame(const std::string& name) const;
@@ -91,6 +95,7 @@ class PixelWorld : public prismel_test::DrawTest {
   void WriteSolid(const std::string& path, std::uint32_t w, std::uint32_t h, Argb colour);
 
   fixtures::ScratchFolder folder;
+  int modeWidth = 800, modeHeight = 600;
 };
 
 }  // namespace pixels_test

@@ -41,6 +41,9 @@ class UiWorld : public ::testing::Test {
   fixtures::RecordingCanvas Render(std::uint32_t w = 800, std::uint32_t h = 600);
 
   static void ResetUiState();
+  // After ShutdownGui: lets go of the root's font, actions, the fonts, texts,
+  // animations, materials and script program, then ResetUiState.
+  static void ReleaseUiData();
 
   fixtures::ScratchFolder folder;
   fixture::sprite::AtlasDevice device;
