@@ -136,6 +136,17 @@ TEST_F(LevelScreenPixels, LostLifeHeadingAndPressKeyLine) {
   }
 }
 
+TEST_F(LevelScreenPixels, LostLifeWithAKeyDelayAsksForAKeyAfterThreeSeconds) {
+  levelScreenHooks().heroLives = [] { return 2; };
+  OpenScreen<LostLifeScreen>(nullptr, true);
+  Steps(8);  // 0.5 s
+  Draw();
+  ExpectPoints({{400, 130, kWhite, "heading"}, {400, 485, kBlack, "no press-key line yet"}});
+  Steps(48);  // 3.5 s: the line has faded in over 3 to 3.5 s
+  Draw();
+  ExpectPoints({{400, 485, kWhite, "press-key line"}});
+}
+
 TEST_F(LevelScreenPixels, CongratulationsBringBackTheBackdropUnderADarkBand) {
   OpenScreen<CongratulationsScreen>(nullptr);
   Steps(40);  // 2.5 s
