@@ -171,6 +171,17 @@ TEST_F(LevelScreenPixels, CongratulationsBringBackTheBackdropUnderADarkBand) {
       {400, 480, 0xFF0D131Au, "no credits line visible yet"},
       {5, 5, kWhite, "the pointer is shown"},
   }, 3);
+  Steps(40);  // 5 s: everything scrolls up by s = 15 x (5 - 3) = 30
+  Draw();
+  // The heading now at 292. Credits start at 0.85 H - 35 - s = 445: "Team" (the
+  // heading line, "$" dropped) in Title, 40 x 20 at (380..419, 445..464), alpha
+  // (475 - 445) / 50 = 0.6 over the band: 0.6 x 255 + 0.4 x (0x0D, 0x13, 0x1A).
+  ExpectPoints({
+      {400, 300, kWhite, "heading moved up"},
+      {400, 330, 0xFF0D131Au, "where the heading was"},
+      {400, 455, 0xFF9EA1A3u, "first credits line fading in"},
+      {376, 455, 0xFF0D131Au, "left of it"},
+  }, 3);
 }
 
 }  // namespace
