@@ -10,14 +10,6 @@
 #include "kengine/input/KInput.h"
 
 namespace fennicks::game {
-namespace {
-
-KEngine::KFont* TitleFont() {
-  static KEngine::KFont* font = KEngine::GetFont(KEngine::KString("Title"));
-  return font;
-}
-
-}  // namespace
 
 AboutScreen::Rect FitBillboard(std::int32_t W, std::int32_t H) {
   const std::int32_t q = W / 4, t = H / 3;
@@ -35,6 +27,7 @@ AboutScreen::AboutScreen(Screen* opener) : Screen(opener, false) {
   billboard = KEngine::KMaterial::GetMaterial("Data\\Gfx\\Ui\\AboutFundBillboard.dds");
   if (billboard) quad = FitBillboard(W, H);
   keyLine = KEngine::KUString::GetLocal(KEngine::KString("M_PRESSANYKEY"));
+  titleFont = KEngine::GetFont(KEngine::KString("Title"));
 }
 
 AboutScreen::~AboutScreen() { portraitHidden = false; }
@@ -61,7 +54,7 @@ void AboutScreen::Draw(std::int32_t x, std::int32_t y, KEngine::RenderCanvas* ca
              quad.dv);
   }
   GuiItem::Draw(x, y, canvas);
-  KEngine::KFont* font = TitleFont();
+  KEngine::KFont* const font = titleFont;
   if (font == nullptr) return;
   const float pulse = 1.05f - 0.05f * std::cos(std::numbers::pi_v<float> * shownTime);
   const KEngine::TextStyle style{1.0f, 1.0f, 1.0f, std::min({shownTime, 1.0f, alpha}), pulse, 0};

@@ -83,6 +83,10 @@ void UiWorld::StartGui() {
 
 void UiWorld::TearDown() {
   ShutdownGui();  // also deletes screens a failed test left
+  ReleaseUiData();
+}
+
+void UiWorld::ReleaseUiData() {
   uiRoot.Deactivate();
   uiRoot.SetFont(nullptr);
   uiRoot.SetTextStyle(false, KEngine::kDefaultTextStyle);

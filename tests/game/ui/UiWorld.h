@@ -30,17 +30,21 @@ class UiWorld : public ::testing::Test {
   std::string LogText() const;
   KEngine::KFont* Font(const char* name) { return KEngine::GetFont(KEngine::KString(name)); }
 
-  // One frame of the root at a fixed step.
-  void Step(float dt) { fennicks::game::uiRoot.Update(dt); }
-  void Steps(int n, float dt) {
+  // One frame of the root at a fixed step (the root is global: suites with a
+  // world of their own call these too).
+  static void Step(float dt) { fennicks::game::uiRoot.Update(dt); }
+  static void Steps(int n, float dt) {
     for (int i = 0; i < n; ++i) Step(dt);
   }
   // Steps until no open screen is fading in or out (at most 200 steps).
-  void Settle(float dt);
+  static void Settle(float dt);
   // Draws the root on a fresh canvas of the GUI size.
   fixtures::RecordingCanvas Render(std::uint32_t w = 800, std::uint32_t h = 600);
 
   static void ResetUiState();
+  // After ShutdownGui: lets go of the root's font, actions, the fonts, texts,
+  // animations, materials and script program, then ResetUiState.
+  static void ReleaseUiData();
 
   // Loads the script program the data needs from the folder; unset: the
   // material program. A fixture that needs more classes sets it in its constructor.

@@ -155,6 +155,10 @@ const std::vector<std::string>& UiSounds() {
 
 std::vector<std::uint8_t> SolidTga(std::uint32_t width, std::uint32_t height, Argb colour) {
   const std::vector<texmo_test::Argb> pixels(std::size_t{width} * height, colour);
+  return PictureTga(width, height, pixels);
+}
+
+std::vector<std::uint8_t> PictureTga(std::uint32_t width, std::uint32_t height, std::span<const Argb> pixels) {
   texmo_test::TgaHeader h;
   h.imageType = 2;
   h.width = std::uint16_t(width);

@@ -7,6 +7,10 @@
 #include "kengine/locale/KUString.h"
 #include "kengine/material/KMaterial.h"
 
+namespace KEngine {
+class KFont;
+}
+
 namespace fennicks::game {
 
 class AboutScreen : public Screen {
@@ -30,6 +34,9 @@ class AboutScreen : public Screen {
   KEngine::KUnknownPtr<KEngine::RenderMaterial> billboard;
   Rect quad;
   KEngine::KUString keyLine;
+  // Of the key line. Fonts go when the interface shuts down, after every
+  // screen: a screen may keep one, nothing longer-lived may.
+  KEngine::KFont* titleFont = nullptr;
   float shownTime = 0.0f;
 };
 
