@@ -126,7 +126,7 @@ SDL_Texture* Material::StageTexture(Stage& stage, const Target& target) {
   std::vector<std::uint32_t> copy(t->Pixels().begin(), t->Pixels().end());
   const std::uint32_t mode = stage.blendMode;
   for (auto& p : copy) {
-    const bool pass = float(p >> 24) / 255.0f >= alphaRef_;
+    const bool pass = PassesAlphaTest(p >> 24, alphaRef_);
     if (BlendOf(mode) == SDL_BLENDMODE_MOD)
       p = pass ? p : 0xFFFFFFFFu;
     else if (BlendOf(mode) == SDL_BLENDMODE_NONE)
@@ -237,7 +237,7 @@ void Batch::Draw(Target& target, KEngine::RenderMaterial* material) {
       keptIndices_.clear();
       for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         bool pass = true;
-        for (int k = 0; k < 3; ++k) pass = pass && float(vertices[std::size_t(indices[t + k])].color.a) / 255.0f >= m->AlphaRef();
+        for (int k = 0; k < 3; ++k) pass = pass && PassesAlphaTest(vertices[std::size_t(indices[t + k])].color.a, m->AlphaRef());
         if (pass) keptIndices_.insert(keptIndices_.end(), indices.begin() + long(t), indices.begin() + long(t) + 3);
       }
       target.Triangles(vertices, keptIndices_, nullptr, blend);

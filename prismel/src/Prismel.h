@@ -80,6 +80,13 @@ class Texture final : public KEngine::RenderTexture, Tracked {
   std::uint64_t version_ = 0;
 };
 
+// A texel passes the alpha test when alpha / 255 reaches the reference; a
+// reference of 1.0 or more lets nothing pass (a material's default, and a
+// loading picture before any progress), 1/255 every texel that is not clear.
+inline bool PassesAlphaTest(std::uint32_t alpha, float reference) {
+  return reference < 1.0f && float(alpha) / 255.0f >= reference;
+}
+
 class Material final : public KEngine::RenderMaterial, Tracked {
  public:
   struct Stage {

@@ -84,6 +84,16 @@ TEST_F(CanvasTest, AlphaTestAtOneStepPassesEveryTexelThatIsNotClear) {
     c->DrawQuads(tested.Get(), white, 1, quad);
   });
   EXPECT_TRUE(Near(At(50, 10), kBlue));
+  // At 1.0 not even an opaque texel passes.
+  auto opaque = Texture(1, 1, {kRed});
+  auto hidden = Material(opaque, 0, RenderMaterialDesc::kAlphaTest, 1.0f);
+  ASSERT_TRUE(hidden);
+  Frame([&](RenderCanvas* c) {
+    c->FillRect(0, 0, 64, 64, blue);
+    const float quad[8] = {0, 0, 64, 64, 0, 0, 1, 1};
+    c->DrawQuads(hidden.Get(), white, 1, quad);
+  });
+  EXPECT_TRUE(Near(At(10, 10), kBlue));
 }
 
 TEST_F(CanvasTest, DrawQuadsMapsTheTextureRangeOntoEachQuad) {
