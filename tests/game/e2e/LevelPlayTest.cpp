@@ -4,11 +4,37 @@
 // end-of-level screen and the world map.
 #include <gtest/gtest.h>
 
+#include "FrontEnd.h"
 #include "GameDriver.h"
+#include "GameRig.h"
 #include "LevelRun.h"
+#include "LoopbackSound.h"
+#include "game/core/Profiles.h"
+#include "game/screens/MainMenuScreen.h"
 
 namespace e2e {
 namespace {
+
+using namespace fennicks::game;
+
+TEST(LevelPlay, TheMeadowFromTheMainMenuToTheWorldMap) {
+  LoopbackSound sound;
+  gametest::GameRig rig;
+  GameDriver game(rig);
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  // Hollis, normal: coins count once.
+  ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, u"Walker", 0, 1));
+  if (!SampleLevelsPresent()) GTEST_SKIP() << "the generated level list is not the sample levels' list";
+  // Jump on K as in the whole game, where the controls page binds it.
+  currentProfile->jump2 = kKeyJump;
+  game.Click(GameDriver::Find<MainMenuScreen>()->Button(MainMenuScreen::kItemNewGame));
+  ASSERT_NE(EnterLevel(game, 0), nullptr);
+  RunTotals run;
+  ASSERT_NO_FATAL_FAILURE(PlayMeadow(game, run));
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, false));
+}
 
 }  // namespace
 }  // namespace e2e

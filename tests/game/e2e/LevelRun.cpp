@@ -2,25 +2,159 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
+#include <string>
 
 #include "fennicks/datagen/SampleLevels.h"
 #include "game/core/GameState.h"
+#include "game/core/Profiles.h"
+#include "game/hud/HudOpeners.h"
+#include "game/hud/HudScreen.h"
+#include "game/hud/LoadingScreen.h"
+#include "game/level/Level.h"
+#include "game/levelscreens/CongratulationsScreen.h"
+#include "game/levelscreens/EndOfLevelScreen.h"
+#include "game/levelscreens/MovieScreen.h"
+#include "game/screens/MainMenuScreen.h"
+#include "game/screens/MessageDialog.h"
 
 namespace e2e {
 
 namespace sample = fennicks::datagen::sample;
+using namespace fennicks::game;
+
+namespace {
+
+std::string LevelName(std::int32_t level) { return "level " + std::to_string(level); }
+
+// The text of a label, ASCII only.
+std::string Text(const KEngine::GuiLabel& label) {
+  const auto view = label.Text().View();
+  return std::string(view.begin(), view.end());
+}
+
+}  // namespace
 
 bool SampleLevelsPresent() {
-  const auto& list = fennicks::game::levelList;
+  const auto& list = levelList;
   if (list.size() != std::size(sample::kLevels)) return false;
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].file != sample::kLevels[i]->file) return false;
   return true;
 }
 
+ClassPlayer* Hero() { return dynamic_cast<ClassPlayer*>(hero.Get()); }
+float HeroX() { return Hero() != nullptr ? Hero()->Position()[0] : NAN; }
+float HeroY() { return Hero() != nullptr ? Hero()->Position()[1] : NAN; }
+
+bool HoldUntil(GameDriver& game, WPARAM key, const std::function<bool()>& done, std::string_view what, int limit) {
+  game.KeyDown(key);
+  const bool reached = game.WaitUntil(done, what, limit);
+  game.KeyUp(key);
+  return reached;
+}
+
+HudScreen* EnterLevel(GameDriver& game, std::int32_t level) {
+  auto* loading = game.WaitShown<LoadingScreen>("the loading screen of " + LevelName(level));
+  if (loading == nullptr) return nullptr;
+  // Shown means built: the run record is filled and the level stands.
+  EXPECT_EQ(loading->level, level);
+  EXPECT_EQ(gameSession.level, level);
+  EXPECT_TRUE(loading->pressKey.IsVisible());
+  EXPECT_FALSE(loading->loading.IsVisible());
+  EXPECT_NE(levelRoot, nullptr);
+  EXPECT_NE(Hero(), nullptr);
+  game.Key(kKeySpace);
+  // Any begin cut-scenes, each passed with a key once it plays.
+  HudScreen* hud = nullptr;
+  const MovieScreen* passed = nullptr;
+  for (int i = 0; i < GameDriver::kWaitFrames; ++i) {
+    hud = GameDriver::Find<HudScreen>();
+    if (hud != nullptr && hud->State() == kShown) break;
+    auto* movie = GameDriver::Find<MovieScreen>();
+    if (movie != nullptr && movie != passed && movie->State() == kShown) {
+      passed = movie;
+      game.Key(kKeySpace);
+    } else {
+      game.Step();
+    }
+  }
+  if (hud == nullptr || hud->State() != kShown) {
+    ADD_FAILURE() << "no HUD for " << LevelName(level) << "; open screens: " << GameDriver::OpenScreens();
+    return nullptr;
+  }
+  EXPECT_EQ(gameState, kPlaying);
+  // The first level of a new game waits on the controls tip, the world frozen.
+  if (level == 0 && !gameSession.quick) {
+    EXPECT_TRUE(hud->tipShown && hud->tipModal);
+    game.Step();  // the tip panel freezes the world in the HUD's next update
+    EXPECT_TRUE(worldFrozen);
+    game.Key(kKeySpace);
+  }
+  if (!game.WaitUntil([] { return !worldFrozen; }, "play to run in " + LevelName(level))) return nullptr;
+  return hud;
+}
+
+void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
+  auto* end = game.WaitShown<EndOfLevelScreen>("the end-of-level screen");
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(gameState, kLevelOver);
+  EXPECT_TRUE(worldFrozen);
+  // The profile already holds the run's score so far and has moved on.
+  EXPECT_EQ(Text(end->Value(0)), std::to_string(run.score));
+  EXPECT_EQ(Text(end->Value(6)), std::to_string(run.levelScores.back()));
+  EXPECT_EQ(currentProfile->score, run.score);
+  EXPECT_EQ(currentProfile->level, run.levels);
+  EXPECT_EQ(currentProfile->levelsCompleted, run.levels);
+  // Keys count only after two seconds.
+  game.Key(kKeySpace);
+  EXPECT_EQ(GameDriver::Find<EndOfLevelScreen>(), end);
+  ASSERT_TRUE(game.WaitUntil([&] { return end->Time() > 2.0f; }, "the end-of-level screen's two seconds"));
+  if (!last && !hudOpeners.worldMap) GTEST_SKIP() << "the world map screen is not in this build";
+  game.Key(kKeySpace);
+  ASSERT_TRUE(game.WaitGone<EndOfLevelScreen>("the end-of-level screen"));
+
+  if (last) {
+    auto* grats = game.WaitShown<CongratulationsScreen>("the congratulations");
+    ASSERT_NE(grats, nullptr);
+    ASSERT_TRUE(game.WaitUntil([&] { return grats->Time() > 3.0f; }, "the congratulations' three seconds"));
+    game.Key(kKeySpace);
+    auto* notice = game.WaitShown<MessageDialog>("the new levels notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(currentProfile->secondGame);
+    game.Click(notice->Button(0));
+    ASSERT_TRUE(game.WaitGone<CongratulationsScreen>("the congratulations"));
+    return;
+  }
+  // TODO(world map): the screen's own type once it is in the build.
+  Screen* map = nullptr;
+  ASSERT_TRUE(game.WaitUntil(
+      [&] {
+        map = GameDriver::FindNamed("WorldMapScreen");
+        return map != nullptr && map->State() == kShown;
+      },
+      "the world map after " + LevelName(run.levels - 1)));
+  EXPECT_EQ(gameState, kNotInLevel);
+  EXPECT_EQ(currentHud, nullptr);
+  game.Key(kKeyEnter);
+  ASSERT_TRUE(game.WaitUntil([] { return GameDriver::FindNamed("WorldMapScreen") == nullptr; }, "the world map to close"));
+}
+
+void PlayMeadow(GameDriver& game, RunTotals& run) {
+  GTEST_SKIP() << "the meadow's play is not written yet";
+}
+
 void PlayEveryLevel(GameDriver& game, RunTotals& run) {
   if (!SampleLevelsPresent()) GTEST_SKIP() << "the generated level list is not the sample levels' list";
+  auto* menu = GameDriver::Find<MainMenuScreen>();
+  ASSERT_NE(menu, nullptr);
+  game.Click(menu->Button(MainMenuScreen::kItemNewGame));
+  ASSERT_NE(EnterLevel(game, 0), nullptr);
+  ASSERT_NO_FATAL_FAILURE(PlayMeadow(game, run));
+  if (testing::Test::IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, false));
+  if (testing::Test::IsSkipped()) return;
 }
 
 }  // namespace e2e

@@ -9,16 +9,16 @@
 #include <cmath>
 #include <string>
 
+#include "FrontEnd.h"
 #include "GameDriver.h"
 #include "GameRig.h"
 #include "LevelRun.h"
-#include "bass/loopback.h"
+#include "LoopbackSound.h"
 #include "game/core/Profiles.h"
 #include "game/core/Settings.h"
 #include "game/scores/ScoreRecordCodec.h"
 #include "game/screens/ControlsScreen.h"
 #include "game/screens/CreditsScreen.h"
-#include "game/screens/IntroScreen.h"
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/MessageDialog.h"
 #include "game/screens/NewProfileScreen.h"
@@ -37,7 +37,6 @@ using namespace fennicks::game;
 using fennicks::test::LoopbackHttpServer;
 using gametest::GameRig;
 
-constexpr WPARAM kEnter = 0x0D, kSpace = 0x20, kKeyK = 0x4B;
 constexpr std::u16string_view kName = u"Vixen_2";
 constexpr char kScorePath[] = "/hiscore/add.php";
 
@@ -47,45 +46,11 @@ std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end(
 class WholeGame : public testing::Test {
  protected:
   void SetUp() override {
-    // A sound device that mixes into memory, so volumes reach a real mixer.
-    bass::UseLoopback(true);
     std::string& settings = rig.files["Data\\Settings.xml"];
     const std::string off = "<PostScores allow=\"0\"/>";
     ASSERT_NE(settings.find(off), std::string::npos);
     settings.replace(settings.find(off), off.size(),
                      "<PostScores allow=\"1\" address=\"" + server.Address() + "\" path=\"" + kScorePath + "\"/>");
-  }
-  void TearDown() override {
-    rig.Stop();
-    bass::UseLoopback(false);
-  }
-
-  // The studio logo, sped up by a key after its first second.
-  void PassIntro() {
-    ASSERT_NE(GameDriver::Find<IntroScreen>(), nullptr) << GameDriver::OpenScreens();
-    game.Step(70);
-    game.Key(kSpace);
-    ASSERT_TRUE(game.WaitGone<IntroScreen>("the intro"));
-  }
-
-  // First run: the profile dialog over the main menu; a name typed, the next
-  // character picked, the difficulty moved from normal to hard, OK.
-  void CreateProfile() {
-    auto* dialog = game.WaitShown<NewProfileScreen>("the first-run profile dialog");
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_NE(GameDriver::Find<MainMenuScreen>(), nullptr);
-    game.Type(kName);
-    game.Click(dialog->Arrow(1));
-    game.Click(dialog->DifficultyButton());
-    EXPECT_EQ(dialog->Difficulty(), 2);
-    game.Click(dialog->OkButton());
-    ASSERT_TRUE(game.WaitGone<NewProfileScreen>("the profile dialog"));
-    ASSERT_NE(game.WaitShown<MainMenuScreen>("the main menu"), nullptr);
-    ASSERT_NE(currentProfile, nullptr);
-    EXPECT_FALSE(currentProfile->guest);
-    EXPECT_EQ(std::u16string(currentProfile->name.View()), kName);
-    EXPECT_EQ(currentProfile->favouriteCharacter, 1);
-    EXPECT_EQ(currentProfile->difficulty, 2);
   }
 
   // Options: the music volume dragged to a quarter of the track, the jump
@@ -113,10 +78,10 @@ class WholeGame : public testing::Test {
     game.Click(options->ControlsButton());
     auto* controls = game.WaitShown<ControlsScreen>("the controls");
     ASSERT_NE(controls, nullptr);
-    if (KeyName(kKeyK).empty()) GTEST_SKIP() << "the generated English texts name no keys (IK_K): no key can be bound";
+    if (KeyName(kKeyJump).empty()) GTEST_SKIP() << "the generated English texts name no keys (IK_K): no key can be bound";
     game.Click(controls->BindingButton(5));
     EXPECT_TRUE(controls->Capturing());
-    game.Key(kKeyK);
+    game.Key(kKeyJump);
     EXPECT_FALSE(controls->Capturing());
     // Jump had Space and Alt: the older first key goes, K joins Alt.
     EXPECT_EQ(currentProfile->jump1, 18);
@@ -166,14 +131,16 @@ class WholeGame : public testing::Test {
   }
 
   LoopbackHttpServer server{200};
+  LoopbackSound sound;  // the volumes reach a real mixer
   GameRig rig;
   GameDriver game{rig};
 };
 
 TEST_F(WholeGame, FromTheIntroThroughEveryLevelToTheTopScoresAndBackAfterARestart) {
   ASSERT_TRUE(rig.Start()) << rig.Log();
-  ASSERT_NO_FATAL_FAILURE(PassIntro());
-  ASSERT_NO_FATAL_FAILURE(CreateProfile());
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  // Marigold, hard: coins count twice.
+  ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, kName, 1, 2));
   ASSERT_NO_FATAL_FAILURE(ChangeOptions());
   if (IsSkipped()) return;
   const std::uint32_t uid = currentProfile->uid;
@@ -211,7 +178,7 @@ TEST_F(WholeGame, FromTheIntroThroughEveryLevelToTheTopScoresAndBackAfterARestar
   // Again, on the same user folder: no first-run dialog, the profile current
   // with its options, progress and records.
   ASSERT_TRUE(rig.Start()) << rig.Log();
-  ASSERT_NO_FATAL_FAILURE(PassIntro());
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
   ASSERT_NE(game.WaitShown<MainMenuScreen>("the main menu after the restart"), nullptr);
   EXPECT_EQ(GameDriver::Find<NewProfileScreen>(), nullptr);
   ASSERT_NE(currentProfile, nullptr);
