@@ -12,6 +12,9 @@
 #include "game/levelscreens/LostLifeScreen.h"
 #include "game/levelscreens/MovieScreen.h"
 #include "game/levelscreens/PauseMenuScreen.h"
+#include "game/levelscreens/WorldMapScreen.h"
+#include "game/screens/ScreenOpeners.h"
+#include "game/screens/TopScoresScreen.h"
 
 namespace fennicks::game {
 
@@ -40,6 +43,14 @@ void RegisterLevelScreens() {
   hudOpeners.movie = [](Screen* opener, std::int32_t level, bool end, bool allDone, std::int32_t index) {
     OpenScreen<MovieScreen>(opener, level, end, allDone, index);
   };
+  hudOpeners.topScores = [](Screen* opener, std::int32_t place) { OpenScreen<TopScoresScreen>(opener, place); };
+  RegisterWorldMapScreen();
+}
+
+void RegisterWorldMapScreen() {
+  const auto open = [](Screen* opener, bool quickGame) { OpenScreen<WorldMapScreen>(opener, quickGame); };
+  screenOpeners.worldMap = open;
+  hudOpeners.worldMap = open;
 }
 
 }  // namespace fennicks::game

@@ -23,6 +23,9 @@ const std::vector<std::pair<std::string, std::u16string>>& LevelScreenTexts() {
       {"SG_NEWLEVELS_TEXT", u"Levels"},  {"MM_RESUME", u"Resume"},         {"MM_RESTART", u"Restart"},
       {"IG_CONFIRM_RESTART_TITLE", u"R"}, {"IG_CONFIRM_RESTART_TEXT", u"Restart?"},
       {"IG_CONFIRM_QUIT_TITLE", u"Q"},   {"IG_CONFIRM_QUIT_TEXT", u"Quit?"},
+      {"WM_START", u"Start"},            {"WM_CONTINUE", u"Continue"},     {"WM_QUIT", u"Leave"},
+      {"WM_CLEARSCORE_TITLE", u"Clear"}, {"WM_CLEARSCORE_TEXT", u"Clear the score?"},
+      {"LEVELTITLE_0", u"Beach"},        {"LEVELTITLE_1", u"Cave"},        {"LEVELTITLE_FIRSTGAME_1", u"Cave, first time"},
   };
   return texts;
 }

@@ -51,20 +51,26 @@ void UiWorld::SetUp() {
   for (const auto& m : fixture::gameui::UiMaterials())
     device.images[m.image.path] = {m.image.width, m.image.height};
   KEngine::renderDevice = &device;
-  ASSERT_TRUE(LoadUiData(folder.Path()));
+  ASSERT_TRUE(LoadUiData(folder.Path(), loadScripts));
 }
 
-bool LoadUiData(const std::filesystem::path& folder) {
+bool LoadUiData(const std::filesystem::path& folder,
+                const std::function<bool(const std::filesystem::path&)>& loadScripts) {
   fixture::gameui::WriteUiData(folder);
-  const std::vector<std::uint8_t> bytes = fixture::material::MakeMaterialProgram().Build();
-  std::ofstream(folder / "Scripts.prg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  const bool loaded = KEngine::LoadScripts(
-      [] {
-        KEngine::RegisterBaseClassFactories();
-        KEngine::RegisterMaterialClassFactories();
-      },
-      nullptr);
+  bool loaded = false;
+  if (loadScripts) {
+    loaded = loadScripts(folder);
+  } else {
+    const std::vector<std::uint8_t> bytes = fixture::material::MakeMaterialProgram().Build();
+    std::ofstream(folder / "Scripts.prg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    loaded = KEngine::LoadScripts(
+        [] {
+          KEngine::RegisterBaseClassFactories();
+          KEngine::RegisterMaterialClassFactories();
+        },
+        nullptr);
+  }
   if (!loaded || !KEngine::LoadMaterials()) return false;
   KEngine::KUString::InitManager();
   return true;

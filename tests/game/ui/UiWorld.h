@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class UiWorld : public ::testing::Test {
 
   static void ResetUiState();
 
+  // Loads the script program the data needs from the folder; unset: the
+  // material program. A fixture that needs more classes sets it in its constructor.
+  std::function<bool(const std::filesystem::path& folder)> loadScripts;
+
   fixtures::ScratchFolder folder;
   fixture::sprite::AtlasDevice device;
   bool guiStarted = false;
@@ -47,7 +52,8 @@ class UiWorld : public ::testing::Test {
 // Writes the interface data below the folder, loads the material program from
 // it and the materials and texts on the device in use. False when the
 // program does not load.
-bool LoadUiData(const std::filesystem::path& folder);
+bool LoadUiData(const std::filesystem::path& folder,
+                const std::function<bool(const std::filesystem::path&)>& loadScripts = nullptr);
 
 // Quads of one call by material size, for finding what was drawn.
 std::vector<KEngine::CanvasQuad> QuadsOf(const fixtures::RecordingCanvas& canvas, const KEngine::RenderMaterial* m);

@@ -62,6 +62,7 @@ class WorldMapScreen : public FramedScreen {
   // True between the debug key and the rebuild at the next update.
   bool RebuildPending() const { return rebuildPending; }
   const LevelInfoFrame* InfoPanel() const { return infoPanel.get(); }
+  float InfoPanelAlpha() const { return panelAlpha; }
   bool CanScroll(MapScroll d) const { return canScroll[std::size_t(d)]; }
   float ArrowGlow(MapScroll d) const { return arrowGlow[std::size_t(d)]; }
   MapScroll ScrollDirection() const { return scrollDirection; }
@@ -79,6 +80,8 @@ class WorldMapScreen : public FramedScreen {
   void ShowLevelInfo(std::int32_t level, float mouseX, float mouseY);
   void ChooseLevel();
   void Rebuild();
+  // The selected level's live pin, or null.
+  KEngine::KSprite* SelectedPin() const;
 
   std::vector<Pin> pins;
   std::vector<std::vector<Waypoint>> waypoints;
@@ -92,6 +95,7 @@ class WorldMapScreen : public FramedScreen {
   bool rebuildPending = false;
   bool rebuilding = false;
   std::unique_ptr<LevelInfoFrame> infoPanel;
+  float panelAlpha = 0.0f;
   KEngine::KUnknownPtr<KEngine::RenderMaterial> arrowMaterial;
   std::array<bool, 4> canScroll{};
   std::array<float, 4> arrowGlow{0.5f, 0.5f, 0.5f, 0.5f};
