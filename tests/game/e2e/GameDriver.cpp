@@ -47,12 +47,6 @@ void GameDriver::Step(int frames) {
   }
 }
 
-Screen* GameDriver::FindNamed(std::string_view name) {
-  for (Screen* s = OpenScreenList.Head(); s; s = ScreenList::Next(s))
-    if (TypeName(*s) == name) return s;
-  return nullptr;
-}
-
 std::string GameDriver::OpenScreens() {
   std::string list;
   for (Screen* s = OpenScreenList.Head(); s; s = ScreenList::Next(s)) {

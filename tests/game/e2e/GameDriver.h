@@ -35,8 +35,6 @@ class GameDriver {
       if (auto* t = dynamic_cast<T*>(s)) return t;
     return nullptr;
   }
-  // The open screen whose class has this name (namespaces left out).
-  static fennicks::game::Screen* FindNamed(std::string_view name);
   // "MainMenuScreen (hidden), OptionsScreen (shown)", oldest first.
   static std::string OpenScreens();
 

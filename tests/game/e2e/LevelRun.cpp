@@ -16,6 +16,7 @@
 #include "game/levelscreens/CongratulationsScreen.h"
 #include "game/levelscreens/EndOfLevelScreen.h"
 #include "game/levelscreens/MovieScreen.h"
+#include "game/levelscreens/WorldMapScreen.h"
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/MessageDialog.h"
 
@@ -127,18 +128,19 @@ void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
     ASSERT_TRUE(game.WaitGone<CongratulationsScreen>("the congratulations"));
     return;
   }
-  // TODO(world map): the screen's own type once it is in the build.
-  Screen* map = nullptr;
-  ASSERT_TRUE(game.WaitUntil(
-      [&] {
-        map = GameDriver::FindNamed("WorldMapScreen");
-        return map != nullptr && map->State() == kShown;
-      },
-      "the world map after " + LevelName(run.levels - 1)));
+  auto* map = game.WaitShown<WorldMapScreen>("the world map after " + LevelName(run.levels - 1));
+  ASSERT_NE(map, nullptr);
   EXPECT_EQ(gameState, kNotInLevel);
   EXPECT_EQ(currentHud, nullptr);
+  EXPECT_FALSE(map->QuickGame());
+  // The levels done and the next one are open; the next is chosen and Start
+  // reads "continue".
+  EXPECT_EQ(map->Selected(), run.levels);
+  ASSERT_EQ(map->Pins().size(), std::size_t(run.levels + 1));
+  for (const auto& pin : map->Pins()) EXPECT_TRUE(pin.sprite);
+  EXPECT_EQ(map->StartButton().Text().View(), KEngine::KUString::GetLocal(KEngine::KString("WM_CONTINUE")).View());
   game.Key(kKeyEnter);
-  ASSERT_TRUE(game.WaitUntil([] { return GameDriver::FindNamed("WorldMapScreen") == nullptr; }, "the world map to close"));
+  ASSERT_TRUE(game.WaitGone<WorldMapScreen>("the world map"));
 }
 
 void PlayMeadow(GameDriver& game, RunTotals& run) {
