@@ -15,6 +15,7 @@
 #include "game/level/Level.h"
 #include "game/levelscreens/CongratulationsScreen.h"
 #include "game/levelscreens/EndOfLevelScreen.h"
+#include "game/levelscreens/LostLifeScreen.h"
 #include "game/levelscreens/MovieScreen.h"
 #include "game/levelscreens/WorldMapScreen.h"
 #include "game/screens/MainMenuScreen.h"
@@ -91,7 +92,7 @@ HudScreen* EnterLevel(GameDriver& game, std::int32_t level) {
     EXPECT_TRUE(hud->tipShown && hud->tipModal);
     game.Step();  // the tip panel freezes the world in the HUD's next update
     EXPECT_TRUE(worldFrozen);
-    game.Key(kKeySpace);
+    game.Key(kKeyEnter);  // bound to no action of the hero
   }
   if (!game.WaitUntil([] { return !worldFrozen; }, "play to run in " + LevelName(level))) return nullptr;
   return hud;
@@ -144,7 +145,49 @@ void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
 }
 
 void PlayMeadow(GameDriver& game, RunTotals& run) {
-  GTEST_SKIP() << "the meadow's play is not written yet";
+  const sample::Level& meadow = sample::kMeadow;
+  const float factor = sample::kDifficultyFactors[gameSession.difficulty];
+  auto points = [&](std::int32_t p) { return std::int32_t(float(p) * factor); };
+  auto coin = [&](std::size_t i) { return points(meadow.coins[i].big ? sample::kBigCoin.points : sample::kSmallCoin.points); };
+  ClassPlayer* player = Hero();
+  ASSERT_NE(player, nullptr);
+  const float step = sample::kWalkSpeed * GameDriver::kDt;  // 4 units a frame
+  const float right = sample::kHeroBox.maxX;
+
+  // The respawn stood the hero on the ground at the start.
+  EXPECT_FLOAT_EQ(HeroX(), meadow.heroStart.x);
+  EXPECT_FLOAT_EQ(HeroY(), meadow.ground[0].topY);
+  EXPECT_EQ(player->score, 0);
+  EXPECT_EQ(player->Lifes(), sample::kHeroLives);
+
+  // Walking right past the first four coins, 3 small and 1 big; each is taken
+  // in the frame the hero's box reaches its circle.
+  const std::int32_t firstFour = coin(0) + coin(1) + coin(2) + coin(3);
+  ASSERT_TRUE(HoldUntil(game, kKeyRight, [&] { return HeroX() + right >= meadow.coins[3].at.x + sample::kCoinRadius; },
+                        "the hero to pass the fourth coin"));
+  EXPECT_EQ(player->score, firstFour);
+
+  // On into the thorns: a life lost, the hero respawned at the start.
+  const sample::Hazard& thorns = meadow.hazards[0];
+  ASSERT_TRUE(HoldUntil(game, kKeyRight, [] { return GameDriver::Find<LostLifeScreen>() != nullptr; },
+                        "the thorns to cost a life"));
+  EXPECT_EQ(gameState, kLevelOver);
+  EXPECT_EQ(player->Lifes(), sample::kHeroLives - 1);
+  EXPECT_GE(HeroX() + right, thorns.at.x + thorns.box.minX);
+  EXPECT_LT(HeroX() + right, thorns.at.x + thorns.box.minX + step);
+  auto* lost = game.WaitShown<LostLifeScreen>("the lost-life screen");
+  ASSERT_NE(lost, nullptr);
+  ASSERT_TRUE(game.WaitUntil([&] { return lost->Time() > lost->Delay(); }, "the lost-life screen's key delay"));
+  game.Key(kKeySpace);
+  ASSERT_TRUE(game.WaitGone<LostLifeScreen>("the lost-life screen"));
+  ASSERT_TRUE(game.WaitUntil([] { return currentHud != nullptr && currentHud->State() == kShown; }, "the HUD back"));
+  EXPECT_EQ(gameState, kPlaying);
+  EXPECT_FLOAT_EQ(HeroX(), meadow.heroStart.x);
+  EXPECT_FLOAT_EQ(HeroY(), meadow.ground[0].topY);
+  EXPECT_EQ(player->score, firstFour);
+
+  run.levelScores.push_back(player->score);
+  GTEST_SKIP() << "the rest of the meadow's play is not written yet";
 }
 
 void PlayEveryLevel(GameDriver& game, RunTotals& run) {
