@@ -33,6 +33,7 @@ FileSet MakeDataSet() {
   AddArt(files);
   AddFonts(files);
   AddSounds(files);
+  AddMovies(files);
   return files;
 }
 
