@@ -25,16 +25,6 @@ std::string MakeSettingsXml() {
          "</Settings>\n";
 }
 
-std::string MakeLevelsXml() {
-  return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n\n"
-         "<Levels>\n"
-         "  <Level file=\"Data\\Levels\\meadow.lvl\" character=\"Hollis\" itemsSet=\"Hollis\""
-         " music=\"Data\\Music\\Meadow.ogg\" isWorldBegin=\"1\" isWorldEnd=\"1\">\n"
-         "    <Info textId=\"LI_MEADOW\" image=\"Data\\Gfx\\Ui\\FrameLevelInfo.tga\"/>\n"
-         "  </Level>\n"
-         "</Levels>\n";
-}
-
 std::string MakeEnglishTexts() { return fixtures::LocalTextBytes(EnglishTextLines()); }
 
 }  // namespace fennicks::datagen

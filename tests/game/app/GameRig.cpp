@@ -7,6 +7,7 @@
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
 #include "game/core/GameState.h"
+#include "game/player/PlayerClasses.h"
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Log.h"
 #include "kengine/font/KFont.h"
@@ -161,6 +162,7 @@ void GameRig::Stop() {
   Script::program.Reset();
   KEntity::ForgetProgram();
   KSprite::ForgetProgram();
+  fennicks::game::ForgetPlayerClasses();
   fennicks::game::ClearLevelList();
 }
 

@@ -45,6 +45,11 @@ inline constexpr float kRopeSpeed = 160.0f;   // along a horizontal rope
 inline constexpr Box kHeroBox{-20.0f, 0.0f, 20.0f, 90.0f};
 inline constexpr float kHeroHealth = 100.0f;
 inline constexpr std::int32_t kHeroLives = 3;
+// Hanging from a rope or rope ladder, the hero's hands (its Position + this
+// height) are at the rope's hold point.
+inline constexpr float kHangOffset = 80.0f;
+// After letting go of a ladder or rope, the hero catches none for this long.
+inline constexpr float kGrabDelay = 0.4f;
 // A hero whose Position y falls below the level's minimum y + this loses a life.
 inline constexpr float kFallOutMargin = 50.0f;
 
@@ -133,6 +138,9 @@ struct Story {
   const char* textId;
   float seconds;
 };
+inline constexpr Box kStoryBox{-40.0f, 0.0f, 40.0f, 200.0f};
+// How far ahead of the story object the camera looks while it runs.
+inline constexpr float kStoryCameraShift = 600.0f;
 // Reaching the goal's box ends the level as won.
 inline constexpr Box kGoalBox{-40.0f, 0.0f, 40.0f, 160.0f};
 
@@ -178,7 +186,9 @@ inline constexpr Hint kMeadowHints[] = {{{-100.0f, 0.0f, 100.0f, 200.0f}, "HINT_
 inline constexpr Ladder kMeadowLadders[] = {{400.0f, 0.0f, 420.0f}};
 inline constexpr Flora kMeadowFlora[] = {{{-800.0f, 0.0f}}, {{250.0f, 0.0f}}, {{1800.0f, 0.0f}}, {{3400.0f, 0.0f}}};
 inline constexpr Stripe kMeadowStripes[] = {{{-1000.0f, -60.0f}, {4200.0f, -60.0f}}};
-inline constexpr Story kMeadowStories[] = {{{-700.0f, 0.0f}, "STORY_MEADOW", 2.0f}};
+// The story moment waits near the end of the meadow: touching its box, the
+// player's actions stop and the camera looks ahead for the given seconds.
+inline constexpr Story kMeadowStories[] = {{{2600.0f, 0.0f}, "STORY_MEADOW", 2.0f}};
 
 inline constexpr Level kMeadow{
     .file = "Data\\Levels\\meadow.lvl",
