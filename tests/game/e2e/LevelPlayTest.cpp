@@ -4,6 +4,7 @@
 // end-of-level screen and the world map.
 #include <gtest/gtest.h>
 
+#include "FrameThinning.h"
 #include "FrontEnd.h"
 #include "GameDriver.h"
 #include "GameRig.h"
@@ -22,6 +23,7 @@ TEST(LevelPlay, TheMeadowFromTheMainMenuToTheWorldMap) {
   gametest::GameRig rig;
   GameDriver game(rig);
   ASSERT_TRUE(rig.Start()) << rig.Log();
+  DrawEveryNthLevelFrame(kLevelDrawInterval);
   ASSERT_NO_FATAL_FAILURE(PassIntro(game));
   // Hollis, normal: coins count once.
   ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, u"Walker", 0, 1));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -18,6 +19,8 @@
 #include "game/levelscreens/LostLifeScreen.h"
 #include "game/levelscreens/MovieScreen.h"
 #include "game/levelscreens/WorldMapScreen.h"
+#include "game/player/StoryScript.h"
+#include "game/core/Video.h"
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/MessageDialog.h"
 
@@ -144,50 +147,174 @@ void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
   ASSERT_TRUE(game.WaitGone<WorldMapScreen>("the world map"));
 }
 
+namespace {
+
+// The camera as the frame moves it towards a hero standing at (x, y): the
+// whole difference times 4 dt, then kept inside the level's bounds.
+struct CameraOracle {
+  float x, y;
+  sample::Box bounds;
+
+  void Clamp() {
+    const float hw = camera.orthoWidth / 2, hh = camera.orthoHeight / 2;
+    if (x - hw < bounds.minX) x = bounds.minX + hw;
+    if (x + hw > bounds.maxX) x = bounds.maxX - hw;
+    if (y - hh < bounds.minY) y = bounds.minY + hh;
+    if (y + hh > bounds.maxY) y = bounds.maxY - hh;
+  }
+  void Follow(float heroX, float heroY) {
+    const float k = 4.0f * GameDriver::kDt;
+    if (std::fabs(heroX - x) > 0.001f) x += (heroX - x) * k;
+    if (std::fabs(heroY - y) > 0.0f) y += (heroY - y) * k;
+    Clamp();
+  }
+};
+
+// Jump held for two frames: in the first the key is not yet an action and
+// the hero walks on; in the second it takes off.
+void Jump(GameDriver& game) {
+  game.KeyDown(kKeyJump);
+  game.Step(2);
+  game.KeyUp(kKeyJump);
+}
+
+// The height of a jump after n frames: the first frame rises vy dt with vy =
+// the jump speed, every later one first loses g dt of speed.
+float JumpHeight(int n) {
+  const float v = sample::kJumpSpeed * GameDriver::kDt, g = sample::kGravity * GameDriver::kDt * GameDriver::kDt;
+  return float(n) * v - g * float(n) * float(n - 1) / 2.0f;
+}
+
+}  // namespace
+
 void PlayMeadow(GameDriver& game, RunTotals& run) {
   const sample::Level& meadow = sample::kMeadow;
   const float factor = sample::kDifficultyFactors[gameSession.difficulty];
   auto points = [&](std::int32_t p) { return std::int32_t(float(p) * factor); };
-  auto coin = [&](std::size_t i) { return points(meadow.coins[i].big ? sample::kBigCoin.points : sample::kSmallCoin.points); };
+  auto coin = [&](std::size_t i) {
+    return points(meadow.coins[i].big ? sample::kBigCoin.points : sample::kSmallCoin.points);
+  };
   ClassPlayer* player = Hero();
   ASSERT_NE(player, nullptr);
   const float step = sample::kWalkSpeed * GameDriver::kDt;  // 4 units a frame
   const float right = sample::kHeroBox.maxX;
+  const float ground = meadow.ground[0].topY;
 
-  // The respawn stood the hero on the ground at the start.
+  // The respawn stood the hero on the ground at the start; the camera jumped
+  // there and was kept inside the level.
   EXPECT_FLOAT_EQ(HeroX(), meadow.heroStart.x);
-  EXPECT_FLOAT_EQ(HeroY(), meadow.ground[0].topY);
+  EXPECT_FLOAT_EQ(HeroY(), ground);
   EXPECT_EQ(player->score, 0);
   EXPECT_EQ(player->Lifes(), sample::kHeroLives);
+  CameraOracle view{meadow.heroStart.x, ground, meadow.bounds};
+  view.Clamp();
+  EXPECT_NEAR(camera.position.x, view.x, 0.01f);
+  EXPECT_NEAR(camera.position.y, view.y, 0.01f);
 
-  // Walking right past the first four coins, 3 small and 1 big; each is taken
-  // in the frame the hero's box reaches its circle.
+  // 120 frames of Right: a held key acts from its second frame (the action
+  // map wants it down in two updates running), then 4 units a frame. The
+  // camera eases after where the hero is drawn, which is where it stood
+  // before its update.
+  game.KeyDown(kKeyRight);
+  for (int n = 1; n <= 120; ++n) {
+    game.Step();
+    view.Follow(meadow.heroStart.x + step * float(std::max(n - 2, 0)), ground);
+  }
+  EXPECT_NEAR(HeroX(), meadow.heroStart.x + 119 * step, 0.01f);
+  EXPECT_FLOAT_EQ(HeroY(), ground);
+  EXPECT_NEAR(camera.position.x, view.x, 0.01f);
+  EXPECT_NEAR(camera.position.y, view.y, 0.01f);
+  // On past the first four coins, 3 small and 1 big; each is taken in the
+  // frame the hero's box reaches its circle.
   const std::int32_t firstFour = coin(0) + coin(1) + coin(2) + coin(3);
-  ASSERT_TRUE(HoldUntil(game, kKeyRight, [&] { return HeroX() + right >= meadow.coins[3].at.x + sample::kCoinRadius; },
-                        "the hero to pass the fourth coin"));
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroX() + right >= meadow.coins[3].at.x - sample::kCoinRadius; },
+                             "the hero at the fourth coin"));
   EXPECT_EQ(player->score, firstFour);
+  EXPECT_EQ(gameSession.itemsCollected, 4);
 
-  // On into the thorns: a life lost, the hero respawned at the start.
+  // On into the thorns: a life lost in the frame the boxes meet.
   const sample::Hazard& thorns = meadow.hazards[0];
-  ASSERT_TRUE(HoldUntil(game, kKeyRight, [] { return GameDriver::Find<LostLifeScreen>() != nullptr; },
-                        "the thorns to cost a life"));
+  ASSERT_TRUE(game.WaitUntil([] { return GameDriver::Find<LostLifeScreen>() != nullptr; },
+                             "the thorns to cost a life"));
+  game.KeyUp(kKeyRight);
   EXPECT_EQ(gameState, kLevelOver);
   EXPECT_EQ(player->Lifes(), sample::kHeroLives - 1);
   EXPECT_GE(HeroX() + right, thorns.at.x + thorns.box.minX);
   EXPECT_LT(HeroX() + right, thorns.at.x + thorns.box.minX + step);
   auto* lost = game.WaitShown<LostLifeScreen>("the lost-life screen");
   ASSERT_NE(lost, nullptr);
+  EXPECT_FALSE(IsGameOver());
+  game.Key(kKeySpace);  // too early: the screen waits for its delay
+  EXPECT_EQ(GameDriver::Find<LostLifeScreen>(), lost);
   ASSERT_TRUE(game.WaitUntil([&] { return lost->Time() > lost->Delay(); }, "the lost-life screen's key delay"));
   game.Key(kKeySpace);
   ASSERT_TRUE(game.WaitGone<LostLifeScreen>("the lost-life screen"));
-  ASSERT_TRUE(game.WaitUntil([] { return currentHud != nullptr && currentHud->State() == kShown; }, "the HUD back"));
+  // Respawned at the start; the camera jumped onto the hero and is kept
+  // inside the level from the next frame on. The coins stay taken.
   EXPECT_EQ(gameState, kPlaying);
   EXPECT_FLOAT_EQ(HeroX(), meadow.heroStart.x);
-  EXPECT_FLOAT_EQ(HeroY(), meadow.ground[0].topY);
+  EXPECT_FLOAT_EQ(HeroY(), ground);
+  EXPECT_FLOAT_EQ(camera.position.x, meadow.heroStart.x);
+  game.Step();
+  view = CameraOracle{meadow.heroStart.x, ground, meadow.bounds};
+  view.Clamp();
+  EXPECT_NEAR(camera.position.x, view.x, 0.01f);
   EXPECT_EQ(player->score, firstFour);
+  EXPECT_EQ(gameSession.lives, sample::kHeroLives - 1);
 
-  run.levelScores.push_back(player->score);
-  GTEST_SKIP() << "the rest of the meadow's play is not written yet";
+  // Again to 1380, then a jump over the thorns with Right held: the hero
+  // rises 15 units in the first frame and lands 61 frames later, 244 on.
+  const float takeOff = 1380.0f;
+  game.KeyDown(kKeyRight);
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroX() >= takeOff - step; }, "the hero before the take-off point"));
+  EXPECT_FLOAT_EQ(HeroX(), takeOff - step);
+  Jump(game);
+  EXPECT_NEAR(HeroX(), takeOff + step, 0.01f);
+  EXPECT_NEAR(HeroY(), JumpHeight(1), 0.01f);
+  game.Step(29);
+  EXPECT_NEAR(HeroX(), takeOff + 30 * step, 0.01f);
+  EXPECT_NEAR(HeroY(), JumpHeight(30), 0.05f);  // the top: 232.5
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroY() == ground; }, "the hero to land", 40));
+  EXPECT_NEAR(HeroX(), takeOff + 61 * step, step + 0.01f);
+  EXPECT_EQ(gameSession.lives, sample::kHeroLives - 1);
+  // Three more coins, 2 small and 1 big.
+  const std::int32_t nextThree = coin(6) + coin(7) + coin(8);
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroX() + right >= meadow.coins[8].at.x - sample::kCoinRadius; },
+                             "the hero at the ninth coin"));
+  EXPECT_EQ(player->score, firstFour + nextThree);
+
+  // The story stops the hero at its box for its seconds; the camera looks ahead.
+  const sample::Story& story = meadow.stories[0];
+  ASSERT_TRUE(game.WaitUntil([] { return StoryControl.suppressPlayerActions; }, "the story to take over"));
+  const float stopped = HeroX();
+  EXPECT_GE(stopped + right, story.at.x + sample::kStoryBox.minX - step);
+  game.Step(60);
+  EXPECT_FLOAT_EQ(HeroX(), stopped);
+  EXPECT_GT(camera.position.x, stopped);
+  ASSERT_TRUE(game.WaitUntil([] { return !StoryControl.suppressPlayerActions; }, "the story to end", 120));
+
+  // A jump under the secret takes it at the top of the arc.
+  const sample::Point& secret = meadow.secrets[0];
+  const float underSecret = secret.x - 31 * step;
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroX() >= underSecret; }, "the hero below the secret"));
+  Jump(game);
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroY() == ground; }, "the hero to land", 70));
+  EXPECT_EQ(player->score, firstFour + nextThree + points(sample::kSecretPoints));
+  EXPECT_EQ(gameSession.secretsFound, 1);
+
+  // The goal ends the level in the frame the hero reaches its box.
+  ASSERT_TRUE(game.WaitUntil([] { return gameState == kLevelOver; }, "the goal"));
+  game.KeyUp(kKeyRight);
+  EXPECT_GE(HeroX() + right, meadow.goal.x + sample::kGoalBox.minX);
+  EXPECT_LT(HeroX() + right, meadow.goal.x + sample::kGoalBox.minX + step);
+  EXPECT_TRUE(worldFrozen);
+  const std::int32_t score = firstFour + nextThree + points(sample::kSecretPoints);
+  EXPECT_EQ(player->score, score);
+  EXPECT_EQ(gameSession.score, score);
+  run.levelScores.push_back(score);
+  run.score += score;
+  run.levels += 1;
+  run.seconds += gameSession.time;
 }
 
 void PlayEveryLevel(GameDriver& game, RunTotals& run) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "FrameThinning.h"
 #include "FrontEnd.h"
 #include "GameDriver.h"
 #include "GameRig.h"
@@ -152,6 +153,7 @@ class WholeGame : public testing::Test {
 
 TEST_F(WholeGame, FromTheIntroThroughEveryLevelToTheTopScoresAndBackAfterARestart) {
   ASSERT_TRUE(rig.Start()) << rig.Log();
+  DrawEveryNthLevelFrame(kLevelDrawInterval);
   ASSERT_NO_FATAL_FAILURE(PassIntro(game));
   // Marigold, hard: coins count twice.
   ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, kName, 1, 2));
