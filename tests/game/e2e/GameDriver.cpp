@@ -112,6 +112,14 @@ void GameDriver::ClickAt(const KEngine::GuiItem& item, float x, float y) {
   Step();
 }
 
+void GameDriver::CentrePointer() {
+  using fennicks::game::uiRoot;
+  pointer_ = MAKELPARAM(int(float(fennicks::game::guiWidth / 2) / uiRoot.ScaleX()),
+                        int(float(fennicks::game::guiHeight / 2) / uiRoot.ScaleY()));
+  Post(WM_MOUSEMOVE, 0, pointer_);
+  Step();
+}
+
 void GameDriver::Click(const KEngine::GuiItem& item) {
   ClickAt(item, float(item.Width()) / 2, float(item.Height()) / 2);
 }

@@ -71,6 +71,9 @@ class GameDriver {
   void ClickAt(const KEngine::GuiItem& item, float x, float y);
   // A left click at the item's centre.
   void Click(const KEngine::GuiItem& item);
+  // The pointer to the middle of the window, where the rocket's steering
+  // holds it (so that it gives no push when a rocket level starts).
+  void CentrePointer();
 
  private:
   LPARAM WindowPoint(const KEngine::GuiItem& item, float x, float y) const;

@@ -19,6 +19,7 @@
 #include "game/levelscreens/LostLifeScreen.h"
 #include "game/levelscreens/MovieScreen.h"
 #include "game/levelscreens/WorldMapScreen.h"
+#include "game/player/PlayerRocket.h"
 #include "game/player/StoryScript.h"
 #include "game/core/Video.h"
 #include "game/screens/MainMenuScreen.h"
@@ -37,6 +38,26 @@ std::string LevelName(std::int32_t level) { return "level " + std::to_string(lev
 std::string Text(const KEngine::GuiLabel& label) {
   const auto view = label.Text().View();
   return std::string(view.begin(), view.end());
+}
+
+// Waits for a screen of type T to be shown, passing every cut-scene on the
+// way with a key once it plays.
+template <class T>
+T* PastCutscenes(GameDriver& game, const std::string& what) {
+  const MovieScreen* passed = nullptr;
+  for (int i = 0; i < GameDriver::kWaitFrames; ++i) {
+    auto* found = GameDriver::Find<T>();
+    if (found != nullptr && found->State() == kShown) return found;
+    auto* movie = GameDriver::Find<MovieScreen>();
+    if (movie != nullptr && movie != passed && movie->State() == kShown) {
+      passed = movie;
+      game.Key(kKeySpace);
+    } else {
+      game.Step();
+    }
+  }
+  ADD_FAILURE() << "waited for " << what << "; open screens: " << GameDriver::OpenScreens();
+  return nullptr;
 }
 
 }  // namespace
@@ -71,24 +92,8 @@ HudScreen* EnterLevel(GameDriver& game, std::int32_t level) {
   EXPECT_NE(levelRoot, nullptr);
   EXPECT_NE(Hero(), nullptr);
   game.Key(kKeySpace);
-  // Any begin cut-scenes, each passed with a key once it plays.
-  HudScreen* hud = nullptr;
-  const MovieScreen* passed = nullptr;
-  for (int i = 0; i < GameDriver::kWaitFrames; ++i) {
-    hud = GameDriver::Find<HudScreen>();
-    if (hud != nullptr && hud->State() == kShown) break;
-    auto* movie = GameDriver::Find<MovieScreen>();
-    if (movie != nullptr && movie != passed && movie->State() == kShown) {
-      passed = movie;
-      game.Key(kKeySpace);
-    } else {
-      game.Step();
-    }
-  }
-  if (hud == nullptr || hud->State() != kShown) {
-    ADD_FAILURE() << "no HUD for " << LevelName(level) << "; open screens: " << GameDriver::OpenScreens();
-    return nullptr;
-  }
+  auto* hud = PastCutscenes<HudScreen>(game, "the HUD of " + LevelName(level));
+  if (hud == nullptr) return nullptr;
   EXPECT_EQ(gameState, kPlaying);
   // The first level of a new game waits on the controls tip, the world frozen.
   if (level == 0 && !gameSession.quick) {
@@ -121,7 +126,7 @@ void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
   ASSERT_TRUE(game.WaitGone<EndOfLevelScreen>("the end-of-level screen"));
 
   if (last) {
-    auto* grats = game.WaitShown<CongratulationsScreen>("the congratulations");
+    auto* grats = PastCutscenes<CongratulationsScreen>(game, "the congratulations");
     ASSERT_NE(grats, nullptr);
     ASSERT_TRUE(game.WaitUntil([&] { return grats->Time() > 3.0f; }, "the congratulations' three seconds"));
     game.Key(kKeySpace);
@@ -143,6 +148,7 @@ void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
   ASSERT_EQ(map->Pins().size(), std::size_t(run.levels + 1));
   for (const auto& pin : map->Pins()) EXPECT_TRUE(pin.sprite);
   EXPECT_EQ(map->StartButton().Text().View(), KEngine::KUString::GetLocal(KEngine::KString("WM_CONTINUE")).View());
+  game.CentrePointer();
   game.Key(kKeyEnter);
   ASSERT_TRUE(game.WaitGone<WorldMapScreen>("the world map"));
 }
@@ -317,6 +323,128 @@ void PlayMeadow(GameDriver& game, RunTotals& run) {
   run.seconds += gameSession.time;
 }
 
+void PlayForest(GameDriver& game, RunTotals& run) {
+  const sample::Level& forest = sample::kForest;
+  const float factor = sample::kDifficultyFactors[gameSession.difficulty];
+  auto points = [&](std::int32_t p) { return std::int32_t(float(p) * factor); };
+  auto coin = [&](std::size_t i) {
+    return points(forest.coins[i].big ? sample::kBigCoin.points : sample::kSmallCoin.points);
+  };
+  ClassPlayer* player = Hero();
+  ASSERT_NE(player, nullptr);
+  const float step = sample::kWalkSpeed * GameDriver::kDt;
+  const float right = sample::kHeroBox.maxX;
+  const float ground = forest.ground[0].topY;
+  EXPECT_FLOAT_EQ(HeroX(), forest.heroStart.x);
+  EXPECT_FLOAT_EQ(HeroY(), ground);
+  // The run goes on with the lives the meadow left.
+  EXPECT_EQ(player->Lifes(), currentProfile->lives);
+
+  // Two coins on the way to the pit.
+  game.KeyDown(kKeyRight);
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroX() + right >= forest.coins[1].at.x - sample::kCoinRadius; },
+                             "the hero at the second coin"));
+  EXPECT_EQ(player->score, coin(0) + coin(1));
+
+  // A jump from 1100 reaches the rope's reach (30 units about it) 16 frames
+  // on, 180 up, and the hero hangs from it.
+  const sample::Rope& rope = forest.ropes[0];
+  const float takeOff = 1100.0f;
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroX() >= takeOff - step; }, "the hero before the pit"));
+  Jump(game);
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroY() > JumpHeight(16) + 1.0f && HeroY() < rope.from.y; },
+                             "the hero to hang from the rope", 40));
+  // Sliding right along it over the pit, the three coins below the rope
+  // (where it sags under the hero) are taken; at its right end, Down drops.
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroX() >= rope.to.x - 10.0f - 0.01f; }, "the hero at the rope's end",
+                             400));
+  EXPECT_EQ(player->score, coin(0) + coin(1) + coin(2) + coin(3) + coin(4));
+  game.KeyDown(kKeyDown);
+  game.Step(2);
+  game.KeyUp(kKeyDown);
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroY() == forest.ground[1].topY; }, "the hero to land past the pit", 90));
+  EXPECT_GE(HeroX(), forest.ground[1].minX);
+
+  // Over the thorns as in the meadow, then on to the goal.
+  const sample::Hazard& thorns = forest.hazards[0];
+  const float overThorns = thorns.at.x - 120.0f;
+  ASSERT_TRUE(game.WaitUntil([&] { return HeroX() >= overThorns - step; }, "the hero before the thorns"));
+  Jump(game);
+  ASSERT_TRUE(game.WaitUntil([] { return gameState == kLevelOver; }, "the forest's goal"));
+  game.KeyUp(kKeyRight);
+  EXPECT_EQ(GameDriver::Find<LostLifeScreen>(), nullptr);
+  EXPECT_GE(HeroX() + right, forest.goal.x + sample::kGoalBox.minX);
+  const std::int32_t score = coin(0) + coin(1) + coin(2) + coin(3) + coin(4);
+  EXPECT_EQ(gameSession.score, score);
+  run.levelScores.push_back(score);
+  run.score += score;
+  run.levels += 1;
+  run.seconds += gameSession.time;
+}
+
+namespace {
+
+// Holds Up or Down so that the rocket comes to rest near `target`: where it
+// would stop if let go now (the damping leaves a sixth of the speed each
+// frame, so it coasts speed / 12 further) decides.
+void SteerRocket(GameDriver& game, const ClassPlayerRocket& rocket, float target, WPARAM& held) {
+  const float stop = rocket.Position()[1] + rocket.verticalSpeed / 12.0f;
+  const WPARAM want = stop < target - 8.0f ? kKeyUp : stop > target + 8.0f ? kKeyDown : 0;
+  if (want == held) return;
+  if (held != 0) game.KeyUp(held);
+  if (want != 0) game.KeyDown(want);
+  held = want;
+}
+
+}  // namespace
+
+void PlaySky(GameDriver& game, RunTotals& run) {
+  const sample::Level& sky = sample::kSky;
+  const float factor = sample::kDifficultyFactors[gameSession.difficulty];
+  auto points = [&](std::int32_t p) { return std::int32_t(float(p) * factor); };
+  auto* rocket = dynamic_cast<ClassPlayerRocket*>(Hero());
+  ASSERT_NE(rocket, nullptr);
+  // The band from the height markers.
+  EXPECT_FLOAT_EQ(gameSession.bandMin, sky.heightMarkers[0]);
+  EXPECT_FLOAT_EQ(gameSession.bandMax, sky.heightMarkers[1]);
+
+  // It flies on by itself at 100 x the level's multiplier a second, from
+  // the frame the HUD started play (while it faded in): a whole number of
+  // frames' flight from the start, level with it.
+  const float forward = 100.0f * sample::kSkyFlightSpeedMultiplier * GameDriver::kDt;
+  const float frames = (HeroX() - sky.heroStart.x) / forward;
+  EXPECT_NEAR(frames, std::round(frames), 1e-3f);
+  EXPECT_FLOAT_EQ(HeroY(), sky.heroStart.y);
+  const float x0 = HeroX();
+  game.Step(60);
+  EXPECT_NEAR(HeroX(), x0 + 60 * forward, 0.05f);
+  EXPECT_FLOAT_EQ(HeroY(), sky.heroStart.y);
+
+  // The course: the three coins at its own height, down to 100 under the
+  // mine (and the coin at 1600), up to 700 for the artefact, on to the gate.
+  auto target = [&](float x) { return x < 850.0f ? 300.0f : x < 2300.0f ? 100.0f : 700.0f; };
+  WPARAM held = 0;
+  for (int i = 0; i < 1400 && gameState != kLevelOver; ++i) {
+    SteerRocket(game, *rocket, target(HeroX()), held);
+    game.Step();
+    ASSERT_EQ(GameDriver::Find<LostLifeScreen>(), nullptr) << "the rocket lost a life at " << HeroX() << ", "
+                                                          << HeroY();
+  }
+  if (held != 0) game.KeyUp(held);
+  ASSERT_EQ(gameState, kLevelOver) << "the rocket never reached the gate; at " << HeroX();
+  EXPECT_GE(HeroX() + sample::kRocketBox.maxX, sky.goal.x + sample::kRocketGoalBox.minX);
+  const std::int32_t coins = 4 * points(sample::kSmallCoin.points);
+  const std::int32_t score = coins + points(sample::kArtefactPoints);
+  EXPECT_EQ(gameSession.score, score);
+  // The artefact's icon went to the hero and the HUD's panel.
+  ASSERT_NE(currentHud, nullptr);
+  EXPECT_TRUE(currentHud->slotFilled[0]);
+  run.levelScores.push_back(score);
+  run.score += score;
+  run.levels += 1;
+  run.seconds += gameSession.time;
+}
+
 void PlayEveryLevel(GameDriver& game, RunTotals& run) {
   if (!SampleLevelsPresent()) GTEST_SKIP() << "the generated level list is not the sample levels' list";
   auto* menu = GameDriver::Find<MainMenuScreen>();
@@ -327,6 +455,12 @@ void PlayEveryLevel(GameDriver& game, RunTotals& run) {
   if (testing::Test::IsSkipped()) return;
   ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, false));
   if (testing::Test::IsSkipped()) return;
+  ASSERT_NE(EnterLevel(game, 1), nullptr);
+  ASSERT_NO_FATAL_FAILURE(PlayForest(game, run));
+  ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, false));
+  ASSERT_NE(EnterLevel(game, 2), nullptr);
+  ASSERT_NO_FATAL_FAILURE(PlaySky(game, run));
+  ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, true));
 }
 
 }  // namespace e2e

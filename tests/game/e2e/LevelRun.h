@@ -47,6 +47,9 @@ bool HoldUntil(GameDriver& game, WPARAM key, const std::function<bool()>& done, 
 // The meadow from the start of play to its goal, checked on the way; adds the
 // level's score to the run. The HUD is up and play runs.
 void PlayMeadow(GameDriver& game, RunTotals& run);
+// The forest (across the pit on the rope) and the sky (the rocket), likewise.
+void PlayForest(GameDriver& game, RunTotals& run);
+void PlaySky(GameDriver& game, RunTotals& run);
 
 // The end-of-level screen of the level just won: its figures checked, then a
 // key after its two seconds. With `last` the congratulations follow and are
