@@ -27,14 +27,15 @@ TEST(LevelPlay, TheMeadowFromTheMainMenuToTheWorldMap) {
   ASSERT_NO_FATAL_FAILURE(PassIntro(game));
   // Hollis, normal: coins count once.
   ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, u"Walker", 0, 1));
-  if (!SampleLevelsPresent()) GTEST_SKIP() << "the generated level list is not the sample levels' list";
+  ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
   // Jump on K as in the whole game, where the controls page binds it.
   currentProfile->jump2 = kKeyJump;
   game.Click(GameDriver::Find<MainMenuScreen>()->Button(MainMenuScreen::kItemNewGame));
   ASSERT_NE(EnterLevel(game, 0), nullptr);
   RunTotals run;
   ASSERT_NO_FATAL_FAILURE(PlayMeadow(game, run));
-  if (IsSkipped()) return;
+  // Normal difficulty: 3 + 2 small coins, 2 big ones and the secret.
+  EXPECT_EQ(run.score, 5 * 10 + 2 * 50 + 250);
   ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, false));
 }
 

@@ -10,7 +10,6 @@
 #include "fennicks/datagen/SampleLevels.h"
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
-#include "game/hud/HudOpeners.h"
 #include "game/hud/HudScreen.h"
 #include "game/hud/LoadingScreen.h"
 #include "game/level/Level.h"
@@ -121,7 +120,6 @@ void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
   game.Key(kKeySpace);
   EXPECT_EQ(GameDriver::Find<EndOfLevelScreen>(), end);
   ASSERT_TRUE(game.WaitUntil([&] { return end->Time() > 2.0f; }, "the end-of-level screen's two seconds"));
-  if (!last && !hudOpeners.worldMap) GTEST_SKIP() << "the world map screen is not in this build";
   game.Key(kKeySpace);
   ASSERT_TRUE(game.WaitGone<EndOfLevelScreen>("the end-of-level screen"));
 
@@ -446,15 +444,13 @@ void PlaySky(GameDriver& game, RunTotals& run) {
 }
 
 void PlayEveryLevel(GameDriver& game, RunTotals& run) {
-  if (!SampleLevelsPresent()) GTEST_SKIP() << "the generated level list is not the sample levels' list";
+  ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
   auto* menu = GameDriver::Find<MainMenuScreen>();
   ASSERT_NE(menu, nullptr);
   game.Click(menu->Button(MainMenuScreen::kItemNewGame));
   ASSERT_NE(EnterLevel(game, 0), nullptr);
   ASSERT_NO_FATAL_FAILURE(PlayMeadow(game, run));
-  if (testing::Test::IsSkipped()) return;
   ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, false));
-  if (testing::Test::IsSkipped()) return;
   ASSERT_NE(EnterLevel(game, 1), nullptr);
   ASSERT_NO_FATAL_FAILURE(PlayForest(game, run));
   ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, false));

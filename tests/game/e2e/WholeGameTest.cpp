@@ -82,14 +82,7 @@ class WholeGame : public testing::Test {
     game.Click(controls->BindingButton(5));
     EXPECT_TRUE(controls->Capturing());
     game.Key(kKeyJump);
-    if (KeyName(kKeyJump).empty()) {
-      // A key without a name cannot be bound: the capture goes on.
-      LeftOut("binding a key on the controls page (the English texts name no keys, IK_K)");
-      game.Key(0x1B);
-      currentProfile->jump1 = 18;
-      currentProfile->jump2 = kKeyJump;
-    }
-    EXPECT_FALSE(controls->Capturing());
+    EXPECT_FALSE(controls->Capturing()) << "K has a name, so it is bound";
     // Jump had Space and Alt: the older first key goes, K joins Alt.
     EXPECT_EQ(currentProfile->jump1, 18);
     EXPECT_EQ(currentProfile->jump2, 0x4B);
@@ -119,7 +112,7 @@ class WholeGame : public testing::Test {
     game.Click(options->CreditsButton());
     auto* credits = game.WaitShown<CreditsScreen>("the credits");
     ASSERT_NE(credits, nullptr);
-    if (CreditLines().empty()) LeftOut("the credits' lines (the English texts have no CR_1)");
+    EXPECT_FALSE(CreditLines().empty());
     game.Step(60);
     EXPECT_GT(credits->ScrollTime(), 0.9f);
     game.Click(credits->BackButton());
@@ -137,14 +130,6 @@ class WholeGame : public testing::Test {
     ASSERT_TRUE(game.WaitUntil([] { return KEngine::quitRequested; }, "the quit flag"));
   }
 
-  // A step the generated data cannot carry yet is noted here and played
-  // around; the test then ends skipped, naming them, once everything else ran.
-  void LeftOut(std::string step) { leftOut += (leftOut.empty() ? "" : "; ") + step; }
-  void TearDown() override {
-    if (!HasFailure() && !leftOut.empty()) GTEST_SKIP() << "left out: " << leftOut;
-  }
-
-  std::string leftOut;
   LoopbackHttpServer server{200};
   LoopbackSound sound;  // the volumes reach a real mixer
   GameRig rig;
@@ -162,7 +147,11 @@ TEST_F(WholeGame, FromTheIntroThroughEveryLevelToTheTopScoresAndBackAfterARestar
 
   RunTotals run;
   ASSERT_NO_FATAL_FAILURE(PlayEveryLevel(game, run));
-  if (IsSkipped()) return;
+  // On hard every value counts twice: the meadow's 3 + 2 small coins, 2 big
+  // ones and the secret (5 x 10 + 2 x 50 + 250 = 400), the forest's 4 small
+  // and 1 big (90), the sky's 4 small and the artefact (540).
+  EXPECT_EQ(run.levels, 3);
+  EXPECT_EQ(run.score, 2 * (400 + 90 + 540));
 
   // The run's score took the first place; posting it sends the record once.
   auto* scores = game.WaitShown<TopScoresScreen>("the top scores after the run");
