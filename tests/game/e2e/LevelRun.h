@@ -16,8 +16,8 @@ namespace e2e {
 
 // Virtual keys the runs press. Jump is on K: the whole game binds it in the
 // controls first, the level test binds it in the profile.
-inline constexpr WPARAM kKeySpace = 0x20, kKeyEnter = 0x0D, kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27,
-                        kKeyDown = 0x28, kKeyJump = 0x4B;
+inline constexpr WPARAM kKeySpace = 0x20, kKeyEnter = 0x0D, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28,
+                        kKeyJump = 0x4B;
 
 // What the run earned, worked out by hand from the levels' layout.
 struct RunTotals {
@@ -38,11 +38,6 @@ float HeroY();
 // with a key and any begin cut-scenes, and returns the HUD once play runs
 // (the first level's waiting controls tip dismissed).
 fennicks::game::HudScreen* EnterLevel(GameDriver& game, std::int32_t level);
-
-// Holds a key until `done` (checked before each frame) or the limit; false
-// (with a failure) when the limit came first.
-bool HoldUntil(GameDriver& game, WPARAM key, const std::function<bool()>& done, std::string_view what,
-               int limit = GameDriver::kWaitFrames);
 
 // The meadow from the start of play to its goal, checked on the way; adds the
 // level's score to the run. The HUD is up and play runs.
