@@ -50,6 +50,15 @@ void Jump(GameDriver& game) {
   game.KeyUp(kKeyJump);
 }
 
+// What a valuable of p points scores at the run's difficulty: the whole part
+// of p times the difficulty's factor.
+std::int32_t Points(std::int32_t p) {
+  return std::int32_t(float(p) * sample::kDifficultyFactors[gameSession.difficulty]);
+}
+std::int32_t CoinPoints(const sample::Level& level, std::size_t i) {
+  return Points(level.coins[i].big ? sample::kBigCoin.points : sample::kSmallCoin.points);
+}
+
 // The height of a jump after n frames: the first frame rises vy dt with vy =
 // the jump speed, every later one first loses g dt of speed.
 float JumpHeight(int n) {
@@ -61,11 +70,7 @@ float JumpHeight(int n) {
 
 void PlayMeadow(GameDriver& game, RunTotals& run) {
   const sample::Level& meadow = sample::kMeadow;
-  const float factor = sample::kDifficultyFactors[gameSession.difficulty];
-  auto points = [&](std::int32_t p) { return std::int32_t(float(p) * factor); };
-  auto coin = [&](std::size_t i) {
-    return points(meadow.coins[i].big ? sample::kBigCoin.points : sample::kSmallCoin.points);
-  };
+  auto coin = [&](std::size_t i) { return CoinPoints(meadow, i); };
   ClassPlayer* player = Hero();
   ASSERT_NE(player, nullptr);
   const float step = sample::kWalkSpeed * GameDriver::kDt;  // 4 units a frame
@@ -171,7 +176,7 @@ void PlayMeadow(GameDriver& game, RunTotals& run) {
   ASSERT_TRUE(game.WaitUntil([&] { return HeroX() >= underSecret; }, "the hero below the secret"));
   Jump(game);
   ASSERT_TRUE(game.WaitUntil([&] { return HeroY() == ground; }, "the hero to land", 70));
-  EXPECT_EQ(player->score, firstFour + nextThree + points(sample::kSecretPoints));
+  EXPECT_EQ(player->score, firstFour + nextThree + Points(sample::kSecretPoints));
   EXPECT_EQ(gameSession.secretsFound, 1);
 
   // The goal ends the level in the frame the hero reaches its box.
@@ -180,7 +185,7 @@ void PlayMeadow(GameDriver& game, RunTotals& run) {
   EXPECT_GE(HeroX() + right, meadow.goal.x + sample::kGoalBox.minX);
   EXPECT_LT(HeroX() + right, meadow.goal.x + sample::kGoalBox.minX + step);
   EXPECT_TRUE(worldFrozen);
-  const std::int32_t score = firstFour + nextThree + points(sample::kSecretPoints);
+  const std::int32_t score = firstFour + nextThree + Points(sample::kSecretPoints);
   EXPECT_EQ(player->score, score);
   EXPECT_EQ(gameSession.score, score);
   run.levelScores.push_back(score);
@@ -191,11 +196,7 @@ void PlayMeadow(GameDriver& game, RunTotals& run) {
 
 void PlayForest(GameDriver& game, RunTotals& run) {
   const sample::Level& forest = sample::kForest;
-  const float factor = sample::kDifficultyFactors[gameSession.difficulty];
-  auto points = [&](std::int32_t p) { return std::int32_t(float(p) * factor); };
-  auto coin = [&](std::size_t i) {
-    return points(forest.coins[i].big ? sample::kBigCoin.points : sample::kSmallCoin.points);
-  };
+  auto coin = [&](std::size_t i) { return CoinPoints(forest, i); };
   ClassPlayer* player = Hero();
   ASSERT_NE(player, nullptr);
   const float step = sample::kWalkSpeed * GameDriver::kDt;
@@ -266,8 +267,6 @@ void SteerRocket(GameDriver& game, const ClassPlayerRocket& rocket, float target
 
 void PlaySky(GameDriver& game, RunTotals& run) {
   const sample::Level& sky = sample::kSky;
-  const float factor = sample::kDifficultyFactors[gameSession.difficulty];
-  auto points = [&](std::int32_t p) { return std::int32_t(float(p) * factor); };
   auto* rocket = dynamic_cast<ClassPlayerRocket*>(Hero());
   ASSERT_NE(rocket, nullptr);
   // The band from the height markers.
@@ -299,8 +298,8 @@ void PlaySky(GameDriver& game, RunTotals& run) {
   if (held != 0) game.KeyUp(held);
   ASSERT_EQ(gameState, kLevelOver) << "the rocket never reached the gate; at " << HeroX();
   EXPECT_GE(HeroX() + sample::kRocketBox.maxX, sky.goal.x + sample::kRocketGoalBox.minX);
-  const std::int32_t coins = 4 * points(sample::kSmallCoin.points);
-  const std::int32_t score = coins + points(sample::kArtefactPoints);
+  const std::int32_t coins = 4 * Points(sample::kSmallCoin.points);
+  const std::int32_t score = coins + Points(sample::kArtefactPoints);
   EXPECT_EQ(gameSession.score, score);
   // The artefact's icon went to the hero and the HUD's panel.
   ASSERT_NE(currentHud, nullptr);
