@@ -16,6 +16,7 @@
 #include "game/level/Level.h"
 #include "game/level/WorldFrame.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerCharacter.h"
 #include "kengine/input/KInput.h"
 #include "kengine/script/Program.h"
 #include "kengine/script/Thread.h"
@@ -30,7 +31,8 @@ namespace game = fennicks::game;
 using KEngine::KEntity;
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr std::uint32_t kStickRight = 262;  // bound to Right for every profile
+// The first joystick's stick, bound to the directions for every profile.
+constexpr std::uint32_t kStickRight = 262, kStickUp = 263;
 
 // A script variable of an object, by name through its class's bases.
 template <class T>
@@ -237,6 +239,46 @@ TEST_F(SampleLevels, AHazardCostsOneLifeAndTheGoalEndsTheLevel) {
   Step(1);
   EXPECT_EQ(game::gameState, 3);
   EXPECT_TRUE(game::worldFrozen);
+}
+
+TEST_F(SampleLevels, UpALadderTheHeroStepsOffOntoThePlatform) {
+  Play(kMeadow);
+  const Ladder& ladder = kMeadowLadders[0];
+  const Platform& platform = kMeadowPlatforms[0];
+  ASSERT_GT(ladder.x, platform.minX);
+  static_cast<game::ClassPlayerCharacter&>(Hero()).PlaceWalker(ladder.x, ladder.bottomY + 2);
+  Step(10);  // falls the 2 units back onto the ground
+  ASSERT_EQ(HeroAt()[1], ladder.bottomY);
+  KEngine::input.OnKeyDown(kStickUp);
+  // Climbing kClimbSpeed a second from the bottom to the top, with a few
+  // frames for the key and the touch to take effect.
+  const int frames = int(std::ceil((ladder.topY - ladder.bottomY) / (kClimbSpeed * kDt))) + 5;
+  Step(frames / 2);
+  EXPECT_EQ(HeroAt()[0], ladder.x);
+  EXPECT_GT(HeroAt()[1], ladder.bottomY + 100);
+  EXPECT_LT(HeroAt()[1], ladder.topY);
+  Step(frames - frames / 2);
+  KEngine::input.ClearKeys();
+  Step(2);
+  EXPECT_EQ(HeroAt()[1], platform.topY);
+  EXPECT_EQ(VarOf<std::int32_t>(Hero(), "bWalker"), 1);
+}
+
+TEST_F(SampleLevels, FallingOntoTheRopeTheHeroHangsAndSlidesAlong) {
+  Play(kForest);
+  const Rope& rope = kForestRopes[0];
+  const float x = (rope.from.x + rope.to.x) / 2;
+  // Dropped in the air just under the rope, over the pit.
+  static_cast<game::ClassPlayerCharacter&>(Hero()).PlaceWalker(x, rope.from.y - kHangOffset);
+  Step(10);
+  // Hanging by the hands at the hold point (the rope sags a little under it).
+  EXPECT_NEAR(HeroAt()[0], x, 1.0f);
+  EXPECT_NEAR(HeroAt()[1], rope.from.y - kHangOffset, 30.0f);
+  EXPECT_EQ(VarOf<std::int32_t>(Hero(), "bWalker"), 0);
+  KEngine::input.OnKeyDown(kStickRight);
+  Step(61);  // one second of Right after the key's first frame
+  EXPECT_NEAR(HeroAt()[0], x + kRopeSpeed, 8.0f);
+  EXPECT_GT(HeroAt()[1], rope.from.y - kHangOffset - 30.0f);
 }
 
 }  // namespace
