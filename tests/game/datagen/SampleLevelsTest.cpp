@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "GameRig.h"
 #include "fennicks/datagen/SampleLevels.h"
@@ -28,6 +29,7 @@ namespace {
 
 using namespace fennicks::datagen::sample;
 namespace game = fennicks::game;
+namespace sample = fennicks::datagen::sample;
 using KEngine::KEntity;
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -145,6 +147,38 @@ TEST_F(SampleLevels, EachLoadsWithEveryObjectAndTheHeroAtItsStart) {
     }
     game::UnloadLevel();
   }
+}
+
+TEST_F(SampleLevels, TheLevelListNamesTheLevelsInOrderWithTheirCharactersAndCutScenes) {
+  ASSERT_EQ(game::levelList.size(), std::size(kLevels));
+  for (const Level* level : kLevels) {
+    const game::LevelEntry& e = game::levelList[std::size_t(level->index)];
+    EXPECT_EQ(e.file, level->file);
+    EXPECT_EQ(e.character, level->character);
+  }
+  EXPECT_EQ(game::levelList[0].cutscenesAtBegin, std::vector<std::string>{kIntroMovie});
+  EXPECT_EQ(game::levelList[2].cutscenesAtEnd, std::vector<std::string>{kOutroMovie});
+  EXPECT_EQ(game::levelList[2].flightSpeedMultiplier, kSkyFlightSpeedMultiplier);
+}
+
+TEST_F(SampleLevels, TheWorldMapHasAPinPerLevelAndThePathsBetweenThem) {
+  logBefore = rig.Log().size();
+  ASSERT_TRUE(game::StartLevel(kWorldMapFile, -1, -1, nullptr));
+  EXPECT_EQ(NewLog().find("rror"), std::string::npos) << NewLog();
+  EXPECT_FALSE(game::hero.IsAlive());
+  std::map<int, int> pins;
+  std::map<std::pair<int, int>, sample::Point> waypoints;
+  for (KEngine::KEntityPtr e = KEngine::KEntityList.Head(); KEntity* entity = e.Alive(); e = entity->listLink.next) {
+    if (IsA(*entity, "ClassWorldMapPin")) ++pins[VarOf<std::int32_t>(*entity, "levelNumber")];
+    if (IsA(*entity, "ClassWorldMapWaypoint"))
+      waypoints[{VarOf<std::int32_t>(*entity, "levelNumber"), VarOf<std::int32_t>(*entity, "waypointNumber")}] = {
+          entity->Position()[0], entity->Position()[1]};
+  }
+  EXPECT_EQ(pins, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}}));
+  ASSERT_EQ(waypoints.size(), std::size(kWorldMapPathTo2) + std::size(kWorldMapPathTo3));
+  const sample::Point first = waypoints[std::pair(2, 1)], last = waypoints[std::pair(3, 3)];
+  EXPECT_EQ(first.x, kWorldMapPathTo2[0].x);
+  EXPECT_EQ(last.y, kWorldMapPathTo3[2].y);
 }
 
 TEST_F(SampleLevels, TheRocketsBandComesFromItsHeightMarkers) {
