@@ -123,9 +123,9 @@ TEST_F(SampleLevels, EachLoadsWithEveryObjectAndTheHeroAtItsStart) {
     EXPECT_EQ(counts["ClassFlora"], int(level->flora.size()));
     EXPECT_EQ(counts["ClassStripe"], int(level->stripes.size()));
     EXPECT_EQ(counts["ClassStoryScript"], int(level->stories.size()));
-    EXPECT_EQ(counts["ClassLand"], int(level->ground.size() + level->platforms.size()));
+    // The ground, the platforms and the sky.
+    EXPECT_EQ(counts["ClassLand"], int(level->ground.size() + level->platforms.size()) + 1);
     EXPECT_EQ(counts["ClassLevelGoal"], 1);
-    EXPECT_EQ(counts["ClassBackground"], 1);
     // The height markers are used up by the level start.
     EXPECT_EQ(counts["ClassInfo_RocketHeightLimit"], 0);
     EXPECT_EQ(game::gameSession.artefactsTotal, int(level->artefacts.size()));
