@@ -91,7 +91,9 @@ std::string LevelFile(const sample::Level& level) {
   {
     const float m = 0.0f;
     TextObject sky = TextObject::OfClass("ClassLand", "Sky");
+    // The texture's bottom row (the light horizon) at the level's lowest y.
     sky.Set("Position", VecText(0, 0, kFar)).Set("Material", Quote(art::kSky));
+    sky.Set("TextureOffset", VecText(0, 1.0f - w.minY));
     sky.Raw(Contour({{w.minX - m, w.minY - m}, {w.maxX + m, w.minY - m}, {w.maxX + m, w.maxY + m}, {w.minX - m, w.maxY + m}}));
     objects.push_back(sky);
   }
