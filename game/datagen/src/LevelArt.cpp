@@ -69,10 +69,12 @@ Image GrassEdge() {
   return img;
 }
 
+// Tall, so that the gradient spans the height of a level before it repeats
+// (the levels map its bottom row to their lowest y); clouds in the middle.
 Image Sky() {
-  Image img(256, 256);
-  for (int y = 0; y < 256; ++y) img.FillRect(0, y, 256, 1, Mix(0xFF5AA0E8u, 0xFFCDE8F8u, float(y) / 255.0f));
-  for (auto [cx, cy] : {std::pair{60.0f, 60.0f}, {190.0f, 100.0f}, {120.0f, 170.0f}}) {
+  Image img(128, 2048);
+  for (int y = 0; y < 2048; ++y) img.FillRect(0, y, 128, 1, Mix(0xFF3A80D8u, 0xFFD8EEF8u, float(y) / 2047.0f));
+  for (auto [cx, cy] : {std::pair{30.0f, 700.0f}, {95.0f, 900.0f}, {60.0f, 1150.0f}}) {
     img.FillCircle(cx, cy, 16, 0xE0FFFFFFu);
     img.FillCircle(cx + 18, cy + 4, 13, 0xE0FFFFFFu);
     img.FillCircle(cx - 18, cy + 5, 11, 0xE0FFFFFFu);

@@ -19,7 +19,7 @@ using fixture::VecText;
 namespace sample = fennicks::datagen::sample;
 
 // Depths in the plane of play (1.0 up to 1.1): scenery behind, items in front.
-constexpr float kBehind = 1.0f, kScenery = 1.01f, kItems = 1.03f;
+constexpr float kFar = 0.95f, kBehind = 1.0f, kScenery = 1.01f, kItems = 1.03f;
 
 std::string Num(float v) {
   std::string s = std::to_string(v);
@@ -84,10 +84,19 @@ std::string LevelFile(const sample::Level& level) {
                         .Set("ScaleZ", "100")
                         .Set("Min", VecText(w.minX, w.minY))
                         .Set("Max", VecText(w.maxX, w.maxY)));
-  // The sky follows the camera (depth 0) and is fitted to the view.
-  objects.push_back(TextObject::OfClass("ClassBackground", "Background")
-                        .Set("Position", VecText(0, 0, 0))
-                        .Set("Material", Quote(art::kSky)));
+  // The sky: land that nothing collides with, a little behind the plane of
+  // play (it drifts slowly against the camera). A backdrop sprite would not
+  // do: sprites are drawn after all land, so it would hide the ground. It
+  // spans the level's bounds and no more, or the scene would not take it.
+  {
+    const float m = 0.0f;
+    TextObject sky = TextObject::OfClass("ClassLand", "Sky");
+    // The texture's bottom row (the light horizon) at the level's lowest y.
+    sky.Set("Position", VecText(0, 0, kFar)).Set("Material", Quote(art::kSky));
+    sky.Set("TextureOffset", VecText(0, 1.0f - w.minY));
+    sky.Raw(Contour({{w.minX - m, w.minY - m}, {w.maxX + m, w.minY - m}, {w.maxX + m, w.maxY + m}, {w.minX - m, w.maxY + m}}));
+    objects.push_back(sky);
+  }
   objects.push_back(Marker("ClassPlayerStart", "Start", level.heroStart));
   int n = 0;
   const float bottom = w.minY - 200.0f;

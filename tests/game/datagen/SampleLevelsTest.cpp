@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "GameRig.h"
 #include "fennicks/datagen/SampleLevels.h"
@@ -16,6 +17,7 @@
 #include "game/level/Level.h"
 #include "game/level/WorldFrame.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerCharacter.h"
 #include "kengine/input/KInput.h"
 #include "kengine/script/Program.h"
 #include "kengine/script/Thread.h"
@@ -27,10 +29,12 @@ namespace {
 
 using namespace fennicks::datagen::sample;
 namespace game = fennicks::game;
+namespace sample = fennicks::datagen::sample;
 using KEngine::KEntity;
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr std::uint32_t kStickRight = 262;  // bound to Right for every profile
+// The first joystick's stick, bound to the directions for every profile.
+constexpr std::uint32_t kStickRight = 262, kStickUp = 263;
 
 // A script variable of an object, by name through its class's bases.
 template <class T>
@@ -119,9 +123,9 @@ TEST_F(SampleLevels, EachLoadsWithEveryObjectAndTheHeroAtItsStart) {
     EXPECT_EQ(counts["ClassFlora"], int(level->flora.size()));
     EXPECT_EQ(counts["ClassStripe"], int(level->stripes.size()));
     EXPECT_EQ(counts["ClassStoryScript"], int(level->stories.size()));
-    EXPECT_EQ(counts["ClassLand"], int(level->ground.size() + level->platforms.size()));
+    // The ground, the platforms and the sky.
+    EXPECT_EQ(counts["ClassLand"], int(level->ground.size() + level->platforms.size()) + 1);
     EXPECT_EQ(counts["ClassLevelGoal"], 1);
-    EXPECT_EQ(counts["ClassBackground"], 1);
     // The height markers are used up by the level start.
     EXPECT_EQ(counts["ClassInfo_RocketHeightLimit"], 0);
     EXPECT_EQ(game::gameSession.artefactsTotal, int(level->artefacts.size()));
@@ -143,6 +147,38 @@ TEST_F(SampleLevels, EachLoadsWithEveryObjectAndTheHeroAtItsStart) {
     }
     game::UnloadLevel();
   }
+}
+
+TEST_F(SampleLevels, TheLevelListNamesTheLevelsInOrderWithTheirCharactersAndCutScenes) {
+  ASSERT_EQ(game::levelList.size(), std::size(kLevels));
+  for (const Level* level : kLevels) {
+    const game::LevelEntry& e = game::levelList[std::size_t(level->index)];
+    EXPECT_EQ(e.file, level->file);
+    EXPECT_EQ(e.character, level->character);
+  }
+  EXPECT_EQ(game::levelList[0].cutscenesAtBegin, std::vector<std::string>{kIntroMovie});
+  EXPECT_EQ(game::levelList[2].cutscenesAtEnd, std::vector<std::string>{kOutroMovie});
+  EXPECT_EQ(game::levelList[2].flightSpeedMultiplier, kSkyFlightSpeedMultiplier);
+}
+
+TEST_F(SampleLevels, TheWorldMapHasAPinPerLevelAndThePathsBetweenThem) {
+  logBefore = rig.Log().size();
+  ASSERT_TRUE(game::StartLevel(kWorldMapFile, -1, -1, nullptr));
+  EXPECT_EQ(NewLog().find("rror"), std::string::npos) << NewLog();
+  EXPECT_FALSE(game::hero.IsAlive());
+  std::map<int, int> pins;
+  std::map<std::pair<int, int>, sample::Point> waypoints;
+  for (KEngine::KEntityPtr e = KEngine::KEntityList.Head(); KEntity* entity = e.Alive(); e = entity->listLink.next) {
+    if (IsA(*entity, "ClassWorldMapPin")) ++pins[VarOf<std::int32_t>(*entity, "levelNumber")];
+    if (IsA(*entity, "ClassWorldMapWaypoint"))
+      waypoints[{VarOf<std::int32_t>(*entity, "levelNumber"), VarOf<std::int32_t>(*entity, "waypointNumber")}] = {
+          entity->Position()[0], entity->Position()[1]};
+  }
+  EXPECT_EQ(pins, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}}));
+  ASSERT_EQ(waypoints.size(), std::size(kWorldMapPathTo2) + std::size(kWorldMapPathTo3));
+  const sample::Point first = waypoints[std::pair(2, 1)], last = waypoints[std::pair(3, 3)];
+  EXPECT_EQ(first.x, kWorldMapPathTo2[0].x);
+  EXPECT_EQ(last.y, kWorldMapPathTo3[2].y);
 }
 
 TEST_F(SampleLevels, TheRocketsBandComesFromItsHeightMarkers) {
@@ -237,6 +273,46 @@ TEST_F(SampleLevels, AHazardCostsOneLifeAndTheGoalEndsTheLevel) {
   Step(1);
   EXPECT_EQ(game::gameState, 3);
   EXPECT_TRUE(game::worldFrozen);
+}
+
+TEST_F(SampleLevels, UpALadderTheHeroStepsOffOntoThePlatform) {
+  Play(kMeadow);
+  const Ladder& ladder = kMeadowLadders[0];
+  const Platform& platform = kMeadowPlatforms[0];
+  ASSERT_GT(ladder.x, platform.minX);
+  static_cast<game::ClassPlayerCharacter&>(Hero()).PlaceWalker(ladder.x, ladder.bottomY + 2);
+  Step(10);  // falls the 2 units back onto the ground
+  ASSERT_EQ(HeroAt()[1], ladder.bottomY);
+  KEngine::input.OnKeyDown(kStickUp);
+  // Climbing kClimbSpeed a second from the bottom to the top, with a few
+  // frames for the key and the touch to take effect.
+  const int frames = int(std::ceil((ladder.topY - ladder.bottomY) / (kClimbSpeed * kDt))) + 5;
+  Step(frames / 2);
+  EXPECT_EQ(HeroAt()[0], ladder.x);
+  EXPECT_GT(HeroAt()[1], ladder.bottomY + 100);
+  EXPECT_LT(HeroAt()[1], ladder.topY);
+  Step(frames - frames / 2);
+  KEngine::input.ClearKeys();
+  Step(2);
+  EXPECT_EQ(HeroAt()[1], platform.topY);
+  EXPECT_EQ(VarOf<std::int32_t>(Hero(), "bWalker"), 1);
+}
+
+TEST_F(SampleLevels, FallingOntoTheRopeTheHeroHangsAndSlidesAlong) {
+  Play(kForest);
+  const Rope& rope = kForestRopes[0];
+  const float x = (rope.from.x + rope.to.x) / 2;
+  // Dropped in the air just under the rope, over the pit.
+  static_cast<game::ClassPlayerCharacter&>(Hero()).PlaceWalker(x, rope.from.y - kHangOffset);
+  Step(10);
+  // Hanging by the hands at the hold point (the rope sags a little under it).
+  EXPECT_NEAR(HeroAt()[0], x, 1.0f);
+  EXPECT_NEAR(HeroAt()[1], rope.from.y - kHangOffset, 30.0f);
+  EXPECT_EQ(VarOf<std::int32_t>(Hero(), "bWalker"), 0);
+  KEngine::input.OnKeyDown(kStickRight);
+  Step(61);  // one second of Right after the key's first frame
+  EXPECT_NEAR(HeroAt()[0], x + kRopeSpeed, 8.0f);
+  EXPECT_GT(HeroAt()[1], rope.from.y - kHangOffset - 30.0f);
 }
 
 }  // namespace

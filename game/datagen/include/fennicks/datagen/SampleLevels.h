@@ -182,8 +182,10 @@ inline constexpr Artefact kMeadowArtefacts[] = {{{1000.0f, 440.0f}, 0}};
 inline constexpr Point kMeadowSecrets[] = {{3000.0f, 300.0f}};
 inline constexpr Hazard kMeadowHazards[] = {{{1500.0f, 0.0f}, {-40.0f, 0.0f, 40.0f, 30.0f}}};
 inline constexpr Hint kMeadowHints[] = {{{-100.0f, 0.0f, 100.0f, 200.0f}, "HINT_JUMP"},
-                                        {{300.0f, 0.0f, 460.0f, 200.0f}, "HINT_LADDER"}};
-inline constexpr Ladder kMeadowLadders[] = {{400.0f, 0.0f, 420.0f}};
+                                        {{360.0f, 0.0f, 480.0f, 200.0f}, "HINT_LADDER"}};
+// The ladder stands under the platform's left end: at its top the hero steps
+// off onto the platform.
+inline constexpr Ladder kMeadowLadders[] = {{540.0f, 0.0f, 420.0f}};
 inline constexpr Flora kMeadowFlora[] = {{{-800.0f, 0.0f}}, {{250.0f, 0.0f}}, {{1800.0f, 0.0f}}, {{3400.0f, 0.0f}}};
 inline constexpr Stripe kMeadowStripes[] = {{{-1000.0f, -60.0f}, {4200.0f, -60.0f}}};
 // The story moment waits near the end of the meadow: touching its box, the
