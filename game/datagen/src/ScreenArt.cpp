@@ -166,7 +166,8 @@ void AddScreenArt(FileSet& files) {
                      .Text() +
                  "\n";
   }
-  files["Data\\Materials\\Loading.mtl"] = materials;
+  // Beside the interface's other materials (AddArt writes the file first).
+  files["Data\\Materials\\Interface.mtl"] += materials;
 }
 
 }  // namespace fennicks::datagen

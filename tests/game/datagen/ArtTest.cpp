@@ -127,7 +127,7 @@ TEST(DataSetArt, TheAboutBillboardIsDxt1WithADarkPlateUnderTheKeyLine) {
 }
 
 TEST(DataSetArt, TheLoadingSketchesAreNamedMaterialsAndTheColourUncoversFromTheBottom) {
-  const std::string& materials = Data().at("Data\\Materials\\Loading.mtl");
+  const std::string& materials = Data().at("Data\\Materials\\Interface.mtl");
   for (int c = 1; c <= 5; ++c) {
     const std::string name = "Character_0" + std::to_string(c);
     SCOPED_TRACE(name);

@@ -38,8 +38,9 @@ class SampleMovie : public testing::Test {
     headless::UseRealClock();
   }
 
-  // Plays the movie to its end in 5 ms steps and keeps every picture shown.
-  std::vector<Frame> Play(const char* name, bool* hadSound) {
+  // Plays the movie, which must have sound, to its end in 5 ms steps and
+  // keeps every picture shown: one per frame drawn.
+  std::vector<Frame> Play(const char* name) {
     const fennicks::datagen::FileSet& files = SampleData();
     const auto path = scratch_.Path() / "movie.ogv";
     fixtures::WriteFileBytes(path, files.at(name));
@@ -49,7 +50,7 @@ class SampleMovie : public testing::Test {
       ADD_FAILURE() << "the decoder refuses " << name;
       return shown;
     }
-    *hadSound = decoder.HasSound();
+    EXPECT_TRUE(decoder.HasSound());
     EXPECT_TRUE(decoder.HasVideo());
     Frame texture(std::size_t(kTextureSide) * kTextureSide, 0);
     decoder.Preroll();
@@ -64,6 +65,7 @@ class SampleMovie : public testing::Test {
     decoder.Close();
     if (!shown.empty() && std::all_of(shown.front().begin(), shown.front().end(), [](auto p) { return p == 0; }))
       shown.erase(shown.begin());  // the texture before the first frame
+    EXPECT_EQ(shown.size(), std::size_t(movies::kMovieFrames));
     return shown;
   }
 
@@ -86,9 +88,7 @@ class SampleMovie : public testing::Test {
 TEST_F(SampleMovie, TheLevelListsIntroShowsTheFoxRunningOverTheMeadow) {
   using namespace movies::intro;
   EXPECT_STREQ(kFile, fennicks::datagen::sample::kIntroMovie);
-  bool sound = false;
-  const std::vector<Frame> frames = Play(kFile, &sound);
-  EXPECT_TRUE(sound);
+  const std::vector<Frame> frames = Play(kFile);
   ASSERT_EQ(frames.size(), std::size_t(movies::kMovieFrames));
   for (int k : {0, 30}) {
     SCOPED_TRACE(k);
@@ -105,9 +105,7 @@ TEST_F(SampleMovie, TheLevelListsIntroShowsTheFoxRunningOverTheMeadow) {
 TEST_F(SampleMovie, TheOutroShowsTheRocketRisingIntoTheNight) {
   using namespace movies::outro;
   EXPECT_STREQ(kFile, fennicks::datagen::sample::kOutroMovie);
-  bool sound = false;
-  const std::vector<Frame> frames = Play(kFile, &sound);
-  EXPECT_TRUE(sound);
+  const std::vector<Frame> frames = Play(kFile);
   ASSERT_EQ(frames.size(), std::size_t(movies::kMovieFrames));
   for (int k : {0, 30}) {
     SCOPED_TRACE(k);

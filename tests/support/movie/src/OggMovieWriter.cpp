@@ -292,7 +292,10 @@ void SaveFile(const std::filesystem::path& path, const std::vector<std::uint8_t>
 
 VideoSpec ColourFrames(int width, int height, int fps, double seconds) {
   static constexpr Yuv kCycle[] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {210, 16, 146}};
-  VideoSpec spec{width, height, fps, {}};
+  VideoSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.fps = fps;
   const int count = int(std::lround(seconds * fps));
   for (int i = 0; i < count; ++i) spec.frames.push_back(kCycle[i % 4]);
   return spec;
