@@ -204,3 +204,61 @@ TEST(Win32Joystick, ScriptedDevicesAnswerAsWinmmDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A captioned window at (10, 20), 100 x 100: frame 3 and caption 19, so its
+// client area of 94 x 75 starts at (13, 42) on the screen.
+TEST_F(Win32Headless, ThePointerFollowsMouseMessagesAndSetCursorPosMovesIt) {
+  HWND w = CreateWindowExA(0, "TestClass", "t", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 20, 100, 100, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  POINT p{5, 6};
+  ASSERT_TRUE(ClientToScreen(w, &p));
+  EXPECT_EQ(p.x, 18);
+  EXPECT_EQ(p.y, 48);
+  EXPECT_FALSE(ClientToScreen(w, nullptr));
+  EXPECT_FALSE(ClientToScreen(reinterpret_cast<HWND>(0x7777), &p));
+
+  POINT cursor{-1, -1};
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  EXPECT_EQ(cursor.x, 0);
+  EXPECT_EQ(cursor.y, 0);
+  EXPECT_FALSE(GetCursorPos(nullptr));
+
+  // The pointer moves when the program takes the user's move from its queue.
+  PostMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(30, 40));
+  GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 0);
+  MSG m{};
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 43);
+  EXPECT_EQ(cursor.y, 82);
+
+  // Setting it tells the window under it, in client coordinates.
+  ASSERT_TRUE(SetCursorPos(50, 60));
+  GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 50);
+  EXPECT_EQ(cursor.y, 60);
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, w);
+  EXPECT_EQ(m.message, WM_MOUSEMOVE);
+  EXPECT_EQ(GET_X_LPARAM(m.lParam), 37);
+  EXPECT_EQ(GET_Y_LPARAM(m.lParam), 18);
+  GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 50);
+
+  // Off the screen (1024 x 768) it stops at the edge; outside the window nothing is told.
+  ASSERT_TRUE(SetCursorPos(5000, -7));
+  GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 1023);
+  EXPECT_EQ(cursor.y, 0);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+
+  headless::Reset();
+  GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 0);
+}
+
+}  // namespace

@@ -202,3 +202,25 @@ TEST_F(Win32Sdl, WaitingTakesTheNextEventAndNoControllerMeansNoJoystick) {
 }
 
 }  // namespace
+
+namespace {
+
+// The client area starts at (13, 42) on the screen (frame 3, caption 19).
+TEST_F(Win32Sdl, SetCursorPosMovesThePointerInsideTheWindow) {
+  ASSERT_TRUE(SetCursorPos(113, 92));
+  Drain();
+  const std::vector<Seen> moves = Of(WM_MOUSEMOVE);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 100);
+  EXPECT_EQ(GET_Y_LPARAM(moves.back().lParam), 50);
+  POINT p{};
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 113);
+  EXPECT_EQ(p.y, 92);
+  POINT client{100, 50};
+  ASSERT_TRUE(ClientToScreen(window, &client));
+  EXPECT_EQ(client.x, 113);
+  EXPECT_EQ(client.y, 92);
+}
+
+}  // namespace

@@ -24,6 +24,7 @@
 #include "kengine/material/KMaterial.h"
 #include "kengine/sound/Sound.h"
 #include "kengine/sprite/Sprite.h"
+#include "windows.h"
 
 namespace fennicks::game {
 namespace {
@@ -76,6 +77,9 @@ bool IsProfileKey(std::uint32_t key) {
     if (k != kNoKey && std::uint32_t(k) == key) return true;
   return false;
 }
+
+// A position far off the screen (a hero far from the camera) stays a number.
+LONG PixelOf(float v) { return std::isfinite(v) ? LONG(std::clamp(v, -1.0e6f, 1.0e6f)) : 0; }
 
 float ViewWidth() { return camera.orthoWidth; }
 float ViewHeight() { return camera.orthoHeight; }
@@ -473,13 +477,16 @@ void HudScreen::OnKey(const KEngine::KeyEvent& event) {
 
 void HudScreen::OnMouseButtons(const KEngine::MouseState& before, const KEngine::MouseState& now) {
   if (gameSession.character == kRocket) {
-    // The pointer is held at the centre of the view; what it moved since steers the rocket.
-    if (ShownWithAncestors() && !worldFrozen) {
-      const float cx = float(guiWidth / 2), cy = float(guiHeight / 2);
+    // The pointer is held at the centre of the window; what it moved since steers the rocket.
+    RECT window{};
+    POINT cursor{};
+    if (ShownWithAncestors() && !worldFrozen && GetWindowRect(GetForegroundWindow(), &window) &&
+        GetCursorPos(&cursor)) {
+      const LONG cx = window.left + (window.right - window.left) / 2, cy = window.top + (window.bottom - window.top) / 2;
       const float vx = ViewWidth(), vy = ViewHeight();
-      rocketMouseImpulse.x += vx / float(guiWidth) * (float(now.x) - cx);
-      rocketMouseImpulse.y += vy / float(guiHeight) * (cy - float(now.y));
-      KEngine::input.SetMousePosition(guiWidth / 2, guiHeight / 2);
+      rocketMouseImpulse.x += vx / float(guiWidth) * float(cursor.x - cx);
+      rocketMouseImpulse.y += vy / float(guiHeight) * float(cy - cursor.y);
+      SetCursorPos(cx, cy);
     }
   } else {
     const bool differs = before.x != now.x || before.y != now.y || before.buttons[0] != now.buttons[0] ||
@@ -510,7 +517,9 @@ void HudScreen::AimWithMouse() {
       mousePos[0] = W / vw * (ox + vw / 2.0f) + mouseMoved[0];
       mousePos[1] = H / vh * (vh / 2.0f - oy) + mouseMoved[1];
       mouseMoved[0] = mouseMoved[1] = 0.0f;
-      KEngine::input.SetMousePosition(std::int32_t(mousePos[0]), std::int32_t(mousePos[1]));
+      POINT system{PixelOf(mousePos[0]), PixelOf(mousePos[1])};
+      KEngine::input.SetMousePosition(system.x, system.y);
+      if (ClientToScreen(GetForegroundWindow(), &system)) SetCursorPos(system.x, system.y);
       uiCursor->visible = true;
     }
     const float aim[2] = {camera.position.x + vw / W * mousePos[0] - vw / 2.0f,

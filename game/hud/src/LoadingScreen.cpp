@@ -225,7 +225,7 @@ void RegisterHudScreens() {
   };
   // The level passes the message's arguments undecoded; until it hands over
   // the variant list the text shows as it is.
-  hooks.hudShowMessage = [](const char* textId, const char*) { HudShowMessage(textId, {}); };
+  hooks.hudShowMessage = HudShowMessage;
   hooks.hudShowModalTip = [](const char* textId) { HudShowModalTip(textId); };
   hooks.hudShowTip = [](const char* textId) { HudShowTip(textId); };
   hooks.hudHideTip = [] { HudHideTip(); };

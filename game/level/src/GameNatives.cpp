@@ -9,6 +9,7 @@
 // here as well would free it twice.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "game/core/GameState.h"
 #include "game/core/Music.h"
@@ -16,6 +17,7 @@
 #include "game/core/Video.h"
 #include "game/level/GameNatives.h"
 #include "game/level/Level.h"
+#include "game/level/MessageArgs.h"
 #include "game/player/Player.h"
 #include "game/ui/GameUiRoot.h"
 #include "kengine/core/Log.h"
@@ -56,10 +58,13 @@ std::uint32_t FadeNative(KThread* t, KObject* owner) {
   return 8;
 }
 
+// The argument list first, then the text id.
 std::uint32_t HudShowMessageNative(KThread* t, KObject* owner) {
+  const std::byte* list = Arg(t, 1, 310);
   const KEngine::KString* id = KEngine::Script::NativeStringArg(t, 2);
-  const KEngine::KString* args = KEngine::Script::NativeStringArg(t, 1);
-  if (HasOwner(owner, 310) && levelHooks().hudShowMessage) levelHooks().hudShowMessage(Text(id), Text(args));
+  if (!HasOwner(owner, 310) || list == nullptr || !levelHooks().hudShowMessage) return 8;
+  const std::vector<MessageValue> values = ReadMessageArgs(KEngine::LoadWord<KEngine::ScriptWord>(list));
+  levelHooks().hudShowMessage(Text(id), values);
   return 8;
 }
 

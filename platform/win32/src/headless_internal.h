@@ -27,6 +27,10 @@ void ResetMessages();
 void ResetWinmm();
 // Tells the back-end, if any, that a top-level window changed.
 void NotifyChanged(HWND window);
+// The pointer headless: back to (0, 0), and moved by the mouse messages the
+// program takes from its queue (the user moving the mouse).
+void ResetCursor();
+void TrackMouseMessage(const MSG& message);
 // Drops the posted messages of a window that is being destroyed.
 void DropMessagesFor(HWND window);
 

@@ -111,7 +111,10 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;
     *msg = *it;
-    if (removeFlags & PM_REMOVE) s.queue.erase(it);
+    if (removeFlags & PM_REMOVE) {
+      s.queue.erase(it);
+      TrackMouseMessage(*msg);
+    }
     return TRUE;
   }
   if (!s.quitPending) return FALSE;

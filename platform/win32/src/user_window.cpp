@@ -407,6 +407,7 @@ namespace headless {
 void Reset() {
   ResetWindows();
   ResetMessages();
+  ResetCursor();
   ResetWinmm();
 }
 

@@ -99,6 +99,43 @@ class SdlBackend final : public win32::Backend {
     return true;
   }
 
+  // The pointer over one of our windows is read and moved inside it; elsewhere
+  // on the desktop.
+  bool CursorPosition(int& x, int& y) override {
+    if (!ok_) return false;
+    // Drivers without mouse focus (offscreen) still name the window of the last motion.
+    SDL_Window* over = SDL_GetMouseFocus();
+    if (over == nullptr) over = SDL_GetWindowFromID(pointerWindow_);
+    if (over != nullptr) {
+      for (auto& [hwnd, w] : windows_) {
+        win32::WindowState s;
+        if (w != over || !win32::GetWindowState(hwnd, s)) continue;
+        SDL_GetMouseState(&x, &y);
+        const SDL_Point at = ClientOrigin(s);
+        x += at.x;
+        y += at.y;
+        return true;
+      }
+    }
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+  }
+
+  bool WarpCursor(int x, int y) override {
+    if (!ok_) return false;
+    for (auto& [hwnd, w] : windows_) {
+      win32::WindowState s;
+      if (!win32::GetWindowState(hwnd, s) || !s.visible || s.iconic) continue;
+      const SDL_Point at = ClientOrigin(s);
+      if (x < at.x || y < at.y || x >= at.x + s.clientWidth || y >= at.y + s.clientHeight) continue;
+      SDL_WarpMouseInWindow(w, x - at.x, y - at.y);
+      pointerWindow_ = SDL_GetWindowID(w);
+      return true;
+    }
+    pointerWindow_ = 0;
+    return SDL_WarpMouseGlobal(x, y) == 0;
+  }
+
   UINT JoystickCount() override {
     Pump(false, 0);  // controllers arrive as events
     return UINT(controllers_.size());
@@ -240,7 +277,10 @@ class SdlBackend final : public win32::Backend {
       case SDL_KEYUP: Key(e.key); break;
       case SDL_TEXTINPUT: Text(e.text); break;
       case SDL_MOUSEMOTION:
-        if (HWND h = WindowOfEvent(e.motion.windowID)) PostMessageA(h, WM_MOUSEMOVE, Buttons(e.motion.state), Point(e.motion.x, e.motion.y));
+        if (HWND h = WindowOfEvent(e.motion.windowID)) {
+          if (SDL_Window* w = WindowOf(h)) pointerWindow_ = SDL_GetWindowID(w);
+          PostMessageA(h, WM_MOUSEMOVE, Buttons(e.motion.state), Point(e.motion.x, e.motion.y));
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -281,6 +321,7 @@ class SdlBackend final : public win32::Backend {
   bool pumping_ = false;
   bool applying_ = false;
   std::map<HWND, SDL_Window*> windows_;
+  Uint32 pointerWindow_ = 0;  // SDL id of the window the pointer last moved in
   std::vector<SDL_GameController*> controllers_;
 };
 

@@ -1,7 +1,6 @@
 #include "WorldMapWorld.h"
 
 #include "fixture/sprite/SpriteProgram.h"
-#include "fixtures/fs/PakWriter.h"
 #include "game/level/Level.h"
 #include "game/levelscreens/LevelScreenHooks.h"
 #include "game/objects/ObjectVar.h"
@@ -47,19 +46,10 @@ ProgramBuilder MapProgram() {
 }
 
 bool LoadMapScripts(const std::filesystem::path& folder) {
-  const std::vector<std::uint8_t> bytes = MapProgram().Build();
-  fixtures::WriteFileBytes(folder / "Scripts.prg", std::string(bytes.begin(), bytes.end()));
-  using namespace KEngine;
-  return LoadScripts(
-      [] {
-        RegisterBaseClassFactories();
-        RegisterMaterialClassFactories();
-        AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
-        AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
-        AddClassFactory("ClassWorldMapPin", &MakeNativeObject<KSprite>);
-        AddClassFactory("ClassWorldMapWaypoint", &MakeNativeObject<KSprite>);
-      },
-      nullptr);
+  return fixture::sprite::LoadSpriteScripts(folder, MapProgram(), [] {
+    KEngine::AddClassFactory("ClassWorldMapPin", &KEngine::MakeNativeObject<KEngine::KSprite>);
+    KEngine::AddClassFactory("ClassWorldMapWaypoint", &KEngine::MakeNativeObject<KEngine::KSprite>);
+  });
 }
 
 // The map's level start: the bounds, the camera as a level sets it, the markers.

@@ -37,6 +37,10 @@ class Backend {
   // to `timeoutMs` for one.
   virtual void Pump(bool wait, DWORD timeoutMs) = 0;
   virtual bool ScreenSize(int& width, int& height) = 0;
+  // The machine's pointer in screen coordinates; false leaves it to the
+  // headless record.
+  virtual bool CursorPosition(int& x, int& y) { return false; }
+  virtual bool WarpCursor(int x, int y) { return false; }
   // WinMM joysticks.
   virtual UINT JoystickCount() = 0;
   virtual MMRESULT JoystickCaps(UINT id, JOYCAPSA& caps) = 0;

@@ -195,6 +195,12 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// The system pointer in screen coordinates. SetCursorPos keeps it on the
+// screen; the window under it then receives WM_MOUSEMOVE.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+// From the client area's coordinates to the screen's.
+BOOL ClientToScreen(HWND window, POINT* point);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);

@@ -163,15 +163,20 @@ ProgramBuilder MakeSpriteProgram(bool touchEvents) {
 }
 
 bool LoadSpriteScripts(const std::filesystem::path& folder) {
-  const std::vector<std::uint8_t> bytes = MakeSpriteProgram().Build();
+  return LoadSpriteScripts(folder, MakeSpriteProgram(), nullptr);
+}
+
+bool LoadSpriteScripts(const std::filesystem::path& folder, ProgramBuilder program, void (*moreClasses)()) {
+  const std::vector<std::uint8_t> bytes = program.Build();
   fixtures::WriteFileBytes(folder / "Scripts.prg", std::string(bytes.begin(), bytes.end()));
   using namespace KEngine;
   return LoadScripts(
-      [] {
+      [moreClasses] {
         RegisterBaseClassFactories();
         RegisterMaterialClassFactories();
         AddClassFactory("ClassEntity", &MakeNativeObject<KEntity>);
         AddClassFactory("ClassSprite", &MakeNativeObject<KSprite>);
+        if (moreClasses != nullptr) moreClasses();
       },
       [] { RegisterTouchRecorder(); });
 }

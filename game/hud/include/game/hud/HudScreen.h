@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/hud/HudLabel.h"
+#include "game/level/MessageArgs.h"
 #include "game/ui/MenuWidgets.h"
 #include "game/ui/Quad.h"
 #include "game/ui/Screen.h"
@@ -151,16 +152,6 @@ void OpenLostLifeScreen(bool keyDelay);
 void OpenEndOfLevelScreen();
 void StartScoreBarEffect();
 
-// One value of a script message's argument list.
-struct MessageValue {
-  enum Kind : std::int32_t { kInt = 0, kFloat = 1, kString = 2 };
-  Kind kind = kInt;
-  std::int32_t i = 0;
-  float f = 0.0f;
-  std::string s;  // 8-bit text
-};
-inline constexpr std::size_t kMessageMaxValues = 256;
-inline constexpr std::size_t kMessageMaxLength = 1023;
 
 // The localised text of the id, or the id itself widened when it has none.
 KEngine::KUString LocalisedOrId(const char* textId);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
+#include "game/level/MessageArgs.h"
 #include "kengine/app/KApplication.h"
 #include "kengine/core/Vector.h"
 #include "kengine/world/Entity.h"
@@ -52,8 +54,8 @@ struct LevelHooks {
   std::function<void(bool)> openLostLife;
   // The HUD's character portrait after a switch; nothing when no HUD exists.
   std::function<void(std::int32_t character)> setHudCharacter;
-  // HUD natives #310, #314-#317, #320 (see Natives.h for the text ownership).
-  std::function<void(const char* textId, const char* arguments)> hudShowMessage;
+  // HUD natives #310, #314-#317, #320 (see GameNatives.h for the text ownership).
+  std::function<void(const char* textId, std::span<const MessageValue> arguments)> hudShowMessage;
   std::function<void(const char* textId)> hudShowModalTip;
   std::function<void(const char* textId)> hudShowTip;
   std::function<void()> hudHideTip;
