@@ -117,6 +117,11 @@ void GameDriver::CentrePointer() {
   pointer_ = MAKELPARAM(int(float(fennicks::game::guiWidth / 2) / uiRoot.ScaleX()),
                         int(float(fennicks::game::guiHeight / 2) / uiRoot.ScaleY()));
   Post(WM_MOUSEMOVE, 0, pointer_);
+  // The system cursor too, which the rocket's steering reads against the
+  // middle of the window.
+  RECT window;
+  if (GetWindowRect(rig_.Window(), &window))
+    SetCursorPos((window.left + window.right) / 2, (window.top + window.bottom) / 2);
   Step();
 }
 
