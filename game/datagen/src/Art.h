@@ -34,10 +34,33 @@ struct FaceMetrics {
 };
 FaceMetrics MeasureFace(const std::string& face, int pixelSize, std::u16string_view chars);
 
-// Adds the interface art, the UI materials, the sprite animations, the fonts
-// and the sounds and music to the set.
+// Soft-edged shapes; a panel is a rounded body inside a border `line` wide.
+void FillRoundRect(Image& image, float x, float y, float w, float h, float r, std::uint32_t argb);
+void FillTriangle(Image& image, float x0, float y0, float x1, float y1, float x2, float y2, std::uint32_t argb);
+void FillPanel(Image& image, float x, float y, float w, float h, float r, float line, std::uint32_t border,
+               std::uint32_t body);
+
+// A PNG file of 8-bit RGBA samples.
+std::string PngFile(const Image& image);
+// A DDS file of the image compressed as DXT1 (the sides multiples of 4).
+std::string DdsDxt1File(const Image& image);
+
+// The colour scaled by k, alpha kept.
+std::uint32_t Shade(std::uint32_t argb, float k);
+// A round fox-like face, 256 x 320; closed eyes for the blinking picture.
+Image Portrait(std::uint32_t color, bool blinking);
+// One colour per character: Hollis, Marigold, Tamsin, Rudy.
+inline constexpr std::uint32_t kCharacterColors[4] = {0xFFE07A2Cu, 0xFFD9B31Au, 0xFF3C9D5Au, 0xFF4A6FD0u};
+// A sprite animation of one clip from frames of one size, side by side on one texture.
+std::string AnimationFile(const std::vector<Image>& frames, int frameRate);
+
+// Adds the interface art, the UI materials, the sprite animations, the fonts,
+// the sounds and music and the cut-scene movies to the set.
 void AddArt(FileSet& files);
+void AddHudArt(FileSet& files);
+void AddScreenArt(FileSet& files);
 void AddFonts(FileSet& files);
 void AddSounds(FileSet& files);
+void AddMovies(FileSet& files);
 
 }  // namespace fennicks::datagen

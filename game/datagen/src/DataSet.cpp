@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Art.h"
+#include "SampleLevelFiles.h"
 #include "fixture/TextObjectWriter.h"
 #include "fixtures/fs/PakWriter.h"
 
@@ -11,15 +12,6 @@ namespace {
 
 constexpr std::string_view kDataPrefix = "Data\\";
 
-// A level file the list can name; its contents come with the level issue.
-std::string LevelFile(const char* name) {
-  using fixture::TextObject;
-  return fixture::ObjectFile({TextObject::OfClass("ClassLevelInfo", name)
-                                  .Set("ScaleZ", "100")
-                                  .Set("Min", "( -2000 ; -1000 )")
-                                  .Set("Max", "( 2000 ; 1000 )")});
-}
-
 }  // namespace
 
 FileSet MakeDataSet() {
@@ -27,12 +19,12 @@ FileSet MakeDataSet() {
   files["Scripts.prg"] = MakeScriptProgram();
   files["Data\\Settings.xml"] = MakeSettingsXml();
   files["Data\\Levels.xml"] = MakeLevelsXml();
-  files["Data\\Levels\\meadow.lvl"] = LevelFile("Meadow");
-  files["Data\\Levels\\worldmap.lvl"] = LevelFile("WorldMap");
+  AddSampleLevels(files);
   files["Data\\Locals\\English.txt"] = MakeEnglishTexts();
   AddArt(files);
   AddFonts(files);
   AddSounds(files);
+  AddMovies(files);
   return files;
 }
 

@@ -8,12 +8,6 @@
 #include "fixture/sprite/SaWriter.h"
 
 namespace fennicks::datagen {
-namespace {
-
-constexpr const char* kUi = "Data\\Gfx\\Ui\\";
-
-// One colour per character: Hollis, Marigold, Tamsin, Rudy.
-constexpr std::uint32_t kCharacterColors[4] = {0xFFE07A2Cu, 0xFFD9B31Au, 0xFF3C9D5Au, 0xFF4A6FD0u};
 
 std::uint32_t Shade(std::uint32_t argb, float k) {
   std::uint32_t out = argb & 0xFF000000u;
@@ -24,19 +18,6 @@ std::uint32_t Shade(std::uint32_t argb, float k) {
   return out;
 }
 
-// A tile that repeats without seams: soft diagonal bands.
-Image Background(std::uint32_t color) {
-  Image img(256, 256);
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) {
-      const float band = 0.5f + 0.5f * std::sin(float(x + y) * 3.14159265f / 32.0f);
-      img.At(x, y) = Shade(color, 0.35f + 0.15f * band);
-    }
-  for (int k = 0; k < 4; ++k) img.FillCircle(32.0f + 64 * k, 32.0f + 64 * ((k * 3) % 4), 6, 0x30FFFFFFu);
-  return img;
-}
-
-// A round fox-like face; closed eyes for the blinking picture.
 Image Portrait(std::uint32_t color, bool blinking) {
   Image img(256, 320);
   img.FillCircle(128, 200, 110, Shade(color, 0.6f));
@@ -51,6 +32,38 @@ Image Portrait(std::uint32_t color, bool blinking) {
     }
   }
   img.FillCircle(128, 195, 9, 0xFF202020u);
+  return img;
+}
+
+std::string AnimationFile(const std::vector<Image>& frames, int frameRate) {
+  fixture::sprite::SaFile file;
+  const int w = frames.front().width, h = frames.front().height;
+  file.textures.push_back({std::uint16_t(w * int(frames.size())), std::uint16_t(h)});
+  fixture::sprite::SaClip clip("Idle", std::uint16_t(frameRate));
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    fixture::sprite::SaFrame f =
+        fixture::sprite::SolidFrame(0, std::uint16_t(w * int(k)), 0, std::uint16_t(w), std::uint16_t(h), 0);
+    f.pixels = frames[k].pixels;
+    clip.frames.push_back(f);
+  }
+  file.clips.push_back(clip);
+  const std::vector<std::uint8_t> bytes = fixture::sprite::BuildSa(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+namespace {
+
+constexpr const char* kUi = "Data\\Gfx\\Ui\\";
+
+// A tile that repeats without seams: soft diagonal bands.
+Image Background(std::uint32_t color) {
+  Image img(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const float band = 0.5f + 0.5f * std::sin(float(x + y) * 3.14159265f / 32.0f);
+      img.At(x, y) = Shade(color, 0.35f + 0.15f * band);
+    }
+  for (int k = 0; k < 4; ++k) img.FillCircle(32.0f + 64 * k, 32.0f + 64 * ((k * 3) % 4), 6, 0x30FFFFFFu);
   return img;
 }
 
@@ -127,20 +140,14 @@ Image Bubble() {
 
 // A two-frame icon: a shape that pulses.
 std::string IconAnimation(std::uint32_t color) {
-  fixture::sprite::SaFile file;
-  file.textures.push_back({64, 32});
-  fixture::sprite::SaClip clip("Idle", 4);
+  std::vector<Image> frames;
   for (int frame = 0; frame < 2; ++frame) {
     Image img(32, 32);
     img.FillCircle(16, 16, frame == 0 ? 12.0f : 14.0f, color);
     img.FillCircle(16, 16, 5, 0xFFFFFFFFu);
-    fixture::sprite::SaFrame f = fixture::sprite::SolidFrame(0, std::uint16_t(32 * frame), 0, 32, 32, 0);
-    f.pixels = img.pixels;
-    clip.frames.push_back(f);
+    frames.push_back(img);
   }
-  file.clips.push_back(clip);
-  const std::vector<std::uint8_t> bytes = fixture::sprite::BuildSa(file);
-  return std::string(bytes.begin(), bytes.end());
+  return AnimationFile(frames, 4);
 }
 
 }  // namespace
@@ -192,6 +199,8 @@ void AddArt(FileSet& files) {
       texture("mtlUiFadeAlphaMask", "FadeMask.tga"),
       texture("mtlSlider", "Slider.tga"),
   });
+  AddHudArt(files);
+  AddScreenArt(files);
 }
 
 }  // namespace fennicks::datagen

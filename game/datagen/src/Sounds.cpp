@@ -1,12 +1,14 @@
 // Sound effects and music: short Ogg Vorbis tunes written by libsndfile.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Art.h"
+#include "Synth.h"
 #include "fixtures/sound/SoundFileWriter.h"
 
 namespace fennicks::datagen {
@@ -14,25 +16,13 @@ namespace {
 
 constexpr int kRate = 22050;
 
-// Notes (Hz, seconds) played one after another with a soft attack and decay.
-std::vector<std::int16_t> Tune(std::initializer_list<std::pair<double, double>> notes, double volume) {
-  std::vector<std::int16_t> out;
-  for (const auto& [hz, seconds] : notes) {
-    const int n = int(seconds * kRate);
-    for (int i = 0; i < n; ++i) {
-      const double t = double(i) / kRate;
-      const double envelope = std::min(1.0, t * 50) * std::exp(-3.0 * t / seconds);
-      const double v = hz > 0 ? std::sin(2 * M_PI * hz * t) + 0.3 * std::sin(4 * M_PI * hz * t) : 0.0;
-      out.push_back(std::int16_t(std::lround(volume * envelope * v / 1.3 * 32767)));
-    }
-  }
-  return out;
-}
-
-std::string OggBytes(const std::vector<std::int16_t>& samples) {
+std::string OggBytes(const std::vector<float>& samples) {
+  std::vector<std::int16_t> pcm(samples.size());
+  std::transform(samples.begin(), samples.end(), pcm.begin(),
+                 [](float v) { return std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); });
   const std::filesystem::path tmp =
       std::filesystem::temp_directory_path() / ("fennicks-datagen-" + std::to_string(getpid()) + ".ogg");
-  fixtures::WriteSamples(tmp, fixtures::SoundFormat::OggVorbis, kRate, 1, samples);
+  fixtures::WriteSamples(tmp, fixtures::SoundFormat::OggVorbis, kRate, 1, pcm);
   std::ifstream in(tmp, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
@@ -40,20 +30,40 @@ std::string OggBytes(const std::vector<std::int16_t>& samples) {
   return bytes.str();
 }
 
+std::string Effect(std::initializer_list<Note> notes, double volume) { return OggBytes(Tune(notes, volume, kRate)); }
+
 }  // namespace
 
 void AddSounds(FileSet& files) {
-  files["Data\\Sound\\menu_click.ogg"] = OggBytes(Tune({{880, 0.08}}, 0.5));
-  files["Data\\Sound\\menu_blow.ogg"] = OggBytes(Tune({{440, 0.06}, {660, 0.1}}, 0.4));
-  files["Data\\Sound\\pickup_artefact.ogg"] = OggBytes(Tune({{660, 0.08}, {880, 0.08}, {1320, 0.2}}, 0.5));
+  const std::string sound = "Data\\Sound\\";
+  // The interface's and the HUD's.
+  files[sound + "menu_click.ogg"] = Effect({{880, 0.08}}, 0.5);
+  files[sound + "menu_blow.ogg"] = Effect({{440, 0.06}, {660, 0.1}}, 0.4);
+  files[sound + "help.ogg"] = Effect({{784, 0.1}, {1046.5, 0.25}}, 0.4);
+  files[sound + "pickup_artefact.ogg"] = Effect({{660, 0.08}, {880, 0.08}, {1320, 0.2}}, 0.5);
+  files[sound + "pickup_life.ogg"] = Effect({{523.3, 0.08}, {659.3, 0.08}, {784, 0.08}, {1046.5, 0.3}}, 0.5);
+  // For the levels' scripts.
+  files[sound + "jump.ogg"] = Effect({{392, 0.05}, {587.3, 0.1}}, 0.4);
+  files[sound + "coin.ogg"] = Effect({{1318.5, 0.05}, {1760, 0.15}}, 0.4);
+  files[sound + "coin_big.ogg"] = Effect({{1046.5, 0.05}, {1318.5, 0.05}, {1760, 0.2}}, 0.45);
+  files[sound + "secret.ogg"] = Effect({{587.3, 0.1}, {740, 0.1}, {880, 0.1}, {1174.7, 0.3}}, 0.4);
+  files[sound + "hurt.ogg"] = Effect({{220, 0.08}, {164.8, 0.2}}, 0.5);
+  files[sound + "lost_life.ogg"] = Effect({{392, 0.15}, {311.1, 0.15}, {261.6, 0.4}}, 0.5);
+  files[sound + "level_complete.ogg"] = Effect({{523.3, 0.12}, {659.3, 0.12}, {784, 0.12}, {1046.5, 0.5}}, 0.5);
+
+  const std::string music = "Data\\Music\\";
   // C major, then A minor, F and G: a calm loop for the menus.
-  files["Data\\Music\\MainMenu.ogg"] = OggBytes(Tune({{261.6, 0.4}, {329.6, 0.4}, {392.0, 0.4}, {329.6, 0.4},
-                                                        {220.0, 0.4}, {261.6, 0.4}, {329.6, 0.4}, {261.6, 0.4},
-                                                        {174.6, 0.4}, {220.0, 0.4}, {261.6, 0.4}, {220.0, 0.4},
-                                                        {196.0, 0.4}, {246.9, 0.4}, {293.7, 0.4}, {246.9, 0.4}},
-                                                       0.3));
-  files["Data\\Music\\Map.ogg"] = OggBytes(Tune({{293.7, 0.3}, {370.0, 0.3}, {440.0, 0.3}, {370.0, 0.3}}, 0.3));
-  files["Data\\Music\\Meadow.ogg"] = OggBytes(Tune({{392.0, 0.25}, {440.0, 0.25}, {493.9, 0.25}, {587.3, 0.5}}, 0.3));
+  files[music + "MainMenu.ogg"] =
+      Effect({{261.6, 0.4}, {329.6, 0.4}, {392.0, 0.4}, {329.6, 0.4}, {220.0, 0.4}, {261.6, 0.4}, {329.6, 0.4},
+              {261.6, 0.4}, {174.6, 0.4}, {220.0, 0.4}, {261.6, 0.4}, {220.0, 0.4}, {196.0, 0.4}, {246.9, 0.4},
+              {293.7, 0.4}, {246.9, 0.4}},
+             0.3);
+  files[music + "Map.ogg"] = Effect({{293.7, 0.3}, {370.0, 0.3}, {440.0, 0.3}, {370.0, 0.3}}, 0.3);
+  // One tune per sample level.
+  files[music + "Meadow.ogg"] = Effect({{392.0, 0.25}, {440.0, 0.25}, {493.9, 0.25}, {587.3, 0.5}}, 0.3);
+  files[music + "Forest.ogg"] =
+      Effect({{220.0, 0.3}, {261.6, 0.3}, {329.6, 0.3}, {293.7, 0.3}, {246.9, 0.3}, {196.0, 0.6}}, 0.3);
+  files[music + "Sky.ogg"] = Effect({{523.3, 0.2}, {587.3, 0.2}, {659.3, 0.2}, {784.0, 0.2}, {880.0, 0.4}}, 0.3);
 }
 
 }  // namespace fennicks::datagen

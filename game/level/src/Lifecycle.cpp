@@ -143,7 +143,9 @@ void ExchangeCoins(std::int32_t column) {
 void PutEntitiesIntoScene() {
   KEngine::KEntityPtr it = KEngine::KEntityList.head;
   while (KEngine::KEntity* e = it.Alive()) {
-    if (entityClass.Matches(*e)) e->SetSceneRecursive(levelRoot.get());
+    // A coin the exchange replaced is destroyed but not yet purged: it must
+    // neither be drawn nor spawn (its OnSpawn would count it a second time).
+    if (!e->destroyed && entityClass.Matches(*e)) e->SetSceneRecursive(levelRoot.get());
     KEngine::KEntityListType::Advance(it);
   }
 }

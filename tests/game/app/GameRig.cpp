@@ -4,9 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "ForwardingDevice.h"
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
 #include "game/core/GameState.h"
+#include "game/player/PlayerClasses.h"
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Log.h"
 #include "kengine/font/KFont.h"
@@ -28,45 +30,17 @@ HMODULE Plugin() {
 }
 
 // The plug-in's device with the mode list scripted.
-class ScriptedDevice final : public RenderDevice {
+class ScriptedDevice final : public ForwardingDevice {
  public:
-  ScriptedDevice(RenderDevice* inner, const DeviceScript& script) : inner_(inner), script_(script) {}
-  const char* GetInfo(std::int32_t what) override { return inner_->GetInfo(what); }
-  std::int32_t GetModeCount() override { return script_.modeCount >= 0 ? script_.modeCount : inner_->GetModeCount(); }
+  ScriptedDevice(RenderDevice* inner, const DeviceScript& script) : ForwardingDevice(inner), script_(script) {}
+  std::int32_t GetModeCount() override {
+    return script_.modeCount >= 0 ? script_.modeCount : ForwardingDevice::GetModeCount();
+  }
   bool GetMode(std::int32_t index, KVideoMode* mode) override {
-    return !script_.refuseMode && inner_->GetMode(index, mode);
+    return !script_.refuseMode && ForwardingDevice::GetMode(index, mode);
   }
-  bool Init(KAppParams* params, const char* logPath) override { return inner_->Init(params, logPath); }
-  void Release() override {
-    inner_->Release();
-    delete this;
-  }
-  void Update(float seconds) override { inner_->Update(seconds); }
-  bool SetMode(std::int32_t w, std::int32_t h, std::int32_t d, std::int32_t z, std::int32_t f) override {
-    return inner_->SetMode(w, h, d, z, f);
-  }
-  bool IsFullscreen() override { return inner_->IsFullscreen(); }
-  void SetGamma(float gamma) override { inner_->SetGamma(gamma); }
-  void Render(Camera* c, RenderLayers* l, RenderSettings* s, KUnknownPtr<RenderViewport> v, RenderOverlay* o) override {
-    inner_->Render(c, l, s, std::move(v), o);
-  }
-  KUnknownPtr<RenderViewport> CreateViewport(KAppParams* params) override { return inner_->CreateViewport(params); }
-  KUnknownPtr<RenderTexture> CreateTexture(std::int32_t w, std::int32_t h, std::int32_t f, std::int32_t u,
-                                           std::int32_t z) override {
-    return inner_->CreateTexture(w, h, f, u, z);
-  }
-  KUnknownPtr<RenderTexture> LoadTexture(const char* name) override { return inner_->LoadTexture(name); }
-  KUnknownPtr<RenderMaterial> CreateMaterial(std::int32_t kind, const RenderMaterialDesc* desc) override {
-    return inner_->CreateMaterial(kind, desc);
-  }
-  KUnknownPtr<RenderGeometry> CreateGeometry(std::int32_t k, std::int32_t v, std::int32_t t, std::int32_t f,
-                                             std::int32_t z) override {
-    return inner_->CreateGeometry(k, v, t, f, z);
-  }
-  void GetStats(RenderStats* stats) override { inner_->GetStats(stats); }
 
  private:
-  RenderDevice* inner_;
   DeviceScript script_;
 };
 
@@ -161,6 +135,7 @@ void GameRig::Stop() {
   Script::program.Reset();
   KEntity::ForgetProgram();
   KSprite::ForgetProgram();
+  fennicks::game::ForgetPlayerClasses();
   fennicks::game::ClearLevelList();
 }
 

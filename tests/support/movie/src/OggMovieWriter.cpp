@@ -105,21 +105,27 @@ class TheoraWriter {
   void WriteFrames(std::vector<TimedPage>& pages, int& order) {
     const int cw = frameWidth_ / 2, ch = frameHeight_ / 2;
     std::vector<std::uint8_t> y(std::size_t(frameWidth_) * frameHeight_), u(std::size_t(cw) * ch), v(u.size());
-    for (std::size_t i = 0; i < spec_.frames.size(); ++i) {
-      const Yuv c = spec_.frames[i];
-      std::fill(y.begin(), y.end(), c.y);
-      std::fill(u.begin(), u.end(), c.u);
-      std::fill(v.begin(), v.end(), c.v);
-      if (spec_.textured)
-        for (int row = 0; row < frameHeight_; ++row)
-          for (int col = 0; col < frameWidth_; ++col)
-            y[std::size_t(row) * frameWidth_ + col] =
-                std::uint8_t(c.y + ((col * 3 + row * 5 + int(i) * 7) ^ (col * row + int(i) * 13)) % 64);
+    const bool pictures = !spec_.pictures.empty();
+    const std::size_t count = pictures ? spec_.pictures.size() : spec_.frames.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (pictures) {
+        FillPlanes(spec_.pictures[i], y, u, v);
+      } else {
+        const Yuv c = spec_.frames[i];
+        std::fill(y.begin(), y.end(), c.y);
+        std::fill(u.begin(), u.end(), c.u);
+        std::fill(v.begin(), v.end(), c.v);
+        if (spec_.textured)
+          for (int row = 0; row < frameHeight_; ++row)
+            for (int col = 0; col < frameWidth_; ++col)
+              y[std::size_t(row) * frameWidth_ + col] =
+                  std::uint8_t(c.y + ((col * 3 + row * 5 + int(i) * 7) ^ (col * row + int(i) * 13)) % 64);
+      }
       th_ycbcr_buffer planes = {{frameWidth_, frameHeight_, frameWidth_, y.data()},
                                 {cw, ch, cw, u.data()},
                                 {cw, ch, cw, v.data()}};
       if (th_encode_ycbcr_in(encoder_, planes) != 0) throw std::runtime_error("theora encoder refused a frame");
-      const bool last = i + 1 == spec_.frames.size();
+      const bool last = i + 1 == count;
       ogg_packet packet;
       while (th_encode_packetout(encoder_, last ? 1 : 0, &packet) > 0) {
         stream_.Put(packet);
@@ -131,6 +137,30 @@ class TheoraWriter {
   }
 
  private:
+  // The picture into the encoder's planes; the padding repeats the last row and column.
+  void FillPlanes(const std::vector<Yuv>& picture, std::vector<std::uint8_t>& y, std::vector<std::uint8_t>& u,
+                  std::vector<std::uint8_t>& v) const {
+    const int w = spec_.width, h = spec_.height;
+    if (picture.size() != std::size_t(w) * std::size_t(h)) throw std::runtime_error("a picture of the wrong size");
+    auto at = [&](int col, int row) -> const Yuv& {
+      return picture[std::size_t(std::min(row, h - 1)) * std::size_t(w) + std::size_t(std::min(col, w - 1))];
+    };
+    for (int row = 0; row < frameHeight_; ++row)
+      for (int col = 0; col < frameWidth_; ++col) y[std::size_t(row) * frameWidth_ + col] = at(col, row).y;
+    const int cw = frameWidth_ / 2;
+    for (int row = 0; row < frameHeight_ / 2; ++row)
+      for (int col = 0; col < cw; ++col) {
+        int su = 0, sv = 0;
+        for (int k = 0; k < 4; ++k) {
+          const Yuv& p = at(2 * col + (k & 1), 2 * row + (k >> 1));
+          su += p.u;
+          sv += p.v;
+        }
+        u[std::size_t(row) * cw + col] = std::uint8_t((su + 2) / 4);
+        v[std::size_t(row) * cw + col] = std::uint8_t((sv + 2) / 4);
+      }
+  }
+
   const VideoSpec& spec_;
   Stream stream_;
   th_enc_ctx* encoder_ = nullptr;
@@ -262,7 +292,10 @@ void SaveFile(const std::filesystem::path& path, const std::vector<std::uint8_t>
 
 VideoSpec ColourFrames(int width, int height, int fps, double seconds) {
   static constexpr Yuv kCycle[] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {210, 16, 146}};
-  VideoSpec spec{width, height, fps, {}};
+  VideoSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.fps = fps;
   const int count = int(std::lround(seconds * fps));
   for (int i = 0; i < count; ++i) spec.frames.push_back(kCycle[i % 4]);
   return spec;

@@ -1,0 +1,43 @@
+// The first sample level alone, from the main menu: the hero walks, jumps,
+// collects, loses a life and reaches the goal; where it stands, the score and
+// the camera after so many frames follow from the level's layout. Then the
+// end-of-level screen and the world map.
+#include <gtest/gtest.h>
+
+#include "FrameThinning.h"
+#include "FrontEnd.h"
+#include "GameDriver.h"
+#include "GameRig.h"
+#include "LevelRun.h"
+#include "LoopbackSound.h"
+#include "game/core/Profiles.h"
+#include "game/screens/MainMenuScreen.h"
+
+namespace e2e {
+namespace {
+
+using namespace fennicks::game;
+
+TEST(LevelPlay, TheMeadowFromTheMainMenuToTheWorldMap) {
+  LoopbackSound sound;
+  gametest::GameRig rig;
+  GameDriver game(rig);
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  DrawEveryNthLevelFrame(kLevelDrawInterval);
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  // Hollis, normal: coins count once.
+  ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, u"Walker", 0, 1));
+  ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
+  // Jump on K as in the whole game, where the controls page binds it.
+  currentProfile->jump2 = kKeyJump;
+  game.Click(GameDriver::Find<MainMenuScreen>()->Button(MainMenuScreen::kItemNewGame));
+  ASSERT_NE(EnterLevel(game, 0), nullptr);
+  RunTotals run;
+  ASSERT_NO_FATAL_FAILURE(PlayMeadow(game, run));
+  // Normal difficulty: 3 + 2 small coins, 2 big ones and the secret.
+  EXPECT_EQ(run.score, 5 * 10 + 2 * 50 + 250);
+  ASSERT_NO_FATAL_FAILURE(FinishLevel(game, run, false));
+}
+
+}  // namespace
+}  // namespace e2e
