@@ -81,14 +81,8 @@ void HorizontalRope(Kit& k, std::uint32_t c) {
         a.CallNative(kRopeAttach, {Arg{heroPos}, Arg{Global(std::int32_t(heroPos.field) + 4)}});
       },
       [&] {
-        Label notLeft = a.NewLabel(), notRight = a.NewLabel();
         a.Emit(Op::FMul, step, Kit::FrameTime(), ImmF(sample::kRopeSpeed));
-        UnlessBit(k, actions, kLeft, scratch, notLeft);
-        a.Emit(Op::FSub, bodyPos, bodyPos, step);
-        a.Bind(notLeft);
-        UnlessBit(k, actions, kRight, scratch, notRight);
-        a.Emit(Op::FAdd, bodyPos, bodyPos, step);
-        a.Bind(notRight);
+        Nudge(k, actions, kLeft, kRight, scratch, bodyPos, step);
       },
       [&] { a.CallNative(kRopeDetach); });
 }
@@ -104,27 +98,16 @@ void RopeLadder(Kit& k, std::uint32_t c) {
       k, c, kRopeLadder, k.Var(c, "pendulumXY"),
       [&] { a.CallNative(kRopeLadderGrab, {Arg{k.Glob("gHangXY"), 8}, Arg{ImmF(0.0f)}}); },
       [&] {
-        Label notUp = a.NewLabel(), notDown = a.NewLabel(), notLeft = a.NewLabel(), notRight = a.NewLabel(),
-              low = a.NewLabel();
+        Label low = a.NewLabel();
         a.Emit(Op::FMul, step, Kit::FrameTime(), ImmF(sample::kClimbSpeed));
-        UnlessBit(k, actions, kUp, scratch, notUp);
-        a.Emit(Op::FSub, r, r, step);
-        a.Bind(notUp);
-        UnlessBit(k, actions, kDown, scratch, notDown);
-        a.Emit(Op::FAdd, r, r, step);
-        a.Bind(notDown);
+        Nudge(k, actions, kUp, kDown, scratch, r, step);
         // Never above the pivot's first rung.
         a.Emit(Op::FLt, scratch, r, ImmF(20.0f));
         a.JumpIfFalse(scratch, low);
         a.Emit(Op::Move, r, ImmF(20.0f));
         a.Bind(low);
         a.Emit(Op::Move, force, ImmF(0.0f));
-        UnlessBit(k, actions, kLeft, scratch, notLeft);
-        a.Emit(Op::Move, force, ImmF(-kSwingForce));
-        a.Bind(notLeft);
-        UnlessBit(k, actions, kRight, scratch, notRight);
-        a.Emit(Op::Move, force, ImmF(kSwingForce));
-        a.Bind(notRight);
+        Nudge(k, actions, kLeft, kRight, scratch, force, ImmF(kSwingForce));
       },
       [&] {
         a.Emit(Op::Move, force, ImmF(0.0f));

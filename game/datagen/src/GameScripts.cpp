@@ -34,6 +34,17 @@ void UnlessBit(Kit& k, Operand value, std::int32_t bit, Operand scratch, Label s
   k.a.JumpIfFalse(scratch, skip);
 }
 
+void Nudge(Kit& k, Operand actions, std::int32_t less, std::int32_t more, Operand scratch, Operand value,
+           Operand amount) {
+  Label notLess = k.a.NewLabel(), notMore = k.a.NewLabel();
+  UnlessBit(k, actions, less, scratch, notLess);
+  k.a.Emit(Op::FSub, value, value, amount);
+  k.a.Bind(notLess);
+  UnlessBit(k, actions, more, scratch, notMore);
+  k.a.Emit(Op::FAdd, value, value, amount);
+  k.a.Bind(notMore);
+}
+
 void FindHero(Kit& k, Operand hero, Operand name, Operand scratch, Label none) {
   k.a.CallNative(kFindEntity, {Arg{name}}, hero);
   k.a.Emit(Op::RefToBool, scratch, hero);

@@ -23,6 +23,10 @@ void AddClimbBehaviour(Kit& k, std::uint32_t cls);
 // Small pieces of code the families share.
 // Jumps to `skip` unless the int at `value` has the bit.
 void UnlessBit(Kit& k, Operand value, std::int32_t bit, Operand scratch, Label skip);
+// value -= amount with the `less` bit of the actions, value += amount with
+// the `more` bit (both: no change); floats.
+void Nudge(Kit& k, Operand actions, std::int32_t less, std::int32_t more, Operand scratch, Operand value,
+           Operand amount);
 // The object's reference to the hero "MainHero" into `hero` (a TObject
 // variable), found through `name` (a string variable holding that name);
 // jumps to `none` when there is no hero.

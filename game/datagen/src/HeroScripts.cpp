@@ -255,17 +255,11 @@ void CharacterState(Kit& k, std::uint32_t c) {
   // there, off at the bottom with Down, off anywhere with Jump.
   a.Bind(ladder);
   {
-    Label notUp = a.NewLabel(), notDown = a.NewLabel(), belowTop = a.NewLabel(), aboveBottom = a.NewLabel(),
-          stay = a.NewLabel();
+    Label belowTop = a.NewLabel(), aboveBottom = a.NewLabel(), stay = a.NewLabel();
     a.Emit(Op::Move, clip, Imm(kClimb));
     a.Emit(Op::Move, Field(pos, 0), climbX);
     a.Emit(Op::FMul, f1, dt, ImmF(sample::kClimbSpeed));
-    UnlessBit(k, actions, kUp, t0, notUp);
-    a.Emit(Op::FAdd, Field(pos, 1), Field(pos, 1), f1);
-    a.Bind(notUp);
-    UnlessBit(k, actions, kDown, t0, notDown);
-    a.Emit(Op::FSub, Field(pos, 1), Field(pos, 1), f1);
-    a.Bind(notDown);
+    Nudge(k, actions, kDown, kUp, t0, Field(pos, 1), f1);
     a.Emit(Op::FLt, t0, Field(pos, 1), climbTop);
     a.JumpIfTrue(t0, belowTop);
     // Over the top: stand on what lies under the ladder's top.
