@@ -126,7 +126,11 @@ class Device final : public KEngine::RenderDevice {
       log_.Line("SetMode %d x %d failed: %s", width, height, SDL_GetError());
       return false;
     }
-    if (window_ != nullptr) SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (window_ != nullptr) {
+      // Sized first, so that a desktop that refuses full screen still shows the whole mode.
+      if (fullscreen) SDL_SetWindowSize(window_, width, height);
+      SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     fullscreen_ = fullscreen;
     width_ = static_cast<std::uint32_t>(width);
     height_ = static_cast<std::uint32_t>(height);
