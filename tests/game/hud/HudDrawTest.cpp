@@ -1,6 +1,8 @@
 // The HUD's panels at the draw calls the layout rules give: atlas regions in
 // texels of the 256 x 256 atlas, the score bar's nine-slice, the letterbox of
 // cinematic moments, the artefact frames and the arrow kept inside the view.
+#include <climits>
+#include <string_view>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -226,3 +228,13 @@ TEST_F(HudWorld, TipPanelAndPortraitRiseWithTheArtefactPanel) {
 
 }  // namespace
 }  // namespace hud_test
+
+TEST(ArtefactIcons, IndexesOutsideTheIconRangeHaveNoIcon) {
+  // The icons run 0-28; anything else in a hero's "Artefacts" shows an empty slot.
+  for (std::int32_t index : {-1, 29, 1000, INT32_MIN, INT32_MAX}) EXPECT_EQ(fennicks::game::FindArtefactIcon(index), nullptr) << index;
+  for (std::int32_t index : {0, 14, 28}) {
+    const fennicks::game::ArtefactIcon* icon = fennicks::game::FindArtefactIcon(index);
+    ASSERT_NE(icon, nullptr) << index;
+    EXPECT_NE(std::string_view(icon->animation).find(".sa"), std::string_view::npos);
+  }
+}
