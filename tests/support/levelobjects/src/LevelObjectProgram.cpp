@@ -46,20 +46,6 @@ std::uint32_t Var(ClassDesc& c, const char* name, std::uint8_t type, std::uint32
   return c.AddVar(v);
 }
 
-// A class deriving from `base`, its instance data after the base's, with no
-// variables, functions or states of its own yet.
-ClassDesc Derived(const ProgramBuilder& b, std::uint32_t base, const char* name) {
-  ClassDesc c = b.classes[base];
-  c.name = name;
-  c.base = base;
-  c.vars.clear();
-  c.funcs.clear();
-  c.states.clear();
-  c.initialState = 0;
-  c.constructor = 0;
-  return c;
-}
-
 // Only a class's own constructor runs: it makes the holders of every string
 // variable up its chain.
 void AddConstructor(ProgramBuilder& b, ClassDesc& c, std::vector<std::uint32_t> strings) {
@@ -94,17 +80,17 @@ void AddLevelObjectClasses(ProgramBuilder& b) {
   l.flipVertical = VarOffset(b, sprite, "bFlipVertical");
   const std::uint32_t tag = VarOffset(b, sprite, "Tag");
 
-  ClassDesc ladder = Derived(b, sprite, "ClassLadder");
+  ClassDesc ladder = b.Derived(sprite, "ClassLadder");
   l.ladder.wayPoints = Var(ladder, "WayPoints", TVec2, 0);
   l.ladder.ready = Var(ladder, "bReady", TInt);
   AddConstructor(b, ladder, {tag, l.material});
   const std::uint32_t ladderIndex = b.AddClass(ladder);
 
-  ClassDesc vertical = Derived(b, ladderIndex, "ClassVertLadder");
+  ClassDesc vertical = b.Derived(ladderIndex, "ClassVertLadder");
   AddConstructor(b, vertical, {tag, l.material});
   b.AddClass(vertical);
 
-  ClassDesc ropeLadder = Derived(b, ladderIndex, "ClassRopeLadder");
+  ClassDesc ropeLadder = b.Derived(ladderIndex, "ClassRopeLadder");
   l.ropeLadder.ropeMaterial = Var(ropeLadder, "ropeMaterial", TString);
   l.ropeLadder.length = Var(ropeLadder, "length", TFloat);
   l.ropeLadder.pendulumR = Var(ropeLadder, "pendulumR", TFloat);
@@ -119,7 +105,7 @@ void AddLevelObjectClasses(ProgramBuilder& b) {
   AddNativeCall(b, ropeLadder, "DampSwing", kSlotDampSwing, 402);
   b.AddClass(ropeLadder);
 
-  ClassDesc rope = Derived(b, ladderIndex, "ClassHorizontalRope");
+  ClassDesc rope = b.Derived(ladderIndex, "ClassHorizontalRope");
   l.rope.ropeMaterial = Var(rope, "ropeMaterial", TString);
   l.rope.length = Var(rope, "length", TFloat);
   l.rope.bodyPos = Var(rope, "bodyPos", TFloat);
@@ -132,14 +118,14 @@ void AddLevelObjectClasses(ProgramBuilder& b) {
   AddNativeCall(b, rope, "DetachBody", kSlotDetachBody, 411);
   b.AddClass(rope);
 
-  ClassDesc flora = Derived(b, sprite, "ClassFlora");
+  ClassDesc flora = b.Derived(sprite, "ClassFlora");
   l.flora.swingPart = Var(flora, "swingPart", TFloat);
   l.flora.swingAmplitude = Var(flora, "swingAmplitude", TFloat);
   l.flora.swingFrequency = Var(flora, "swingFrequency", TFloat);
   AddConstructor(b, flora, {tag, l.material});
   b.AddClass(flora);
 
-  ClassDesc stripe = Derived(b, entity, "ClassStripe");
+  ClassDesc stripe = b.Derived(entity, "ClassStripe");
   l.stripe.position = VarOffset(b, entity, "Position");
   l.stripe.color = VarOffset(b, entity, "Color");
   l.stripe.material = Var(stripe, "Material", TString);

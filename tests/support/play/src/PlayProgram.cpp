@@ -42,19 +42,6 @@ std::uint32_t Var(ClassDesc& c, const char* name, std::uint8_t type) {
 
 Operand S(std::uint32_t at) { return Self(static_cast<std::int32_t>(at)); }
 
-// A class deriving from `base` with no members of its own yet.
-ClassDesc Derived(const ProgramBuilder& b, std::uint32_t base, const char* name) {
-  ClassDesc c = b.classes[base];
-  c.name = name;
-  c.base = base;
-  c.vars.clear();
-  c.funcs.clear();
-  c.states.clear();
-  c.initialState = 0;
-  c.constructor = 0;
-  return c;
-}
-
 // Only a class's own constructor runs: it makes the holders of its strings.
 void Constructor(ProgramBuilder& b, ClassDesc& c, std::initializer_list<std::uint32_t> strings) {
   Assembler& a = b.code;
@@ -221,17 +208,17 @@ ProgramBuilder MakePlayProgram() {
   hero.initialState = kPlayState;
 
   const std::uint32_t entity = IndexOf(b, "ClassEntity");
-  ClassDesc info = Derived(b, entity, "ClassLevelInfo");
+  ClassDesc info = b.Derived(entity, "ClassLevelInfo");
   p.levelInfoMin = Var(info, "Min", TVec2);
   p.levelInfoMax = Var(info, "Max", TVec2);
   Constructor(b, info, {spriteVars.tag});
   b.AddClass(info);
 
-  ClassDesc marker = Derived(b, entity, "ClassInfo_RocketHeightLimit");
+  ClassDesc marker = b.Derived(entity, "ClassInfo_RocketHeightLimit");
   Constructor(b, marker, {spriteVars.tag});
   b.AddClass(marker);
 
-  ClassDesc land = Derived(b, entity, "ClassLand");
+  ClassDesc land = b.Derived(entity, "ClassLand");
   p.landMaterial = Var(land, "Material", TString);
   p.landOccluder = Var(land, "bOccluder", TBool);
   p.landPlatform = Var(land, "bPlatform", TBool);

@@ -26,17 +26,6 @@ std::uint32_t ClassIndex(const ProgramBuilder& b, const std::string& name) {
   return 0;
 }
 
-// A class derived from `base`: it holds the base's data and slots.
-ClassDesc Derived(const char* name, const ProgramBuilder& b, std::uint32_t base) {
-  ClassDesc c;
-  c.name = name;
-  c.base = base;
-  c.dataSize = b.classes[base].dataSize;
-  c.functionSlots = b.classes[base].functionSlots;
-  c.stateSlots = b.classes[base].stateSlots;
-  return c;
-}
-
 std::uint32_t Var(ClassDesc& c, const char* name, std::uint8_t type, std::uint32_t count = 1,
                   std::int32_t resizeSlot = -1) {
   VarDesc v;
@@ -115,7 +104,7 @@ void AddPlayerClasses(ProgramBuilder& b) {
   PlayerLayout& v = playerVars;
   const std::uint32_t spriteIndex = ClassIndex(b, "ClassSprite");
 
-  ClassDesc p = Derived("ClassPlayer", b, spriteIndex);
+  ClassDesc p = b.Derived(spriteIndex, "ClassPlayer");
   v.lifes = Var(p, "Lifes", TInt);
   v.actions = Var(p, "Actions", TInt);
   v.maxHealth = Var(p, "MaxHealth", TFloat);
@@ -148,7 +137,7 @@ void AddPlayerClasses(ProgramBuilder& b) {
   a.Return(8);
   const std::uint32_t playerIndex = b.AddClass(p);
 
-  ClassDesc ch = Derived("ClassPlayerCharacter", b, playerIndex);
+  ClassDesc ch = b.Derived(playerIndex, "ClassPlayerCharacter");
   v.ducking = Var(ch, "bDucking", TInt);
   v.walkerFlag = Var(ch, "bWalker", TInt);
   v.walkerPosition = Var(ch, "vWalkerPosition", TVec2);
@@ -162,7 +151,7 @@ void AddPlayerClasses(ProgramBuilder& b) {
   WalkState(ch, a);
   b.AddClass(ch);
 
-  ClassDesc r = Derived("ClassPlayerRocket", b, playerIndex);
+  ClassDesc r = b.Derived(playerIndex, "ClassPlayerRocket");
   v.spectator = Var(r, "bSpectator", TInt);
   v.movingSpeedModifier = Var(r, "movingSpeedModifier", TFloat);
   v.accelerationFactor = Var(r, "fAccelerationFactor", TFloat);
@@ -178,7 +167,7 @@ void AddPlayerClasses(ProgramBuilder& b) {
   a.Return(0);
   b.AddClass(r);
 
-  ClassDesc s = Derived("ClassStoryScript", b, spriteIndex);
+  ClassDesc s = b.Derived(spriteIndex, "ClassStoryScript");
   v.runOrder = Var(s, "runOrder", TInt);
   v.detachCameraOnX = Var(s, "detachCameraOnX", TBool);
   v.detachCameraOnY = Var(s, "detachCameraOnY", TBool);

@@ -217,6 +217,16 @@ std::uint32_t ProgramBuilder::String(const std::string& text) {
   return static_cast<std::uint32_t>(strings_.size() - 1);
 }
 
+ClassDesc ProgramBuilder::Derived(std::uint32_t base, const char* name) const {
+  ClassDesc c;
+  c.name = name;
+  c.base = base;
+  c.dataSize = classes.at(base).dataSize;
+  c.functionSlots = classes.at(base).functionSlots;
+  c.stateSlots = classes.at(base).stateSlots;
+  return c;
+}
+
 std::uint32_t ProgramBuilder::AddClass(ClassDesc desc) {
   classes.push_back(std::move(desc));
   return static_cast<std::uint32_t>(classes.size() - 1);

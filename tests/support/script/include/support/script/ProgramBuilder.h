@@ -181,6 +181,9 @@ class ProgramBuilder {
   // Class 0 is the program class; it exists from the start.
   ClassDesc& Program() { return classes[0]; }
   std::uint32_t AddClass(ClassDesc desc);
+  // A class deriving from `base`: its instance data and slots follow the
+  // base's, with no variables, functions or states of its own yet.
+  ClassDesc Derived(std::uint32_t base, const char* name) const;
   ClassDesc& Class(std::uint32_t index) { return classes.at(index); }
   std::uint32_t AddStruct(StructDesc desc);
   std::uint32_t AddEnum(EnumDesc desc);
