@@ -277,16 +277,16 @@ std::string MakeLevelsXml() {
   xml += std::string("  <Level file=\"") + kMeadow.file +
          "\" character=\"Hollis\" itemsSet=\"Hollis\" music=\"Data\\Music\\Meadow.ogg\" isWorldBegin=\"1\">\n"
          "    <CutsceneAtBegin file=\"" + sample::kIntroMovie + "\"/>\n"
-         "    <Info textId=\"LI_MEADOW\" image=\"Data\\Gfx\\Ui\\FrameLevelInfo.tga\"/>\n"
+         "    <Info textId=\"LI_MEADOW\" image=\"Data\\Gfx\\Ui\\Info\\Coins.tga\"/>\n"
          "  </Level>\n";
   xml += std::string("  <Level file=\"") + kForest.file +
          "\" character=\"Hollis\" itemsSet=\"Marigold\" music=\"Data\\Music\\Forest.ogg\">\n"
-         "    <Info textId=\"LI_FOREST\" image=\"Data\\Gfx\\Ui\\FrameLevelInfo.tga\"/>\n"
+         "    <Info textId=\"LI_FOREST\" image=\"Data\\Gfx\\Ui\\Info\\Rope.tga\"/>\n"
          "  </Level>\n";
   xml += std::string("  <Level file=\"") + kSky.file + "\" character=\"Rocket\" flightSpeedMultiplier=\"" +
          Num(sample::kSkyFlightSpeedMultiplier) +
          "\" music=\"Data\\Music\\Sky.ogg\" isWorldEnd=\"1\">\n"
-         "    <Info textId=\"LI_SKY\" image=\"Data\\Gfx\\Ui\\FrameLevelInfo.tga\"/>\n"
+         "    <Info textId=\"LI_SKY\" image=\"Data\\Gfx\\Ui\\Info\\Rocket.tga\"/>\n"
          "    <CutsceneAtEnd file=\"" + sample::kOutroMovie + "\"/>\n"
          "  </Level>\n";
   return xml + "</Levels>\n";
