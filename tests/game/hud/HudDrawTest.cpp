@@ -1,11 +1,11 @@
 // The HUD's panels at the draw calls the layout rules give: atlas regions in
 // texels of the 256 x 256 atlas, the score bar's nine-slice, the letterbox of
 // cinematic moments, the artefact frames and the arrow kept inside the view.
-#include <climits>
-#include <string_view>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <string_view>
 
 #include "HudWorld.h"
 #include "game/core/GameState.h"
