@@ -1,5 +1,12 @@
 # Shared build rules: warnings, sanitizers, and helpers for tests, benchmarks and fuzzers.
 
+# ccache speeds rebuilds where it is installed; a fresh clone builds correctly without it.
+find_program(FENNICKS_CCACHE ccache)
+if(FENNICKS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${FENNICKS_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${FENNICKS_CCACHE})
+endif()
+
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Several rules depend on exact single-precision steps and on how NaN compares.
 add_compile_options(-fno-fast-math)
