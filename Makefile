@@ -1,23 +1,26 @@
 # Every target does its own set-up first, so a fresh machine needs nothing else.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup test unit fuzz bench run clean
+.PHONY: setup build-test test unit fuzz bench run clean
 
 setup:
 	bash scripts/setup
 
-# Builds and runs the tests under the sanitizers, then runs every fuzz target briefly.
+# One clang build under the sanitizers makes the test programs and the fuzz
+# targets from the same libraries; the tests run, then every fuzz target briefly.
 test: unit fuzz
 
-unit: setup
+build-test: setup
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
-	ctest --preset test -j $(JOBS)
 
-fuzz: setup
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
-	bash scripts/fuzz
+# Each test program is one process; test-report prints one line per test.
+unit: build-test
+	rm -rf build/test/test-results
+	ctest --preset test -j $(JOBS); status=$$?; python3 scripts/test-report build/test/test-results || status=1; exit $$status
+
+fuzz: build-test
+	bash scripts/fuzz build/test/fuzz-bin
 
 # libsquish spreads whole images over OpenMP threads; one thread keeps texmo_bench's comparison fair.
 bench: setup

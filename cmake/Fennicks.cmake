@@ -11,7 +11,9 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Several rules depend on exact single-precision steps and on how NaN compares.
 add_compile_options(-fno-fast-math)
 
-if(FENNICKS_SANITIZE)
+# Tests and fuzz targets share one build: with both on, the libraries carry the
+# fuzzer's coverage hooks too, and only fuzz targets link the fuzzer's main.
+if(FENNICKS_SANITIZE OR FENNICKS_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
@@ -20,8 +22,7 @@ if(FENNICKS_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "The fuzz build needs clang")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Adds a subdirectory for the folder itself (when it has a CMakeLists.txt) and for
@@ -44,19 +45,50 @@ function(fennicks_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# fennicks_add_test(name SOURCES a.cpp b.cpp LIBS x y [LOCK resource])
-# LOCK keeps the program's tests from running beside others that take the same
-# resource (ctest's RESOURCE_LOCK).
+# fennicks_add_test(name SOURCES a.cpp b.cpp LIBS x y [LOCK resource] [EACH] [SHARDS n]
+#                   [ENVIRONMENT VAR=value ...])
+# A test program runs as one process (sanitizer start-up is paid once, not per
+# test), in n shards when SHARDS is given; GoogleTest writes one XML file per
+# process under test-results/, which scripts/test-report turns into one line per
+# test. EACH keeps one process per test, for suites whose tests need a fresh
+# process. LOCK keeps the program's tests from running beside others that take
+# the same resource (ctest's RESOURCE_LOCK).
+set(FENNICKS_TEST_RESULTS ${CMAKE_BINARY_DIR}/test-results)
 function(fennicks_add_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "LOCK;SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(props)
   if(ARG_LOCK)
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-                         PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
-  else()
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+    list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
   endif()
+  if(ARG_EACH)
+    if(ARG_ENVIRONMENT)
+      list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${props})
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${name})
+    set(env ${ARG_ENVIRONMENT})
+    if(ARG_SHARDS GREATER 1)
+      set(test ${name}.${shard})
+      list(APPEND env GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard})
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_output=xml:${FENNICKS_TEST_RESULTS}/${test}.xml
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A whole program under the sanitizers on a busy machine takes minutes, not seconds.
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1500 ${props})
+    if(env)
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+    endif()
+  endforeach()
 endfunction()
 
 # fennicks_add_bench(name SOURCES a.cpp LIBS x y)

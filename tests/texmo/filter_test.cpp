@@ -53,7 +53,8 @@ TEST_F(FilterTest, AveragesRoundDown) {
 // smaller than half rounded up. Every write stays inside its level (each level is an
 // exactly sized buffer) and every read inside the level above.
 TEST_F(FilterTest, OddSizesStayInsideTheLevels) {
-  for (auto [w, h] : {std::pair{3u, 3u}, {5u, 3u}, {7u, 1u}, {1u, 5u}, {9u, 6u}}) {
+  for (auto [w0, h0] : {std::pair{3u, 3u}, {5u, 3u}, {7u, 1u}, {1u, 5u}, {9u, 6u}}) {
+    const UINT w = w0, h = h0;  // clang 14 lambdas cannot capture structured bindings
     for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5}) {
       TextureHolder t(device.device, w, h, 0, format);
       for (UINT y = 0; y < h; ++y)
