@@ -64,9 +64,12 @@ wine::HGDIOBJ PELLAR_SelectObject(wine::DC* dc, wine::HGDIOBJ handle);
 BOOL PELLAR_DeleteObject(wine::HGDIOBJ handle);
 BOOL PELLAR_CreateBitmap(wine::HBITMAP bitmap);
 LONG PELLAR_BitmapBits(wine::HBITMAP bitmap, void* buffer, LONG count, WORD flags);
-// `pitch`: the row size the caller asks for (0: the natural one).
+// The pixels are the bytes of the file mapping `section` at `offset` when a
+// section is given, else `memory` when given (the caller keeps it alive), else
+// the driver's own. `pitch`: the row size the caller asks for (0: the
+// DWORD-aligned row); it must hold a row. Null on failure.
 wine::HBITMAP PELLAR_CreateDIBSection(wine::DC* dc, const wine::BITMAPINFO* info, UINT usage, void** bits,
-                                      HANDLE section, DWORD offset, DWORD pitch);
+                                      HANDLE section, DWORD offset, DWORD pitch, void* memory = nullptr);
 INT PELLAR_SetDIBitsToDevice(wine::DC* dc, INT xDest, INT yDest, DWORD cx, DWORD cy, INT xSrc, INT ySrc,
                              UINT startScan, UINT lines, LPCVOID bits, const wine::BITMAPINFO* info, UINT colourUse);
 
