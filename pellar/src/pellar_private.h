@@ -92,8 +92,6 @@ void PELLAR_ShowStartupWindow();
 void PELLAR_HideStartupWindow();
 void PELLAR_RecreateCursorImage();
 BOOL PELLAR_ToggleFullscreenMode();
-BOOL PELLAR_MinimizeFromFullscreen();
-void PELLAR_RestoreToFullscreen();
 void PELLAR_Restart3DView();
 SDL_Surface* PELLAR_SetVideoMode();
 BOOL PELLAR_InContentView();
