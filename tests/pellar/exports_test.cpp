@@ -182,6 +182,7 @@ TEST_F(ExportsTest, EveryEntryIsFoundByNameAndByItsOrdinal) {
   EXPECT_EQ(wine::GetProcAddress(module, wine::MAKEINTRESOURCEA(80)), nullptr);
   EXPECT_EQ(wine::GetProcAddress(module, "PELLAR_Init"), nullptr);  // the entry point is no export
   EXPECT_EQ(wine::GetProcAddress(module, "lock_pellar"), nullptr);
+  EXPECT_EQ(wine::GetProcAddress(module, "SDL_Init"), nullptr);  // the driver's dependency, not the driver
   EXPECT_TRUE(wine::FreeLibrary(module));
   EXPECT_FALSE(wine::FreeLibrary(module));
   EXPECT_EQ(wine::LoadLibraryA("no-such-driver"), nullptr);

@@ -96,7 +96,15 @@ void* GetProcAddress(HMODULE handle, LPCSTR name) {
     if (word == 0 || word > module->exports->count) return nullptr;
     return module->exports->entries[word - 1].address;
   }
-  return dlsym(module->library, name);
+  // dlsym also searches the libraries the module depends on; an export is
+  // only what the module itself defines.
+  void* address = dlsym(module->library, name);
+  Dl_info where{}, home{};
+  if (address == nullptr || dladdr(address, &where) == 0 || dladdr(module->exports, &home) == 0 ||
+      where.dli_fbase != home.dli_fbase) {
+    return nullptr;
+  }
+  return address;
 }
 
 BOOL FreeLibrary(HMODULE handle) {
