@@ -1,5 +1,5 @@
-// The driver's entry points as the host's gdi32 and user32 call them. The host
-// exports each under the name without the PELLAR_ prefix.
+// The driver's entry points as the host's gdi32 and user32 call them. The driver
+// exports each under its name without the PELLAR_ prefix (exports.cpp).
 #pragma once
 #include "wine/clipboard.h"
 #include "wine/gdi.h"
