@@ -2,6 +2,8 @@
 // under its own name with C linkage (the link's export list keeps only these
 // and the table below), and the table of ordinals 1 to 79 with the module's
 // entry point for the host's loader.
+#include <iterator>
+
 #include "pellar_private.h"
 #include "wine/loader.h"
 
