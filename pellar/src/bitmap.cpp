@@ -1,11 +1,13 @@
 // Pixel stores of bitmaps: an SDL surface per device-dependent bitmap and DIB
 // section, DIB bits, colour tables and the DIB record.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "pellar_private.h"
 #include "wine/debug.h"
+#include "wine/memory.h"
 
 WINE_DEFAULT_DEBUG_CHANNEL(pellar);
 
@@ -39,7 +41,8 @@ DWORD ReadDword(const void* base, std::size_t offset) {
 // The masks of a DIB header: BI_BITFIELDS masks follow the first 40 bytes (they
 // are inside a version 4 or 5 header).
 Masks DibMasks(const wine::BITMAPINFO* info, int depth, DWORD compression) {
-  const bool fields = compression == wine::BI_BITFIELDS && info->bmiHeader.biSize >= sizeof(wine::BITMAPINFOHEADER);
+  const bool fields = info != nullptr && compression == wine::BI_BITFIELDS &&
+                      info->bmiHeader.biSize >= sizeof(wine::BITMAPINFOHEADER);
   if (depth == 15 || depth == 16) {
     return fields ? Masks{ReadDword(info, 40), ReadDword(info, 44), ReadDword(info, 48)}
                   : Masks{0x7C00, 0x03E0, 0x001F};
@@ -141,54 +144,112 @@ LONG PELLAR_BitmapBits(wine::HBITMAP handle, void* buffer, LONG count, WORD flag
   return static_cast<LONG>(copied);
 }
 
+namespace {
+
+// Where a DIB section's pixels live besides the SDL surface: a view of the
+// caller's file mapping, or a block of our own for a row size SDL would not pick.
+struct SectionMemory {
+  BYTE* bits = nullptr;
+  void* view = nullptr;
+  void* own = nullptr;
+  void Release() {
+    if (view) wine::UnmapViewOfFile(view);
+    std::free(own);
+    *this = {};
+  }
+};
+
+// The bytes at `offset` of the section, `bytes` long, or nothing when the
+// mapping does not hold them.
+bool MapSection(HANDLE section, DWORD offset, std::int64_t bytes, SectionMemory* memory) {
+  const DWORD base = offset - offset % wine::kAllocationGranularity;
+  const std::int64_t length = bytes + (offset - base);
+  if (length <= 0) return false;
+  void* view = wine::MapViewOfFile(section, wine::FILE_MAP_WRITE | wine::FILE_MAP_READ, 0, base,
+                                   static_cast<std::size_t>(length));
+  if (view == nullptr) return false;
+  memory->view = view;
+  memory->bits = static_cast<BYTE*>(view) + (offset - base);
+  return true;
+}
+
+}  // namespace
+
 wine::HBITMAP PELLAR_CreateDIBSection(wine::DC* dc, const wine::BITMAPINFO* info, UINT usage, void** bitsOut,
-                                      HANDLE section, DWORD offset, DWORD pitch) {
+                                      HANDLE section, DWORD offset, DWORD pitch, void* memory) {
   LONG width = 0, height = 0;
   WORD depth = 0, compression = 0;
-  if (info == nullptr || wine::DIB_GetBitmapInfo(&info->bmiHeader, &width, &height, &depth, &compression) < 0) {
+  if (dc == nullptr || info == nullptr ||
+      wine::DIB_GetBitmapInfo(&info->bmiHeader, &width, &height, &depth, &compression) < 0) {
     return nullptr;
   }
   wine::HBITMAP handle = wine::CreateDIBitmap(dc->hSelf, &info->bmiHeader, 0, nullptr, info, usage);
   if (handle == nullptr) return nullptr;
   auto* bmp = reinterpret_cast<wine::BITMAPOBJ*>(wine::GDI_GetObjPtr(handle, wine::BITMAP_MAGIC));
   if (bmp == nullptr) return nullptr;
+  SectionMemory store;
+  auto fail = [&]() -> wine::HBITMAP {
+    wine::GDI_ReleaseObj(handle);
+    wine::DeleteObject(handle);
+    store.Release();
+    return nullptr;
+  };
 
-  if (depth >= 24) {
-    const std::int64_t natural = depth == 24 ? ((std::int64_t{width} * 3 + 3) & ~std::int64_t{3})
-                                             : std::int64_t{width} * (depth / 8);
-    bmp->bitmap.bmWidthBytes = static_cast<LONG>(pitch >= natural && pitch <= kMaxPitch ? pitch : natural);
-    bmp->bitmap.bmPlanes = 1;
-    bmp->bitmap.bmBitsPixel = depth;
-  }
+  // The row the pixels really have: the caller's pitch when it gives one (it
+  // must hold a whole row), else the DWORD-aligned row of the depth.
+  const int surfaceDepth = depth == 15 ? 16 : depth;
+  const std::int64_t natural = SurfacePitch(width, surfaceDepth);
+  if (pitch != 0 && (pitch < natural || pitch > kMaxPitch)) return fail();
+  const std::int64_t rowBytes = pitch != 0 ? pitch : natural;
+  if (rowBytes > kMaxPitch) return fail();
+  bmp->bitmap.bmWidthBytes = static_cast<LONG>(rowBytes);
+  bmp->bitmap.bmPlanes = 1;
+  bmp->bitmap.bmBitsPixel = depth;
+
   const bool core = info->bmiHeader.biSize == sizeof(wine::BITMAPCOREHEADER);
   const LONG rows = bmp->bitmap.bmHeight;
-  DWORD imageSize = static_cast<DWORD>(std::int64_t{rows} * bmp->bitmap.bmWidthBytes);
+  const std::int64_t imageBytes = std::int64_t{rows} * rowBytes;
+  DWORD imageSize = static_cast<DWORD>(imageBytes);
   if (!core && info->bmiHeader.biSizeImage != 0 && compression != wine::BI_RGB && compression != wine::BI_BITFIELDS) {
     imageSize = info->bmiHeader.biSizeImage;
   }
   const bool masked = usage != wine::DIB_PAL_COLORS && depth > 8;
-  const Masks masks = masked && !core ? DibMasks(info, depth, compression) : Masks{};
+  // A section has its own masks: a 16-bit section without bit fields is
+  // 5-5-5 whatever the display is.
+  const Masks masks = depth > 8 && !core ? DibMasks(info, depth, compression)
+                      : depth > 8        ? DibMasks(nullptr, depth, wine::BI_RGB)
+                                         : Masks{};
   const DWORD size = core ? 0 : info->bmiHeader.biSize;
   const DWORD alpha = masked && (size == 108 || size == 124) ? ReadDword(info, 52) : 0;
 
-  // Sections are laid over by the host; here every section gets surface memory of its own.
-  if (!PELLAR_DC_AllocBitmap(bmp, nullptr, 0)) {
-    wine::GDI_ReleaseObj(handle);
-    wine::DeleteObject(handle);
-    return nullptr;
+  if (section != nullptr) {
+    if (!MapSection(section, offset, imageBytes, &store)) {
+      ERR_FROM("PELLAR_CreateDIBSection", "the section does not hold %lld bytes at offset %u\n",
+               static_cast<long long>(imageBytes), offset);
+      return fail();
+    }
+  } else if (memory != nullptr) {
+    store.bits = static_cast<BYTE*>(memory);
+  } else if (rowBytes != natural) {
+    store.own = std::calloc(static_cast<std::size_t>(imageBytes), 1);
+    if (store.own == nullptr) return fail();
+    store.bits = static_cast<BYTE*>(store.own);
   }
-  auto* surface = static_cast<SDL_Surface*>(bmp->physBitmap);
+  SDL_Surface* surface =
+      store.bits != nullptr
+          ? SDL_CreateRGBSurfaceFrom(store.bits, width, rows, surfaceDepth, static_cast<int>(rowBytes), masks.red,
+                                     masks.green, masks.blue, 0)
+          : SDL_CreateRGBSurface(SDL_SWSURFACE, width, rows, surfaceDepth, masks.red, masks.green, masks.blue, 0);
+  if (surface == nullptr) return fail();
+  bmp->physBitmap = surface;
+  bmp->funcs = PELLAR_DC_Funcs;
   if (depth <= 8) {
     std::vector<SDL_Color> colours = PELLAR_DIB_BuildColorMap(info, depth, usage, surface);
     if (!colours.empty()) SDL_SetColors(surface, colours.data(), 0, static_cast<int>(colours.size()));
   }
 
   auto* dib = static_cast<PellarDib*>(wine::HeapAlloc(wine::GetProcessHeap(), wine::HEAP_ZERO_MEMORY, sizeof(PellarDib)));
-  if (dib == nullptr) {
-    wine::GDI_ReleaseObj(handle);
-    wine::DeleteObject(handle);
-    return nullptr;
-  }
+  if (dib == nullptr) return fail();
   dib->dibSection.dsBm = bmp->bitmap;
   dib->dibSection.dsBm.bmBits = surface->pixels;
   wine::BITMAPINFOHEADER& h = dib->dibSection.dsBmih;
@@ -198,13 +259,16 @@ wine::HBITMAP PELLAR_CreateDIBSection(wine::DC* dc, const wine::BITMAPINFO* info
     std::memcpy(&h, &info->bmiHeader, sizeof h);
   }
   h.biSizeImage = imageSize;
-  dib->dibSection.dsBitfields[0] = masks.red;
-  dib->dibSection.dsBitfields[1] = masks.green;
-  dib->dibSection.dsBitfields[2] = masks.blue;
+  dib->dibSection.dsBitfields[0] = masked ? masks.red : 0;
+  dib->dibSection.dsBitfields[1] = masked ? masks.green : 0;
+  dib->dibSection.dsBitfields[2] = masked ? masks.blue : 0;
   dib->dibSection.dshSection = section;
   dib->dibSection.dsOffset = offset;
   dib->alphaMask = alpha;
   dib->bitmap = handle;
+  dib->surface = surface;
+  dib->view = store.view;
+  dib->ownBits = store.own;
   bmp->dib = dib;
   if (bitsOut != nullptr) *bitsOut = surface->pixels;
   wine::GDI_ReleaseObj(handle);
@@ -263,6 +327,11 @@ UINT PELLAR_BITMAP_SetDIBColorTable(wine::BITMAPOBJ* bmp, wine::DC*, UINT start,
 }
 
 void PELLAR_BITMAP_DeleteDIBSection(wine::BITMAPOBJ* bmp) {
+  // gdi32 has freed the surface laid over these bytes already.
+  if (auto* dib = static_cast<PellarDib*>(bmp->dib)) {
+    if (dib->view) wine::UnmapViewOfFile(dib->view);
+    std::free(dib->ownBits);
+  }
   wine::HeapFree(wine::GetProcessHeap(), 0, bmp->dib);
   bmp->dib = nullptr;
 }

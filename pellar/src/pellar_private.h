@@ -92,8 +92,6 @@ void PELLAR_ShowStartupWindow();
 void PELLAR_HideStartupWindow();
 void PELLAR_RecreateCursorImage();
 BOOL PELLAR_ToggleFullscreenMode();
-BOOL PELLAR_MinimizeFromFullscreen();
-void PELLAR_RestoreToFullscreen();
 void PELLAR_Restart3DView();
 SDL_Surface* PELLAR_SetVideoMode();
 BOOL PELLAR_InContentView();
@@ -156,18 +154,17 @@ DWORD PELLAR_DDHAL_GetDriverInfo(DDHAL_GETDRIVERINFODATA* data);
 void PELLAR_DDHAL_SwitchMode(DWORD modeIndex, FLATPTR primary, LPVOID heaps);
 DWORD PELLAR_GetMacOSMaxAvailableVRAM();
 
-// The DIB section behind a DirectDraw surface (kept in hKernelSurface): an SDL
-// surface over its bits, and the words the Direct3D targets attach to it.
+// The DIB section behind a DirectDraw surface (its bitmap handle is kept in
+// hKernelSurface): its DIB record, with the SDL surface over its bits and the
+// words the Direct3D targets attach to it.
 struct D3DBitmapHooks {
   DWORD textureStage;
   void (*copy)(void* bitmap);
   BOOL (*write)(void* bitmap);
   void* owner;  // the Direct3D context drawing to it
 };
-struct SurfaceDib {
-  SDL_Surface* surface;
-  D3DBitmapHooks hooks;
-};
+struct PellarDib;
+using SurfaceDib = PellarDib;
 SurfaceDib* PELLAR_SurfaceDib(const DDRAWI_DDRAWSURFACE_LCL* surface);
 // Holds every surface's DIB in place (creation and destruction wait for it).
 void PELLAR_HoldDibs();
@@ -482,16 +479,19 @@ struct PellarPhysDev {
   std::int32_t flip;
 };
 
-// The DIB record of a DIB section, owned by its bitmap. The last four words are
-// the Direct3D layer's.
+// The DIB record of a DIB section, owned by its bitmap. `hooks` are the words
+// the Direct3D layer keeps on a bitmap it draws to; `surface` is the bitmap's
+// driver data; `view` and `ownBits` are what the pixels lie in when they are
+// not the surface's own (a view of the caller's section, a block for a caller's
+// row size), released with the record.
 struct PellarDib {
   wine::DIBSECTION dibSection;
   DWORD alphaMask;
   wine::HBITMAP bitmap;
-  void* textureStage;
-  void* copyHook;
-  void* writeHook;
-  void* device;
+  D3DBitmapHooks hooks;
+  SDL_Surface* surface;
+  void* view;
+  void* ownBits;
 };
 
 // gdi32's table for this driver, from the first DC made; a bitmap whose table

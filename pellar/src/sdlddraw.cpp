@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "pellar_private.h"
 #include "wine/debug.h"
@@ -79,7 +80,35 @@ std::uint64_t get_dib_width_bytes(std::uint64_t width, DWORD bpp) {
   }
 }
 
-// Makes the DIB section behind a surface, when it has none.
+// The BITMAPINFO of a surface's description: top-down, its bit count; bit
+// fields for 16 and 32 bits, else BI_RGB with a zeroed colour table for the
+// palettised depths.
+std::vector<BYTE> SurfaceBitmapInfo(const DDSURFACEDESC2* desc) {
+  const DWORD bpp = desc->ddpfPixelFormat.dwRGBBitCount;
+  const bool fields = bpp == 16 || bpp == 32;
+  const std::size_t colours = bpp <= 8 ? std::size_t{1} << bpp : 0;
+  std::vector<BYTE> bytes(sizeof(wine::BITMAPINFOHEADER) + (fields ? 3 * sizeof(DWORD) : 0) +
+                          colours * sizeof(wine::RGBQUAD));
+  wine::BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = static_cast<LONG>(desc->dwWidth);
+  header.biHeight = -static_cast<LONG>(desc->dwHeight);
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<WORD>(bpp);
+  header.biCompression = fields ? wine::BI_BITFIELDS : wine::BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(bpp / 8 * std::uint64_t{desc->dwWidth} * desc->dwHeight);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  if (fields) {
+    const DWORD masks[3] = {desc->ddpfPixelFormat.dwRBitMask, desc->ddpfPixelFormat.dwGBitMask,
+                            desc->ddpfPixelFormat.dwBBitMask};
+    std::memcpy(bytes.data() + sizeof header, masks, sizeof masks);
+  }
+  return bytes;
+}
+
+// Makes the DIB section behind a surface, when it has none, through gdi32 on a
+// "DISPLAY" DC, so that the surface is a bitmap like any other (it can be
+// selected into a DC).
 void PELLAR_DDHAL_CreateDIB(DDRAWI_DDRAWSURFACE_LCL* surface, const DDSURFACEDESC2* desc) {
   DDRAWI_DDRAWSURFACE_GBL* gbl = surface->lpGbl;
   if (gbl == nullptr || gbl->lpGblMore == nullptr || gbl->lpGblMore->hKernelSurface != 0) return;
@@ -87,38 +116,40 @@ void PELLAR_DDHAL_CreateDIB(DDRAWI_DDRAWSURFACE_LCL* surface, const DDSURFACEDES
   const std::uint64_t stride = get_dib_width_bytes(desc->dwWidth, bpp);
   const bool givenPitch = (desc->dwFlags & DDSD_PITCH) != 0;
   const bool givenBits = (desc->dwFlags & DDSD_LPSURFACE) != 0 && desc->lpSurface != nullptr;
+  // Given memory without a pitch is read with the DWORD-aligned row, the row
+  // the surface record then reports.
   const std::uint64_t pitch = givenPitch ? static_cast<std::uint64_t>(std::max<LONG>(desc->lPitch, 0)) : stride;
-  // Sizes that SDL cannot describe, or a given pitch shorter than a row, make no section.
+  // Sizes that a bitmap cannot describe, or a given pitch shorter than a row, make no section.
   if (desc->dwWidth == 0 || desc->dwHeight == 0 || stride == 0 || pitch < stride || desc->dwWidth > 0x7FFF ||
       desc->dwHeight > 0x7FFF || pitch > 0xFFFF) {
     ERR("CreateDIBSection failed!\n");
     return;
   }
-  const bool masked = bpp == 16 || bpp == 32;
-  const Uint32 r = masked ? desc->ddpfPixelFormat.dwRBitMask : 0, g = masked ? desc->ddpfPixelFormat.dwGBitMask : 0,
-               b = masked ? desc->ddpfPixelFormat.dwBBitMask : 0;
-  const int depth = bpp == 15 ? 16 : static_cast<int>(bpp);
-  const int w = static_cast<int>(desc->dwWidth), h = static_cast<int>(desc->dwHeight);
-  SDL_Surface* sdl = givenBits ? SDL_CreateRGBSurfaceFrom(desc->lpSurface, w, h, depth, static_cast<int>(pitch), r, g,
-                                                          b, 0)
-                               : SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, depth, r, g, b, 0);
-  if (sdl == nullptr) {
+  const std::vector<BYTE> info = SurfaceBitmapInfo(desc);
+  void* bits = nullptr;
+  wine::HBITMAP bitmap = nullptr;
+  if (HDC display = wine::CreateDCA("DISPLAY", nullptr, nullptr, nullptr)) {
+    bitmap = wine::DIB_CreateDIBSection(display, reinterpret_cast<const wine::BITMAPINFO*>(info.data()),
+                                        wine::DIB_RGB_COLORS, &bits, nullptr, 0,
+                                        givenPitch || givenBits ? static_cast<DWORD>(pitch) : 0,
+                                        givenBits ? desc->lpSurface : nullptr);
+    wine::DeleteDC(display);
+  }
+  if (bitmap == nullptr) {
     ERR("CreateDIBSection failed!\n");
     return;
   }
   std::lock_guard hold(DibLock());
-  gbl->lpGblMore->hKernelSurface = reinterpret_cast<UINT_PTR>(new SurfaceDib{sdl, {}});
-  gbl->fpVidMem = reinterpret_cast<FLATPTR>(sdl->pixels);
-  gbl->lPitch = givenPitch ? static_cast<LONG>(pitch) : sdl->pitch;
+  gbl->lpGblMore->hKernelSurface = reinterpret_cast<UINT_PTR>(bitmap);
+  gbl->fpVidMem = reinterpret_cast<FLATPTR>(bits);
+  gbl->lPitch = static_cast<LONG>(pitch);
 }
 
 void DeleteDib(DDRAWI_DDRAWSURFACE_GBL_MORE* more) {
   std::lock_guard hold(DibLock());
-  auto* dib = reinterpret_cast<SurfaceDib*>(more->hKernelSurface);
+  auto bitmap = reinterpret_cast<wine::HBITMAP>(more->hKernelSurface);
   more->hKernelSurface = 0;
-  if (dib == nullptr) return;
-  SDL_FreeSurface(dib->surface);
-  delete dib;
+  if (bitmap != nullptr) wine::DeleteObject(bitmap);
 }
 
 bool WantsDib(const DDSURFACEDESC2* desc) {
@@ -136,7 +167,13 @@ bool CanHaveDib(const DDSURFACEDESC2* desc) {
 
 SurfaceDib* PELLAR_SurfaceDib(const DDRAWI_DDRAWSURFACE_LCL* surface) {
   if (surface == nullptr || surface->lpGbl == nullptr || surface->lpGbl->lpGblMore == nullptr) return nullptr;
-  return reinterpret_cast<SurfaceDib*>(surface->lpGbl->lpGblMore->hKernelSurface);
+  auto handle = reinterpret_cast<wine::HBITMAP>(surface->lpGbl->lpGblMore->hKernelSurface);
+  if (handle == nullptr) return nullptr;
+  auto* bmp = reinterpret_cast<wine::BITMAPOBJ*>(wine::GDI_GetObjPtr(handle, wine::BITMAP_MAGIC));
+  if (bmp == nullptr) return nullptr;
+  auto* dib = static_cast<SurfaceDib*>(bmp->dib);
+  wine::GDI_ReleaseObj(handle);
+  return dib != nullptr && dib->surface != nullptr ? dib : nullptr;
 }
 
 void PELLAR_HoldDibs() { DibLock().lock(); }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,7 @@ struct TestSurface {
   DDSURFACEDESC2 desc{};
 
   TestSurface(DWORD caps, DWORD width, DWORD height, DWORD bpp = 32) {
+    Live().insert(this);
     gblMore.dwSize = sizeof gblMore;
     gbl.lpGblMore = &gblMore;
     gbl.wWidth = static_cast<WORD>(width);
@@ -139,6 +141,18 @@ struct TestSurface {
   // A surface whose DIB section is still there goes through DestroySurface.
   ~TestSurface() {
     if (PELLAR_SurfaceDib(&lcl) != nullptr) Destroy();
+    Live().erase(this);
+  }
+  // Surfaces whose sections are gdi32 bitmaps go before the driver detaches,
+  // while gdi32 still has the driver's hooks to free their DIB records.
+  static void DestroyAll() {
+    for (TestSurface* s : Live()) {
+      if (PELLAR_SurfaceDib(&s->lcl) != nullptr) s->Destroy();
+    }
+  }
+  static std::set<TestSurface*>& Live() {
+    static std::set<TestSurface*> surfaces;
+    return surfaces;
   }
   TestSurface(const TestSurface&) = delete;
   TestSurface& operator=(const TestSurface&) = delete;
@@ -258,6 +272,10 @@ class GLDriverTest : public DriverTest {
     ConfigureMore();
   }
   virtual void ConfigureMore() {}
+  void TearDown() override {
+    TestSurface::DestroyAll();
+    DriverTest::TearDown();
+  }
 
   // DDCREATEDRIVEROBJECT through the escape.
   void CreateDriverObject() {

@@ -25,9 +25,6 @@ struct DibInfo {
   const wine::BITMAPINFO* Info() const { return reinterpret_cast<const wine::BITMAPINFO*>(this); }
 };
 
-inline const wine::DC_FUNCTIONS kPellarFuncs = {PELLAR_CreateDC, PELLAR_DeleteDC, PELLAR_SelectObject,
-                                                PELLAR_DeleteObject, PELLAR_CreateBitmap};
-
 class GdiTest : public WindowedDriverTest {
  protected:
   void Configure() override {

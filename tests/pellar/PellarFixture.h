@@ -14,6 +14,7 @@
 #include "wine/clipboard.h"
 #include "wine/ddraw.h"
 #include "wine/debug.h"
+#include "wine/gdi.h"
 #include "wine/kernel.h"
 #include "wine/registry.h"
 #include "wine/user.h"
@@ -36,10 +37,15 @@ inline void ResetHost() {
   wine::testing::ResetDDraw();
 }
 
+// gdi32's table for the driver, as the host resolves it from the exports.
+inline const wine::DC_FUNCTIONS kPellarFuncs = {PELLAR_CreateDC,     PELLAR_DeleteDC,     PELLAR_SelectObject,
+                                                PELLAR_DeleteObject, PELLAR_CreateBitmap, PELLAR_CreateDIBSection};
+
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetHost();
+    wine::DRIVER_SetDisplayDriver(&kPellarFuncs);
     Configure();
     ASSERT_TRUE(PELLAR_Init(nullptr, DLL_PROCESS_ATTACH, nullptr));
     attached_ = true;

@@ -1,4 +1,5 @@
 #include "GdiFixture.h"
+#include "wine/memory.h"
 
 namespace {
 
@@ -261,6 +262,121 @@ TEST_F(GdiObjectsTest, OversizedBitmapsGetNoSurface) {
   EXPECT_EQ(PELLAR_SelectObject(Dc(dc), wide), nullptr);
   EXPECT_FALSE(PELLAR_CreateBitmap(wide));
   EXPECT_EQ(Dib(Header(20000, 1, 32)), nullptr);
+}
+
+// A file mapping of the host, closed at the end of the test.
+struct Mapping {
+  explicit Mapping(DWORD size)
+      : handle(wine::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, wine::PAGE_READWRITE, 0, size, nullptr)),
+        view(static_cast<BYTE*>(wine::MapViewOfFile(handle, wine::FILE_MAP_ALL_ACCESS, 0, 0, 0))) {}
+  ~Mapping() {
+    wine::UnmapViewOfFile(view);
+    wine::CloseHandle(handle);
+  }
+  HANDLE handle;
+  BYTE* view;
+};
+
+TEST_F(GdiObjectsTest, SectionBitsAreTheMappingsBytesAtTheOffset) {
+  Mapping mapping(0x20000);
+  ASSERT_NE(mapping.view, nullptr);
+  const int viewsBefore = wine::testing::LiveMappedViews();
+  constexpr DWORD kOffset = 0x10040;  // not on the allocation granularity
+  const DibInfo info = Header(4, -3, 32);
+  void* bits = nullptr;
+  wine::HBITMAP bitmap = PELLAR_CreateDIBSection(ScreenDc(), info.Info(), wine::DIB_RGB_COLORS, &bits,
+                                                 mapping.handle, kOffset, 0);
+  ASSERT_NE(bitmap, nullptr);
+  const PellarDib* dib = DibOf(bitmap);
+  EXPECT_EQ(dib->dibSection.dshSection, mapping.handle);
+  EXPECT_EQ(dib->dibSection.dsOffset, kOffset);
+  EXPECT_EQ(dib->dibSection.dsBm.bmBits, bits);
+
+  // What the caller writes into the mapping, the section shows, and the other way round.
+  const std::uint32_t fromMapping = 0x00123456;
+  std::memcpy(mapping.view + kOffset + 2 * 16 + 3 * 4, &fromMapping, 4);  // row 2, pixel 3
+  EXPECT_EQ(Pixel32(dib->surface, 3, 2), fromMapping);
+  HDC dc = MemoryDC(bitmap);
+  PELLAR_SetPixel(Dc(dc), 1, 1, wine::RGB(0xFF, 0, 0));
+  std::uint32_t drawn = 0;
+  std::memcpy(&drawn, mapping.view + kOffset + 16 + 4, 4);
+  EXPECT_EQ(drawn, 0x00FF0000u);
+
+  wine::DeleteDC(dc);
+  EXPECT_TRUE(wine::DeleteObject(bitmap));
+  EXPECT_EQ(wine::testing::LiveMappedViews(), viewsBefore);  // the section's view goes with it
+}
+
+TEST_F(GdiObjectsTest, SectionThatDoesNotHoldTheImageMakesNoBitmap) {
+  Mapping mapping(0x10000);
+  const int objects = wine::testing::LiveGdiObjects();
+  const int views = wine::testing::LiveMappedViews();
+  const DibInfo info = Header(64, 64, 32);  // 16384 bytes
+  for (DWORD offset : {0xF000u, 0x10000u, 0xFFFFFFF0u}) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(PELLAR_CreateDIBSection(ScreenDc(), info.Info(), wine::DIB_RGB_COLORS, nullptr, mapping.handle, offset,
+                                      0),
+              nullptr);
+  }
+  // Not a mapping at all.
+  EXPECT_EQ(PELLAR_CreateDIBSection(ScreenDc(), info.Info(), wine::DIB_RGB_COLORS, nullptr,
+                                    reinterpret_cast<HANDLE>(0x1234), 0, 0),
+            nullptr);
+  EXPECT_EQ(wine::testing::LiveGdiObjects(), objects);
+  EXPECT_EQ(wine::testing::LiveMappedViews(), views);
+}
+
+TEST_F(GdiObjectsTest, CallersPitchIsTheSurfacesRealPitch) {
+  struct Case {
+    WORD bpp;
+    DWORD pitch;
+    bool section;
+  };
+  // Ten pixels: natural rows of 40, 32, 20 and 12 bytes.
+  const Case cases[] = {{32, 64, false}, {24, 64, false}, {16, 24, false}, {8, 16, false},
+                        {32, 64, true},  {16, 24, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bpp << " bpp, pitch " << c.pitch << (c.section ? ", section" : ""));
+    Mapping mapping(0x10000);
+    const DibInfo info = Header(10, -4, c.bpp);
+    void* bits = nullptr;
+    wine::HBITMAP bitmap = PELLAR_CreateDIBSection(ScreenDc(), info.Info(), wine::DIB_RGB_COLORS, &bits,
+                                                   c.section ? mapping.handle : nullptr, 0, c.pitch);
+    ASSERT_NE(bitmap, nullptr);
+    const PellarDib* dib = DibOf(bitmap);
+    EXPECT_EQ(dib->dibSection.dsBm.bmWidthBytes, static_cast<LONG>(c.pitch));
+    EXPECT_EQ(dib->surface->pitch, c.pitch);
+    EXPECT_EQ(dib->dibSection.dsBmih.biSizeImage, 4 * c.pitch);
+    // A caller that trusts the record may write every byte it describes.
+    std::memset(bits, 0x5A, 4 * c.pitch);
+    if (c.section) EXPECT_EQ(mapping.view[4 * c.pitch - 1], 0x5A);
+    EXPECT_TRUE(wine::DeleteObject(bitmap));
+  }
+  // A pitch shorter than a row is refused.
+  EXPECT_EQ(PELLAR_CreateDIBSection(ScreenDc(), Header(10, 4, 32).Info(), wine::DIB_RGB_COLORS, nullptr, nullptr, 0, 36),
+            nullptr);
+}
+
+TEST_F(GdiObjectsTest, SixteenBitSectionsWithoutBitFieldsAreFiveFiveFive) {
+  void* bits = nullptr;
+  HDC source = DibDC(3, -1, 16, &bits);
+  const std::uint16_t pixels[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue at 5 bits each
+  std::memcpy(bits, pixels, sizeof pixels);
+  HDC target = DibDC(3, -1, 32);
+  ASSERT_TRUE(PELLAR_BitBlt(Dc(target), 0, 0, 3, 1, Dc(source), 0, 0, SRCCOPY));
+  // 31 of 31 is at least 0xF8 of 0xFF, whichever way the low bits are filled.
+  for (int x = 0; x < 3; ++x) {
+    SCOPED_TRACE(x);
+    const std::uint32_t p = Pixel32(Surface(target), x, 0);
+    const std::uint32_t channel[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+    for (int c = 0; c < 3; ++c) {
+      if (c == x) {
+        EXPECT_GE(channel[c], 0xF8u);
+      } else {
+        EXPECT_EQ(channel[c], 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

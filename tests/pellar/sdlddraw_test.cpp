@@ -146,4 +146,84 @@ TEST_F(DDrawTest, SurfacesGetDIBSectionsOverTheirMemoryWithTheRightPitch) {
   EXPECT_EQ(log.Count("CreateDIBSection failed!\n", "PELLAR_DDHAL_CreateDIB"), 1);
 }
 
+TEST_F(DDrawTest, SurfaceSectionsAreGdiBitmapsMadeFromTheirDescription) {
+  struct Case {
+    DWORD bpp, red, green, blue;  // the description's masks
+    Uint32 wantRed, wantGreen, wantBlue;  // the section's
+  };
+  const Case cases[] = {
+      {15, 0, 0, 0, 0x7C00, 0x03E0, 0x001F},                    // BI_RGB at 15 bits: 5-5-5
+      {16, 0x7C00, 0x03E0, 0x001F, 0x7C00, 0x03E0, 0x001F},     // bit fields as described
+      {16, 0xF800, 0x07E0, 0x001F, 0xF800, 0x07E0, 0x001F},
+      {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000, 0x00FF00, 0x0000FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bpp << " bpp, red " << c.red);
+    TestSurface s{DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 4, 2, c.bpp};
+    s.desc.ddpfPixelFormat.dwRBitMask = c.red;
+    s.desc.ddpfPixelFormat.dwGBitMask = c.green;
+    s.desc.ddpfPixelFormat.dwBBitMask = c.blue;
+    ASSERT_EQ(s.Create(), DD_OK);
+    auto bitmap = reinterpret_cast<wine::HBITMAP>(s.gblMore.hKernelSurface);
+    auto* bmp = reinterpret_cast<wine::BITMAPOBJ*>(wine::GDI_GetObjPtr(bitmap, wine::BITMAP_MAGIC));
+    ASSERT_NE(bmp, nullptr);
+    wine::GDI_ReleaseObj(bitmap);
+    EXPECT_EQ(bmp->bitmap.bmBitsPixel, c.bpp);
+    SurfaceDib* dib = PELLAR_SurfaceDib(&s.lcl);
+    ASSERT_EQ(dib, bmp->dib);  // the surface's record is the bitmap's DIB record
+    EXPECT_EQ(dib->dibSection.dsBmih.biHeight, -2);  // top-down
+    const SDL_PixelFormat* f = dib->surface->format;
+    EXPECT_EQ(f->Rmask, c.wantRed);
+    EXPECT_EQ(f->Gmask, c.wantGreen);
+    EXPECT_EQ(f->Bmask, c.wantBlue);
+    EXPECT_EQ(dib->dibSection.dsBitfields[0], c.wantRed);
+  }
+
+  // Eight bits: the colour table of the BITMAPINFO built from the description
+  // (all 256 entries, zeroed), not SDL's own ramp.
+  TestSurface palettised{DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 4, 2, 8};
+  ASSERT_EQ(palettised.Create(), DD_OK);
+  const SDL_Palette* palette = PELLAR_SurfaceDib(&palettised.lcl)->surface->format->palette;
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(palette->ncolors, 256);
+  for (int i = 0; i < 256; ++i) {
+    const SDL_Color& e = palette->colors[i];
+    EXPECT_EQ(e.r + e.g + e.b, 0) << i;
+  }
+}
+
+TEST_F(DDrawTest, ASurfaceCanBeSelectedIntoADcAndDrawnOn) {
+  TestSurface s{DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 4, 2};
+  ASSERT_EQ(s.Create(), DD_OK);
+  HDC display = wine::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(display, nullptr);
+  HDC dc = wine::CreateCompatibleDC(display);
+  ASSERT_NE(wine::SelectObject(dc, reinterpret_cast<wine::HBITMAP>(s.gblMore.hKernelSurface)), nullptr);
+  wine::DC* record = wine::DC_GetDCPtr(dc);
+  PELLAR_SetPixel(record, 2, 1, wine::RGB(0, 0xFF, 0));
+  wine::GDI_ReleaseDC(dc);
+  std::uint32_t word = 0;
+  std::memcpy(&word, reinterpret_cast<const BYTE*>(s.gbl.fpVidMem) + s.gbl.lPitch + 2 * 4, 4);
+  EXPECT_EQ(word, 0x0000FF00u);
+
+  // The Direct3D words written on the surface's record are the bitmap's.
+  PELLAR_SurfaceDib(&s.lcl)->hooks.textureStage = 3;
+  auto* bmp = reinterpret_cast<wine::BITMAPOBJ*>(
+      wine::GDI_GetObjPtr(reinterpret_cast<wine::HBITMAP>(s.gblMore.hKernelSurface), wine::BITMAP_MAGIC));
+  ASSERT_NE(bmp, nullptr);
+  EXPECT_EQ(static_cast<PellarDib*>(bmp->dib)->hooks.textureStage, 3u);
+  wine::GDI_ReleaseObj(reinterpret_cast<wine::HBITMAP>(s.gblMore.hKernelSurface));
+  wine::DeleteDC(dc);
+  wine::DeleteDC(display);
+}
+
+TEST_F(DDrawTest, WithoutADisplayDriverSurfacesGetNoSection) {
+  wine::DRIVER_SetDisplayDriver(nullptr);
+  wine::DebugCapture log;
+  TestSurface s{DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 4, 2};
+  s.Create();
+  EXPECT_EQ(PELLAR_SurfaceDib(&s.lcl), nullptr);
+  EXPECT_EQ(log.Count("CreateDIBSection failed!\n", "PELLAR_DDHAL_CreateDIB"), 1);
+}
+
 }  // namespace

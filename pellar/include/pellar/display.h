@@ -60,10 +60,15 @@ inline constexpr int IDHELP = 9;
 // 0 when the box cannot be shown (see the definition).
 int PELLAR_MessageBox(HWND window, LPCSTR text, LPCSTR caption, UINT type);
 BOOL PELLAR_FlashWindow(HWND window, BOOL invert);
+// These six are exported under these very names, so they have C linkage.
+extern "C" {
 void PELLAR_Hide3DView(int width, int height, void (*callback)(int));
 void PELLAR_Restore3DView();
 BOOL PELLAR_IsMinimized();
+BOOL PELLAR_MinimizeFromFullscreen();
+void PELLAR_RestoreToFullscreen();
 BOOL PELLAR_SwitchOutToBrowserURL(LPCSTR url);
+}
 
 // Named entries of the Direct3D target machinery.
 DWORD PELLAR_SDLGL_D3dRenderLock(LPVOID context);

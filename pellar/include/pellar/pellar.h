@@ -1,5 +1,5 @@
-// The driver's entry points as the host's gdi32 and user32 call them. The host
-// exports each under the name without the PELLAR_ prefix.
+// The driver's entry points as the host's gdi32 and user32 call them. The driver
+// exports each under its name without the PELLAR_ prefix (exports.cpp).
 #pragma once
 #include "wine/clipboard.h"
 #include "wine/gdi.h"
@@ -64,9 +64,12 @@ wine::HGDIOBJ PELLAR_SelectObject(wine::DC* dc, wine::HGDIOBJ handle);
 BOOL PELLAR_DeleteObject(wine::HGDIOBJ handle);
 BOOL PELLAR_CreateBitmap(wine::HBITMAP bitmap);
 LONG PELLAR_BitmapBits(wine::HBITMAP bitmap, void* buffer, LONG count, WORD flags);
-// `pitch`: the row size the caller asks for (0: the natural one).
+// The pixels are the bytes of the file mapping `section` at `offset` when a
+// section is given, else `memory` when given (the caller keeps it alive), else
+// the driver's own. `pitch`: the row size the caller asks for (0: the
+// DWORD-aligned row); it must hold a row. Null on failure.
 wine::HBITMAP PELLAR_CreateDIBSection(wine::DC* dc, const wine::BITMAPINFO* info, UINT usage, void** bits,
-                                      HANDLE section, DWORD offset, DWORD pitch);
+                                      HANDLE section, DWORD offset, DWORD pitch, void* memory = nullptr);
 INT PELLAR_SetDIBitsToDevice(wine::DC* dc, INT xDest, INT yDest, DWORD cx, DWORD cy, INT xSrc, INT ySrc,
                              UINT startScan, UINT lines, LPCVOID bits, const wine::BITMAPINFO* info, UINT colourUse);
 

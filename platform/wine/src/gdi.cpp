@@ -1,5 +1,8 @@
 #include "wine/gdi.h"
 
+#include <strings.h>
+
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -132,6 +135,30 @@ HDC MakeDC(const DC_FUNCTIONS* driver, bool memory) {
 
 HDC CreateDC(const DC_FUNCTIONS* driver) { return MakeDC(driver, false); }
 
+namespace {
+std::atomic<const DC_FUNCTIONS*> displayDriver{nullptr};
+}  // namespace
+
+void DRIVER_SetDisplayDriver(const DC_FUNCTIONS* driver) { displayDriver = driver; }
+const DC_FUNCTIONS* DRIVER_GetDisplayDriver() { return displayDriver; }
+
+HDC CreateDCA(LPCSTR driver, LPCSTR, LPCSTR, LPCVOID) {
+  if (driver == nullptr || strcasecmp(driver, "DISPLAY") != 0) return nullptr;
+  return MakeDC(displayDriver, false);
+}
+
+HBITMAP DIB_CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset,
+                             DWORD pitch, void* memory) {
+  DC* dc = DC_GetDCPtr(hdc);
+  if (dc == nullptr) return nullptr;
+  HBITMAP bitmap = nullptr;
+  if (dc->funcs->pCreateDIBSection != nullptr) {
+    bitmap = dc->funcs->pCreateDIBSection(dc, info, usage, bits, section, offset, pitch, memory);
+  }
+  GDI_ReleaseDC(hdc);
+  return bitmap;
+}
+
 HDC CreateCompatibleDC(HDC hdc) {
   DC* dc = DC_GetDCPtr(hdc);
   if (dc == nullptr) return nullptr;
@@ -219,8 +246,9 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, LPCV
   if (height == INT32_MIN) return nullptr;
   const LONG rows = height < 0 ? -height : height;
   if (width <= 0 || rows == 0 || width > 0x8000 || rows > 0x8000 || bpp == 0 || bpp > 32) return nullptr;
-  // DIB rows are padded to 32 bits.
-  const LONG widthBytes = static_cast<LONG>(((static_cast<std::int64_t>(width) * bpp + 31) / 32) * 4);
+  // DIB rows are padded to 32 bits; 15-bit pixels take 16.
+  const int cell = bpp == 15 ? 16 : bpp;
+  const LONG widthBytes = static_cast<LONG>(((static_cast<std::int64_t>(width) * cell + 31) / 32) * 4);
   BitmapObject* bmp = NewBitmap(width, rows, 1, bpp, widthBytes);
   return Add(&bmp->obj.header, Destroy<BitmapObject>);
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "mapping.h"
 #include "wine/user.h"
 
 namespace wine {
@@ -97,8 +98,11 @@ BOOL DuplicateHandle(HANDLE, HANDLE source, HANDLE, HANDLE* target, DWORD, BOOL,
 
 BOOL CloseHandle(HANDLE handle) {
   Kernel& k = K();
-  std::lock_guard guard(k.lock);
-  return k.threadHandles.erase(handle) != 0;
+  {
+    std::lock_guard guard(k.lock);
+    if (k.threadHandles.erase(handle) != 0) return TRUE;
+  }
+  return CloseMappingHandle(handle);
 }
 
 DWORD ThreadIdOfHandle(HANDLE handle) {

@@ -195,6 +195,8 @@ struct DC_FUNCTIONS {
   HGDIOBJ (*pSelectObject)(DC* dc, HGDIOBJ handle);
   BOOL (*pDeleteObject)(HGDIOBJ handle);
   BOOL (*pCreateBitmap)(HBITMAP bitmap);
+  HBITMAP (*pCreateDIBSection)(DC* dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                               DWORD offset, DWORD pitch, void* memory);
 };
 
 inline constexpr DWORD DC_MEMORY = 0x0001;
@@ -230,6 +232,18 @@ void GDI_ReleaseDC(HDC hdc);
 
 // A screen DC of the driver, or null when the driver refuses it.
 HDC CreateDC(const DC_FUNCTIONS* driver);
+// The display driver that "DISPLAY" DCs use: set when the driver module is
+// loaded (DRIVER_LoadDisplayDriver), or directly by a host that links it.
+void DRIVER_SetDisplayDriver(const DC_FUNCTIONS* driver);
+const DC_FUNCTIONS* DRIVER_GetDisplayDriver();
+// A DC of the named driver; only "DISPLAY" (any case) is known. Null when no
+// display driver is set or it refuses the DC.
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, LPCVOID devmode);
+// A DIB section made by the DC's driver: over the file mapping `section` at
+// `offset` when given, else over `memory` when given; `pitch` 0 for the
+// natural row. Null when the driver cannot make it.
+HBITMAP DIB_CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                             DWORD offset, DWORD pitch, void* memory);
 // A memory DC of the same driver, with a 1 by 1 monochrome bitmap selected.
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);

@@ -1,5 +1,5 @@
 // The host kernel's page allocations, heaps laid over a given block, and the
-// memory status.
+// memory status, and file mappings.
 #pragma once
 #include <cstddef>
 
@@ -25,6 +25,20 @@ LPVOID RtlAllocateHeap(HANDLE heap, DWORD flags, std::size_t size);
 BOOL RtlFreeHeap(HANDLE heap, DWORD flags, LPVOID block);
 HANDLE RtlDestroyHeap(HANDLE heap);
 
+// File mappings over anonymous shared memory (a file handle of
+// INVALID_HANDLE_VALUE; named mappings and files are not offered). A view's
+// offset is a multiple of the allocation granularity and the view lies inside
+// the mapping; CloseHandle closes a mapping and leaves its views mapped.
+inline constexpr DWORD PAGE_READONLY = 0x02;
+inline constexpr DWORD FILE_MAP_WRITE = 0x0002;
+inline constexpr DWORD FILE_MAP_READ = 0x0004;
+inline constexpr DWORD FILE_MAP_ALL_ACCESS = 0x000F001F;
+inline constexpr DWORD kAllocationGranularity = 0x10000;
+HANDLE CreateFileMappingA(HANDLE file, LPVOID security, DWORD protect, DWORD sizeHigh, DWORD sizeLow, LPCSTR name);
+// bytes 0: from the offset to the end of the mapping.
+LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes);
+BOOL UnmapViewOfFile(LPCVOID base);
+
 struct MEMORYSTATUSEX {
   DWORD dwLength;
   DWORD dwMemoryLoad;
@@ -45,6 +59,8 @@ void FailVirtualAlloc(bool fail);
 // Blocks made by VirtualAlloc and not released; heaps not destroyed.
 int LiveVirtualBlocks();
 int LiveHeaps();
+// Views made by MapViewOfFile and not unmapped.
+int LiveMappedViews();
 }  // namespace testing
 
 }  // namespace wine
