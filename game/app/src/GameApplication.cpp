@@ -151,7 +151,9 @@ const char* GameApplication::GetLogFileName() {
   if (!TakeInstanceLock(appDataFolder)) {
     std::fprintf(stderr, "fennicks: the game is already running for this user (lock file %s); this copy exits.\n",
                  InstanceLockPath(appDataFolder).c_str());
-    std::exit(1);
+    // Nothing was started: leave without the run reports that exit handlers print.
+    std::fflush(stderr);
+    std::_Exit(1);
   }
   InstallQuitSignals();
   if (logPath.empty()) {

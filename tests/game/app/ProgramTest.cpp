@@ -165,6 +165,7 @@ TEST_F(ProgramProcessTest, ASecondInstanceOnTheSameUserFolderExits) {
     const std::string lock = (UserFolder() / "Game.lock").string();
     EXPECT_NE(second.Err().find("the game is already running for this user (lock file " + lock + ")"), std::string::npos)
         << second.Err();
+    EXPECT_EQ(second.Out(), "") << "it ran nothing to report";
   }
   EXPECT_FALSE(first.Wait(std::chrono::milliseconds(0))) << "the first one must go on";
   EXPECT_NE(ReadFile(UserFolder() / "Game.log").find("Create window... SUCCESS"), std::string::npos)
