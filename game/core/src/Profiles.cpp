@@ -395,14 +395,17 @@ bool SaveProfiles() {
   const std::string folder = ProfilesFolder();
   if (folder.empty()) return Saved(saved);
   CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), nullptr);
-  std::vector<std::string> written;
-  // Files left behind under an old name go only after every record is written:
-  // with names swapped by hand, one record's old file is another's new one.
+  // Every file a record is saved to in this save, written or not.
+  std::vector<std::string> claimed;
+  // Files left behind under an old name go only after every record is saved,
+  // and never one that another record was saved to: with names swapped by hand,
+  // one record's old file is another's new one.
   std::vector<std::string> leftBehind;
   for (const PlayerProfile& record : profileList) {
     const std::string path = ProfileFilePath(record.name);
     // Names that differ only in case share one file: the first record keeps it.
-    if (path.empty() || std::find(written.begin(), written.end(), Folded(path)) != written.end()) continue;
+    if (path.empty() || std::find(claimed.begin(), claimed.end(), Folded(path)) != claimed.end()) continue;
+    claimed.push_back(Folded(path));
     const Utility::XmlRoot document = WriteProfile(record);
     if (!document) continue;
     if (!SaveXmlFile(KEngine::KString(path.c_str()), document.get())) {
@@ -410,7 +413,6 @@ bool SaveProfiles() {
       saved = false;
       continue;
     }
-    written.push_back(Folded(path));
     // Saved under its name: a file it came from under another name goes, or it
     // would load twice. Names differing only in case are one file here.
     auto& stored = storedFiles[&record];
@@ -418,7 +420,7 @@ bool SaveProfiles() {
     stored = path;
   }
   for (const std::string& path : leftBehind)
-    if (std::find(written.begin(), written.end(), Folded(path)) == written.end()) DeleteStoredFile(path);
+    if (std::find(claimed.begin(), claimed.end(), Folded(path)) == claimed.end()) DeleteStoredFile(path);
   return Saved(saved);
 }
 

@@ -493,6 +493,9 @@ TEST_F(ProfilesTest, AFailedSaveIsReportedWithItsReasonAndKeepsTheOldFile) {
   const std::string oldAnn = ReadFileBytes("Profiles/Ann.xml");
   ann->score = 4242;
   bob->score = 777;
+  // A name differing only in case shares Ann's file, which stays Ann's even
+  // when her save fails.
+  Create(u"ANN")->score = 999;
 
   // A folder where the temporary file would be created: nothing can be written.
   fs::create_directory("Profiles/Ann.xml.tmp");
