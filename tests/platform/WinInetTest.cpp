@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/LoopbackHttpServer.h"
 #include "windows.h"
@@ -88,6 +89,31 @@ TEST(WinInet, AServerThatNeverAnswersTimesOut) {
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
   EXPECT_LT(elapsed, std::chrono::seconds(3));
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// Closing the session handle from another thread cancels a request that is
+// waiting for the server, at once and whatever the timeouts.
+TEST(WinInet, ClosingTheSessionCancelsAWaitingRequest) {
+  for (const int delayMs : {0, 300}) {  // before the request starts, and while it waits
+    SCOPED_TRACE(delayMs);
+    LoopbackHttpServer server(0);
+    Handles h;
+    Open(h, server.Port(), "/slow", 20000);
+    std::thread closer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      EXPECT_TRUE(InternetCloseHandle(h.internet));
+    });
+    if (delayMs == 0) closer.join();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpSendRequestA(h.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_OPERATION_CANCELLED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    if (closer.joinable()) closer.join();
+    h.internet = nullptr;
+    // The request's own handle stays valid until it is closed.
+    EXPECT_TRUE(InternetCloseHandle(h.request));
+    h.request = nullptr;
+  }
 }
 
 TEST(WinInet, RefusesBadHandlesAndTargetsThatWouldSplitTheRequestLine) {

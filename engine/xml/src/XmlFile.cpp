@@ -1,5 +1,7 @@
 // Loading from a loose file or a pak member, and saving so that a crash or a
 // full disk never leaves a half-written document in place of the old one.
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -38,6 +40,9 @@ bool LoadXmlFile(Utility::XmlRoot& root, const KString& path) {
 
 namespace {
 
+// errno 0 is a short write that set no error: a full disk or a file size limit.
+const char* Reason(int error) { return error != 0 ? std::strerror(error) : "no space left for the file"; }
+
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -51,7 +56,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 // The document goes to "<path>.tmp" in the same folder; only when every byte is
-// written and on the disk does it replace the old file, in one rename.
+// written and on the disk does it replace the old file, in one rename. A failure
+// is logged with the step and the system's reason.
 bool SaveXmlFile(const KString& path, const Utility::XmlNode* root) {
   if (path.IsEmpty()) {
     lastError = 1;
@@ -59,19 +65,31 @@ bool SaveXmlFile(const KString& path, const Utility::XmlNode* root) {
   }
   const std::string text = FormatXmlDocument(root);
   const std::string temporary = std::string(path.View()) + ".tmp";
+  errno = 0;
   const int fd = crt::_open(temporary.c_str(), crt::_O_WRONLY | crt::_O_CREAT | crt::_O_TRUNC | crt::_O_BINARY);
   if (fd < 0) {
     lastError = 1;
+    KEngine::Log("SaveXmlFile: can not create '%s': %s.\n", temporary.c_str(), Reason(errno));
     return false;
   }
-  bool ok = WriteAll(fd, text);
-  ok = crt::_commit(fd) == 0 && ok;
-  ok = crt::_close(fd) == 0 && ok;
-  ok = ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) {
+  const char* failed = nullptr;
+  int reason = 0;
+  const auto step = [&](bool ok, const char* what) {
+    if (!ok && failed == nullptr) {
+      failed = what;
+      reason = errno;
+    }
+  };
+  errno = 0;
+  step(WriteAll(fd, text), "write");
+  step(crt::_commit(fd) == 0, "flush");
+  step(crt::_close(fd) == 0, "close");
+  if (failed == nullptr)
+    step(MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), "replace");
+  if (failed != nullptr) {
     crt::_unlink(temporary.c_str());
     lastError = 1;
-    KEngine::Log("SaveXmlFile: can not write '%s'.\n", path.c_str());
+    KEngine::Log("SaveXmlFile: can not write '%s' (%s failed: %s).\n", path.c_str(), failed, Reason(reason));
     return false;
   }
   return true;

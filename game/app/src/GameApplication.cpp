@@ -1,11 +1,13 @@
 #include "fennicks/app/GameApplication.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "fennicks/app/CrashReport.h"
 #include "fennicks/app/DebugKeys.h"
+#include "fennicks/app/ProcessGuard.h"
 #include "game/core/GameState.h"
 #include "game/core/Music.h"
 #include "game/core/Paths.h"
@@ -65,6 +67,7 @@ const bool installed = [] {
 
 std::string logPath;
 KAppParams* params = nullptr;
+bool profilesLoaded = false;
 
 bool Fatal(const char* message) { return LogError(1, "%s", message); }
 
@@ -143,6 +146,16 @@ bool DesktopFacts(std::int32_t& width, std::int32_t& height) {
 
 const char* GameApplication::GetLogFileName() {
   InitUserFolder();
+  // The entry asks for the log first of all: a second instance must leave
+  // before it empties the first one's log, and write nothing of its own.
+  if (!TakeInstanceLock(appDataFolder)) {
+    std::fprintf(stderr, "fennicks: the game is already running for this user (lock file %s); this copy exits.\n",
+                 InstanceLockPath(appDataFolder).c_str());
+    // Nothing was started: leave without the run reports that exit handlers print.
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  InstallQuitSignals();
   if (logPath.empty()) {
     logPath = JoinPath(appDataFolder, "Game.log");
     // The folder leaves room for its own file names; this only guards the rule.
@@ -176,6 +189,7 @@ bool GameApplication::Init(KAppParams* p) {
 
   KUString::InitManager();
   LoadProfiles();
+  profilesLoaded = true;
   ReportCpu();
   ReportRenderer();
 
@@ -239,6 +253,8 @@ void GameApplication::OnObjectLoaded(KObjectPtr object) {
 }
 
 void GameApplication::Frame(float dt) {
+  // Ctrl-C or a stop request: the same clean end as the player's Quit.
+  if (QuitSignalReceived()) quitRequested = true;
   if (soundSystem != nullptr) {
     if (!worldFrozen) UpdateMusicDucking(dt);
     soundSystem->Update();
@@ -262,7 +278,9 @@ void GameApplication::Shutdown() {
   UnloadLevel();
   FreeSliderMaterial();
   FreeMaterials();
-  SaveProfiles();
+  // A start-up that failed before the profiles were read must not write the
+  // empty lists over the player's files.
+  if (std::exchange(profilesLoaded, false)) SaveProfiles();
   FreeProfileRecord(currentProfile);  // only a guest record is freed here
   ClearProfiles();
   currentProfile = nullptr;

@@ -123,6 +123,8 @@ bool LoadLevelList() {
     KEngine::Log("\nCritical error: no levels available to play.\n");
     return false;
   }
+  // Profiles are read first; their level indices are checked against this list.
+  ClampLoadedProfiles();
   return true;
 }
 

@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "crt/codepage.h"
 #include "crt/rand.h"
+#include "game/core/GameState.h"
 #include "game/core/Paths.h"
+#include "kengine/core/Log.h"
 #include "kengine/fs/Pak.h"
 
 #include <windows.h>
@@ -33,6 +37,15 @@ std::list<PlayerProfile> guestRecords;
 // The file each listed record was read from or last saved to, so that a save
 // under another name removes the old file instead of leaving a second copy.
 std::map<const PlayerProfile*, std::string> storedFiles;
+// A save failed and the player has not been told yet.
+bool saveFailed = false;
+// Characters 0-3 can be a favourite; the rocket (4) is no character of the menus.
+constexpr std::int32_t kPlayableCharacters = 4;
+
+bool Saved(bool ok) {
+  if (!ok) saveFailed = true;
+  return ok;
+}
 
 // The twelve key codes in file order: six pairs, first key then second.
 constexpr std::pair<const char*, std::int32_t PlayerProfile::*> kKeyFields[] = {
@@ -304,6 +317,7 @@ void LoadProfiles() {
       DefaultProfile(record);
       record.guest = false;
       ReadProfile(*root, record);
+      ClampProfileValues(record, levelList.size());
       storedFiles[&record] = std::string(file.View());
     }
   }
@@ -318,6 +332,7 @@ void LoadProfiles() {
       SelectProfile(&profileList.front());
   }
   for (const PlayerProfile& p : profileList) quickGameLevelsOpened = std::max(quickGameLevelsOpened, p.levelsCompleted);
+  ClampLoadedProfiles();
 }
 
 Utility::XmlRoot WriteProfilesFile() {
@@ -371,28 +386,71 @@ Utility::XmlRoot WriteProfile(const PlayerProfile& record) {
   return document;
 }
 
-void SaveProfiles() {
+bool SaveProfiles() {
+  bool saved = true;
   if (const std::string shared = JoinPath(appDataFolder, "Profiles.xml"); !shared.empty()) {
     const Utility::XmlRoot document = WriteProfilesFile();
-    SaveXmlFile(KEngine::KString(shared.c_str()), document.get());
+    saved = SaveXmlFile(KEngine::KString(shared.c_str()), document.get());
   }
   const std::string folder = ProfilesFolder();
-  if (folder.empty()) return;
+  if (folder.empty()) return Saved(saved);
   CreateDirectoryA(folder.substr(0, folder.size() - 1).c_str(), nullptr);
-  std::vector<std::string> written;
+  // Every file a record is saved to in this save, written or not.
+  std::vector<std::string> claimed;
+  // Files left behind under an old name go only after every record is saved,
+  // and never one that another record was saved to: with names swapped by hand,
+  // one record's old file is another's new one.
+  std::vector<std::string> leftBehind;
   for (const PlayerProfile& record : profileList) {
     const std::string path = ProfileFilePath(record.name);
     // Names that differ only in case share one file: the first record keeps it.
-    if (path.empty() || std::find(written.begin(), written.end(), Folded(path)) != written.end()) continue;
-    written.push_back(Folded(path));
+    if (path.empty() || std::find(claimed.begin(), claimed.end(), Folded(path)) != claimed.end()) continue;
+    claimed.push_back(Folded(path));
     const Utility::XmlRoot document = WriteProfile(record);
-    if (!document || !SaveXmlFile(KEngine::KString(path.c_str()), document.get())) continue;
+    if (!document) continue;
+    if (!SaveXmlFile(KEngine::KString(path.c_str()), document.get())) {
+      KEngine::Log("The profile '%s' could not be saved.\n", Narrow(record.name).c_str());
+      saved = false;
+      continue;
+    }
     // Saved under its name: a file it came from under another name goes, or it
     // would load twice. Names differing only in case are one file here.
     auto& stored = storedFiles[&record];
-    if (!stored.empty() && Folded(stored) != Folded(path)) DeleteStoredFile(stored);
+    if (!stored.empty() && Folded(stored) != Folded(path)) leftBehind.push_back(stored);
     stored = path;
   }
+  for (const std::string& path : leftBehind)
+    if (std::find(claimed.begin(), claimed.end(), Folded(path)) == claimed.end()) DeleteStoredFile(path);
+  return Saved(saved);
+}
+
+bool TakeProfileSaveFailure() { return std::exchange(saveFailed, false); }
+
+void ClampProfileValues(PlayerProfile& record, std::size_t levelCount) {
+  const std::string name = Narrow(record.name);
+  const auto clamp = [&](const char* field, std::int32_t& value, std::int32_t low, std::int32_t high) {
+    if (value >= low && value <= high) return;
+    const std::int32_t used = std::clamp(value, low, high);
+    KEngine::Log("Profile '%s': %s %" PRId32 " is out of range %" PRId32 "-%" PRId32 "; %" PRId32 " is used.\n",
+                 name.c_str(), field, value, low, high, used);
+    value = used;
+  };
+  clamp("favouriteCharacter", record.favouriteCharacter, 0, kPlayableCharacters - 1);
+  clamp("difficulty", record.difficulty, 0, 2);
+  clamp("score", record.score, 0, kMaxProfileScore);
+  clamp("lives", record.lives, 0, kMaxProfileLives);
+  if (levelCount > 0) {
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(levelCount, INT32_MAX));
+    clamp("level", record.level, 0, count - 1);
+    clamp("levelsCompleted", record.levelsCompleted, 0, count);
+  }
+}
+
+void ClampLoadedProfiles() {
+  if (levelList.empty()) return;
+  for (PlayerProfile& p : profileList) ClampProfileValues(p, levelList.size());
+  const auto count = static_cast<std::int32_t>(std::min<std::size_t>(levelList.size(), INT32_MAX));
+  quickGameLevelsOpened = std::min(quickGameLevelsOpened, count);
 }
 
 std::int32_t UpdateTopScores() {

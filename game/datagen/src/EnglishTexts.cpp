@@ -97,6 +97,7 @@ constexpr Text kOptions[] = {
     {"SC_POST", u"Post scores"},
     {"SC_CANTPOST_TITLE", u"Post scores"},
     {"SC_CANTPOST_TEXT", u"The scores could not be sent. Try again later."},
+    {"MSG_PROFILE_NOT_SAVED", u"Your profile could not be saved. See Game.log for the reason."},
 };
 
 // Key names for the controls page.

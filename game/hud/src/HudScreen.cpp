@@ -154,6 +154,8 @@ HudScreen::~HudScreen() {
   backdropHidden = false;
   background = nullptr;
   UnloadLevel();
+  // Whatever way the level was left, its progress is kept.
+  SaveProfiles();
 
   switch (closeRequest) {
     case kReloadLevel:

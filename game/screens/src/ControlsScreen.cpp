@@ -6,6 +6,7 @@
 
 #include "crt/wide.h"
 #include "game/core/CheckedFormat.h"
+#include "game/core/Profiles.h"
 #include "game/ui/GameUiRoot.h"
 #include "kengine/app/KApplication.h"
 #include "kengine/input/KInput.h"
@@ -127,6 +128,7 @@ ControlsScreen::~ControlsScreen() {
   if (KEngine::quitRequested) return;
   if (rebindHeroControls) rebindHeroControls();
   BindMenuActions();
+  SaveProfiles();  // new bindings outlive a crash
 }
 
 void ControlsScreen::ShowBindings() {

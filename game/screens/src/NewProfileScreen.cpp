@@ -226,6 +226,8 @@ void NewProfileScreen::Create() {
   p->difficulty = difficulty;
   p->favouriteCharacter = selector.index;
   if (currentProfile == nullptr || currentProfile->guest) SelectProfile(p);
+  // A new profile is on the disk at once, not only when the game ends.
+  SaveProfiles();
   Close();
 }
 

@@ -6,6 +6,7 @@
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
 #include "game/core/Video.h"
+#include "kengine/app/KApplication.h"
 #include "kengine/font/KFont.h"
 #include "kengine/sound/SoundSystem.h"
 
@@ -107,6 +108,11 @@ OptionsScreen::OptionsScreen(Screen* opener) : BackButtonScreen(opener, KUString
   pendingFullscreen = true;
   ShowValues();
   OnLayout();
+}
+
+// The options changed here reach the disk when the page closes, not only at exit.
+OptionsScreen::~OptionsScreen() {
+  if (!KEngine::quitRequested) SaveProfiles();
 }
 
 void OptionsScreen::OnLayout() {

@@ -117,6 +117,12 @@ void TopScoresScreen::SetAlpha(float a) {
 
 void TopScoresScreen::Update(float dt) {
   pulseTime += dt;
+  if (post != nullptr) {
+    if (const std::optional<bool> posted = post->Result()) {
+      post.reset();
+      PostFinished(*posted);
+    }
+  }
   bool enabled = true;
   for (const GuiItem* item = &postButton; item != nullptr && enabled; item = item->Parent()) enabled = item->IsEnabled();
   if (HasPostButton() && enabled) postButton.SetScale(1.0f - 0.1f * std::fabs(std::cos(4.0f * pulseTime)));
@@ -132,10 +138,14 @@ void TopScoresScreen::OnNotify(std::uint32_t id, std::uint32_t code) {
 }
 
 void TopScoresScreen::Post() {
-  if (!HasHighlight()) return;
+  if (!HasHighlight() || post != nullptr) return;  // one post at a time
   const ScoreRecord& entry = topScores[static_cast<std::size_t>(highlighted)];
   const std::string name = crt::WideToCodePage(entry.playerName.View());
-  if (PostScore(name, entry.score, entry.playerUid)) {
+  post = std::make_unique<ScorePost>(name, entry.score, entry.playerUid);
+}
+
+void TopScoresScreen::PostFinished(bool posted) {
+  if (posted) {
     postButton.SetEnabled(false);
     postButton.SetMarked(false);
     postButton.markColour = kMarkRed;

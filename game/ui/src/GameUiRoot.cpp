@@ -7,6 +7,7 @@
 #include "CoreAccess.h"
 #include "game/core/Video.h"
 #include "game/ui/Screen.h"
+#include "game/ui/SaveNotice.h"
 #include "game/ui/UiCursor.h"
 #include "game/ui/UiHooks.h"
 #include "game/ui/UiSounds.h"
@@ -233,6 +234,7 @@ void GameUiRoot::Update(float dt) {
   else if (overlayDirection == kOverlayUncover) overlayFade = std::max(overlayFade - overlaySpeed * dt, 0.0f);
   KEngine::UpdateGuiParticleSystems(dt);
   GuiRoot::Update(dt);
+  UpdateSaveNotice(dt);
 }
 
 void GameUiRoot::Render(KEngine::RenderCanvas* canvas) {
@@ -253,6 +255,7 @@ void GameUiRoot::Render(KEngine::RenderCanvas* canvas) {
   if (!backdropHidden) DrawBackdrop(canvas, kx, ky);
   GuiRoot::Render(canvas);
   if (overlayLayer == 1 && overlayFade > 0.0f) DrawOverlay(canvas);
+  DrawSaveNotice(canvas);
   if (uiHooks.drawDebugOverlay) uiHooks.drawDebugOverlay(canvas);
 }
 

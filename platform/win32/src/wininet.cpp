@@ -1,6 +1,8 @@
 #include "win32/wininet.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +14,25 @@
 namespace {
 
 enum class Kind { Internet, Connection, Request };
+
+// Shared by a session and every handle made under it. Closing the session
+// handle from another thread cancels a request that is waiting, as WinINet
+// does: the flag stops the transfer and the socket is shut down at once.
+struct Session {
+  std::mutex mutex;
+  bool closed = false;
+  curl_socket_t socket = CURL_SOCKET_BAD;
+
+  void Close() {
+    const std::lock_guard lock(mutex);
+    closed = true;
+    if (socket != CURL_SOCKET_BAD) ::shutdown(socket, SHUT_RDWR);
+  }
+  bool Closed() {
+    const std::lock_guard lock(mutex);
+    return closed;
+  }
+};
 
 struct InternetObject {
   Kind kind;
@@ -25,6 +46,7 @@ struct InternetObject {
   std::string object;
   DWORD flags = 0;
   long status = 0;  // 0 until a response came back
+  std::shared_ptr<Session> session = std::make_shared<Session>();
 };
 
 // Every open handle; a handle not listed here is refused rather than followed.
@@ -80,6 +102,7 @@ std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return 
 DWORD ErrorOf(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
     case CURLE_COULDNT_RESOLVE_HOST: return ERROR_INTERNET_NAME_NOT_RESOLVED;
     case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
     case CURLE_URL_MALFORMAT: return ERROR_INTERNET_INVALID_URL;
@@ -88,6 +111,30 @@ DWORD ErrorOf(CURLcode code) {
     case CURLE_SEND_ERROR: return ERROR_INTERNET_CONNECTION_RESET;
     default: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
   }
+}
+
+// The socket is known to the session while it is open, so that a close from
+// another thread can shut it down; it is forgotten before it is closed.
+curl_socket_t OpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
+  auto* session = static_cast<Session*>(data);
+  const std::lock_guard lock(session->mutex);
+  if (session->closed) return CURL_SOCKET_BAD;
+  const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (s != CURL_SOCKET_BAD) session->socket = s;
+  return s;
+}
+
+int CloseSocket(void* data, curl_socket_t s) {
+  auto* session = static_cast<Session*>(data);
+  {
+    const std::lock_guard lock(session->mutex);
+    if (session->socket == s) session->socket = CURL_SOCKET_BAD;
+  }
+  return ::close(s);
+}
+
+int Progress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Session*>(data)->Closed() ? 1 : 0;
 }
 
 struct CurlEasy {
@@ -170,6 +217,15 @@ BOOL WINAPI HttpSendRequestA(HINTERNET request, LPCSTR, DWORD, LPVOID optional, 
   // answer (a short request goes out at once, so its wait is the receive timeout).
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(r->connectMs) + static_cast<long>(r->receiveMs));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Discard);
+  // Held here: the session handle may be closed while the transfer runs.
+  const std::shared_ptr<Session> session = r->session;
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, session.get());
+  curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+  curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, session.get());
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, session.get());
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   if (r->verb != "GET") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, r->verb.c_str());
   if (optional != nullptr && optionalLength > 0) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, optional);
@@ -180,9 +236,9 @@ BOOL WINAPI HttpSendRequestA(HINTERNET request, LPCSTR, DWORD, LPVOID optional, 
     easy.headers = curl_slist_append(easy.headers, "Pragma: no-cache");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, easy.headers);
   }
-  const CURLcode result = curl_easy_perform(c);
+  const CURLcode result = session->Closed() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
   if (result != CURLE_OK) {
-    SetLastError(ErrorOf(result));
+    SetLastError(session->Closed() ? ERROR_INTERNET_OPERATION_CANCELLED : ErrorOf(result));
     return FALSE;
   }
   long status = 0;
@@ -240,11 +296,16 @@ BOOL WINAPI InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DW
   }
 }
 
+// Closing a session handle cancels what runs under it; the request's own
+// handle stays valid until its owner closes it.
 BOOL WINAPI InternetCloseHandle(HINTERNET handle) {
   const std::lock_guard lock(handlesMutex);
-  if (handles.erase(handle) == 0) {
+  const auto it = handles.find(handle);
+  if (it == handles.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (it->second->kind == Kind::Internet) it->second->session->Close();
+  handles.erase(it);
   return TRUE;
 }

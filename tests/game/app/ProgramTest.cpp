@@ -2,13 +2,19 @@
 // runs its frames, saves a screenshot and says where, and logs its start-up in
 // the XDG data folder.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "fennicks/datagen/DataSet.h"
 
@@ -55,6 +61,124 @@ TEST(Program, RunsHeadlessOnGeneratedDataAndSavesAScreenshot) {
   EXPECT_NE(log.find("Create window... SUCCESS"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(root / "xdg" / "KestrumGames" / "Fennicks" / "Render.log"));
   fs::remove_all(root);
+}
+
+// A run of the program in the background, headless, in a copy of the program
+// folder with its own user folder.
+class ProgramRun {
+ public:
+  ProgramRun(const fs::path& root, const std::string& name, int frames) : out_(root / (name + ".out")), err_(root / (name + ".err")) {
+    const std::string command = "cd " + root.string() + " && exec env XDG_DATA_HOME=" + (root / "xdg").string() +
+                                " FENNICKS_VIDEO=headless FENNICKS_FRAMES=" + std::to_string(frames) +
+                                " FENNICKS_SCREENSHOT=" + (root / (name + ".png")).string() +
+                                " ALSOFT_DRIVERS=no-such-driver " + (root / "game" / "fennicks").string() + " > " +
+                                out_.string() + " 2> " + err_.string();
+    char sh[] = "/bin/sh", c[] = "-c";
+    std::string text = command;
+    char* argv[] = {sh, c, text.data(), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+  }
+  ~ProgramRun() {
+    if (pid_ > 0 && !Wait(std::chrono::seconds(0))) {
+      kill(pid_, SIGKILL);
+      Wait(std::chrono::seconds(10));
+    }
+  }
+  pid_t Pid() const { return pid_; }
+  // The wait status once the program ended, within the time given.
+  bool Wait(std::chrono::milliseconds limit) {
+    if (done_) return true;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      if (waitpid(pid_, &status_, WNOHANG) == pid_) return done_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+  int Status() const { return status_; }
+  std::string Out() const { return ReadFile(out_); }
+  std::string Err() const { return ReadFile(err_); }
+
+ private:
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool done_ = false;
+};
+
+class ProgramProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("fennicks-process-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    const fs::path bin = root_ / "game";
+    fs::create_directories(bin);
+    fs::copy_file(FENNICKS_PROGRAM, bin / "fennicks");
+    fs::copy_file(PRISMEL_PLUGIN, bin / "Prismel8.so");
+    fennicks::datagen::WriteDataSet(bin, fennicks::datagen::MakeDataSet());
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  fs::path UserFolder() const { return root_ / "xdg" / "KestrumGames" / "Fennicks"; }
+  // Waits until the game is in its frames (its start-up is logged whole).
+  bool Running(ProgramRun& run) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      if (run.Wait(std::chrono::milliseconds(50))) return false;
+      if (ReadFile(UserFolder() / "Game.log").find("Create window... SUCCESS") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+      }
+    }
+    return false;
+  }
+  fs::path root_;
+};
+
+// Ctrl-C and a stop request end the game as its Quit does: the frames stop, the
+// profiles are written and the program ends with 0.
+TEST_F(ProgramProcessTest, InterruptAndTerminateEndTheGameCleanly) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(root_ / "xdg");
+    ProgramRun run(root_, "run", 1000000);
+    ASSERT_TRUE(Running(run)) << run.Err();
+    ASSERT_FALSE(fs::exists(UserFolder() / "Profiles.xml"));
+    ASSERT_EQ(kill(run.Pid(), signal), 0);
+    ASSERT_TRUE(run.Wait(std::chrono::seconds(30)));
+    ASSERT_TRUE(WIFEXITED(run.Status())) << "ended by signal " << WTERMSIG(run.Status());
+    EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << run.Err();
+    EXPECT_EQ(run.Out().rfind("fennicks: ran ", 0), 0u) << run.Out();
+    EXPECT_TRUE(fs::exists(UserFolder() / "Profiles.xml")) << "the shutdown saved nothing";
+  }
+}
+
+// One game per user folder: a second start finds the first, says so and leaves
+// the first one's files alone; once the first has ended the game starts again.
+TEST_F(ProgramProcessTest, ASecondInstanceOnTheSameUserFolderExits) {
+  ProgramRun first(root_, "first", 1000000);
+  ASSERT_TRUE(Running(first)) << first.Err();
+  {
+    ProgramRun second(root_, "second", 30);
+    ASSERT_TRUE(second.Wait(std::chrono::seconds(60)));
+    ASSERT_TRUE(WIFEXITED(second.Status()));
+    EXPECT_EQ(WEXITSTATUS(second.Status()), 1);
+    const std::string lock = (UserFolder() / "Game.lock").string();
+    EXPECT_NE(second.Err().find("the game is already running for this user (lock file " + lock + ")"), std::string::npos)
+        << second.Err();
+    EXPECT_EQ(second.Out(), "") << "it ran nothing to report";
+  }
+  EXPECT_FALSE(first.Wait(std::chrono::milliseconds(0))) << "the first one must go on";
+  EXPECT_NE(ReadFile(UserFolder() / "Game.log").find("Create window... SUCCESS"), std::string::npos)
+      << "the second one emptied the first one's log";
+  ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(first.Wait(std::chrono::seconds(30)));
+  EXPECT_TRUE(WIFEXITED(first.Status()) && WEXITSTATUS(first.Status()) == 0);
+
+  // The lock went with the first process: the file left behind does not count.
+  EXPECT_TRUE(fs::exists(UserFolder() / "Game.lock"));
+  ProgramRun third(root_, "third", 5);
+  ASSERT_TRUE(third.Wait(std::chrono::seconds(60)));
+  EXPECT_TRUE(WIFEXITED(third.Status()) && WEXITSTATUS(third.Status()) == 0) << third.Err();
 }
 
 }  // namespace

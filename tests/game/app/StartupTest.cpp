@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "GameRig.h"
+#include "fixtures/fs/PakWriter.h"
 #include "fennicks/datagen/SampleLevels.h"
 #include "bass/loopback.h"
 #include "fennicks/app/DebugKeys.h"
@@ -80,8 +81,15 @@ TEST_P(StartupFailure, EndsStartUpWithItsMessageAndShutsDownCleanly) {
   {
     GameRig rig;
     c.change(rig);
+    // The player's scores from earlier runs.
+    const std::string shared =
+        "<Profiles><TopScores><Record playerUid='1' playerName='Ann' score='500'/></TopScores></Profiles>";
+    std::filesystem::create_directories(rig.UserFolder());
+    fixtures::WriteFileBytes(rig.UserFolder() / "Profiles.xml", shared);
     EXPECT_FALSE(rig.Start());
     rig.Stop();
+    // Profiles never read are never written: the file keeps what it held.
+    if (!c.reachesMachineReport) EXPECT_EQ(fixtures::ReadFileBytes(rig.UserFolder() / "Profiles.xml"), shared);
     const std::string log = rig.Log();
     std::size_t at = 0;
     for (const char* line : c.lines) {

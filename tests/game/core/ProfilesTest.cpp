@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -442,6 +443,176 @@ TEST_F(ProfilesTest, ACyrillicNameRoundTrips) {
   EXPECT_EQ(topScores[0].playerName, name);
   // Letters outside the code page have no file name.
   EXPECT_FALSE(IsValidProfileName(KUString(u"\u4E2D\u6587")));
+}
+
+// Root names swapped by hand between files: each record's old file is another
+// record's new one, so no file written in the save may be deleted after it.
+TEST_F(ProfilesTest, FilesWithSwappedRootNamesKeepEveryProfile) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // file name, root name
+  } cases[] = {
+      {"swapped pair", {{"Beta", "Gamma"}, {"Gamma", "Beta"}}},
+      {"chain of three", {{"Ant", "Bee"}, {"Bee", "Cow"}, {"Cow", "Ant"}}},
+      {"chain into a new name", {{"Ant", "Bee"}, {"Bee", "Cow"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("Profiles");
+    std::map<std::string, std::int32_t> levels;  // root name -> level written
+    std::int32_t level = 1;
+    for (const auto& [file, root] : c.files) {
+      Write("Profiles/" + file + ".xml", ProfileXml(root, "<Progress level='" + std::to_string(level) + "'/>"));
+      levels[root] = level++;
+    }
+    LoadProfiles();
+    ASSERT_EQ(profileList.size(), c.files.size());
+    EXPECT_TRUE(SaveProfiles());
+    std::vector<std::string> expectedFiles;
+    for (const auto& [root, lvl] : levels) expectedFiles.push_back(root + ".xml");
+    EXPECT_EQ(FilesIn("Profiles"), expectedFiles);
+    LoadProfiles();
+    ASSERT_EQ(profileList.size(), levels.size());
+    for (const PlayerProfile& p : profileList) {
+      const std::string name = crt::WideToCodePage(p.name.View());
+      EXPECT_EQ(p.level, levels[name]) << name;
+    }
+  }
+}
+
+// The save tells its caller and the interface, and the log says why; files it
+// could not replace stay as they were.
+TEST_F(ProfilesTest, AFailedSaveIsReportedWithItsReasonAndKeepsTheOldFile) {
+  TakeProfileSaveFailure();  // a notice another test left
+  LoadProfiles();
+  PlayerProfile* ann = Create(u"Ann");
+  PlayerProfile* bob = Create(u"Bob");
+  SelectProfile(ann);
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_FALSE(TakeProfileSaveFailure());
+  const std::string oldAnn = ReadFileBytes("Profiles/Ann.xml");
+  ann->score = 4242;
+  bob->score = 777;
+  // A name differing only in case shares Ann's file, which stays Ann's even
+  // when her save fails.
+  Create(u"ANN")->score = 999;
+
+  // A folder where the temporary file would be created: nothing can be written.
+  fs::create_directory("Profiles/Ann.xml.tmp");
+  EXPECT_FALSE(SaveProfiles());
+  EXPECT_TRUE(TakeProfileSaveFailure());
+  EXPECT_FALSE(TakeProfileSaveFailure());  // told once
+  EXPECT_EQ(ReadFileBytes("Profiles/Ann.xml"), oldAnn);
+  EXPECT_NE(ReadFileBytes("Profiles/Bob.xml").find("777"), std::string::npos);  // the others are still written
+  std::string log = LogText();
+  EXPECT_NE(log.find("can not create '.\\Profiles\\Ann.xml.tmp': Is a directory."), std::string::npos) << log;
+  EXPECT_NE(log.find("The profile 'Ann' could not be saved."), std::string::npos) << log;
+  fs::remove("Profiles/Ann.xml.tmp");
+
+  // A folder in place of the shared file: the rename is refused.
+  fs::create_directory("Profiles.xml.keep");
+  fs::rename("Profiles.xml", "Profiles.xml.keep/old");
+  fs::create_directory("Profiles.xml");
+  EXPECT_FALSE(SaveProfiles());
+  EXPECT_TRUE(TakeProfileSaveFailure());
+  log = LogText();
+  EXPECT_NE(log.find("can not write '.\\Profiles.xml' (replace failed: Is a directory)."), std::string::npos) << log;
+  EXPECT_NE(ReadFileBytes("Profiles/Ann.xml").find("4242"), std::string::npos);
+
+  // A full disk (the log cannot grow either, so only the outcome is seen).
+  fs::remove("Profiles.xml");
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = SaveProfiles();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(TakeProfileSaveFailure());
+  EXPECT_NE(ReadFileBytes("Profiles/Ann.xml").find("4242"), std::string::npos);
+}
+
+// Values edited by hand are brought into the ranges the game can show and use,
+// each change logged; values in range are kept as written.
+TEST_F(ProfilesTest, HandEditedValuesAreClampedAndLogged) {
+  const struct {
+    const char* attributes;  // of Progress, or of the root for the character
+    bool onRoot;
+    std::int32_t PlayerProfile::*field;
+    std::int32_t expected;
+    const char* logged;  // null: nothing logged
+  } cases[] = {
+      {"favouriteCharacter='99999'", true, &PlayerProfile::favouriteCharacter, 3,
+       "Profile 'P': favouriteCharacter 99999 is out of range 0-3; 3 is used."},
+      {"favouriteCharacter='-1'", true, &PlayerProfile::favouriteCharacter, 0, "favouriteCharacter -1"},
+      {"favouriteCharacter='3'", true, &PlayerProfile::favouriteCharacter, 3, nullptr},
+      {"score='2147483647'", false, &PlayerProfile::score, 16777216,
+       "Profile 'P': score 2147483647 is out of range 0-16777216; 16777216 is used."},
+      {"score='-5'", false, &PlayerProfile::score, 0, "score -5"},
+      {"score='16777216'", false, &PlayerProfile::score, 16777216, nullptr},
+      {"lives='1000000'", false, &PlayerProfile::lives, 99, "lives 1000000 is out of range 0-99; 99 is used."},
+      {"lives='99'", false, &PlayerProfile::lives, 99, nullptr},
+      {"difficulty='7'", false, &PlayerProfile::difficulty, 2, "difficulty 7"},
+      // Without a level list the index cannot be judged yet.
+      {"level='1000000'", false, &PlayerProfile::level, 1000000, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    fs::remove_all("Profiles");
+    const std::size_t logStart = LogText().size();
+    Write("Profiles/P.xml", c.onRoot ? ProfileXml("P", "", c.attributes)
+                                     : ProfileXml("P", std::string("<Progress ") + c.attributes + "/>"));
+    LoadProfiles();
+    ASSERT_EQ(profileList.size(), 1u);
+    EXPECT_EQ(profileList.front().*c.field, c.expected);
+    const std::string log = LogText().substr(logStart);
+    if (c.logged != nullptr)
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    else
+      EXPECT_EQ(log.find("out of range"), std::string::npos) << log;
+  }
+}
+
+// The level a profile continues with must be one of the list's: checked when the
+// list is loaded after the profiles, and when the profiles load after the list.
+TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
+  for (const char* level : {"Data/Levels/A.lvl", "Data/Levels/B.lvl", "Data/Levels/C.lvl"}) Write(level, "level");
+  Write("Data/Levels.xml",
+        "<Levels><Level file='Data\\Levels\\A.lvl'/><Level file='Data\\Levels\\B.lvl'/>"
+        "<Level file='Data\\Levels\\C.lvl'/></Levels>");
+  Write("Profiles/Far.xml", ProfileXml("Far", "<Progress level='1000000' levelsCompleted='50'/>"));
+  Write("Profiles/Low.xml", ProfileXml("Low", "<Progress level='-3' levelsCompleted='2'/>"));
+  Write("Profiles/Ok.xml", ProfileXml("Ok", "<Progress level='2' levelsCompleted='3'/>"));
+  Write("Profiles.xml", "<Profiles><QuickGame levelsOpened='40'/></Profiles>");
+
+  const auto check = [&](std::size_t logStart) {
+    ASSERT_EQ(profileList.size(), 3u);
+    auto it = profileList.begin();
+    EXPECT_EQ(it->level, 2);  // Far: the last level of three
+    EXPECT_EQ(it->levelsCompleted, 3);
+    ++it;
+    EXPECT_EQ(it->level, 0);  // Low
+    EXPECT_EQ(it->levelsCompleted, 2);
+    ++it;
+    EXPECT_EQ(it->level, 2);  // Ok, as written
+    EXPECT_EQ(it->levelsCompleted, 3);
+    EXPECT_EQ(quickGameLevelsOpened, 3);
+    const std::string log = LogText().substr(logStart);
+    EXPECT_NE(log.find("Profile 'Far': level 1000000 is out of range 0-2; 2 is used."), std::string::npos) << log;
+    EXPECT_NE(log.find("Profile 'Low': level -3 is out of range 0-2; 0 is used."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Profile 'Ok'"), std::string::npos) << log;
+  };
+  // Start-up order: profiles first, then the list.
+  LoadProfiles();
+  EXPECT_EQ(profileList.front().level, 1000000);
+  ASSERT_TRUE(LoadLevelList());
+  check(0);
+  // And the other way round.
+  const std::size_t mark = LogText().size();
+  LoadProfiles();
+  check(mark);
 }
 
 // Paths hold 259 characters and a terminator; a longer one is refused whole.

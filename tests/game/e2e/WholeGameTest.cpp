@@ -6,8 +6,10 @@
 // starts again on the same user folder and finds everything as it was saved.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "FrameThinning.h"
 #include "FrontEnd.h"
@@ -160,6 +162,14 @@ TEST_F(WholeGame, FromTheIntroThroughEveryLevelToTheTopScoresAndBackAfterARestar
   EXPECT_EQ(Narrow(scores->ScoreLabel(0).Text().View()), std::to_string(run.score));
   ASSERT_TRUE(scores->HasPostButton());
   game.Click(scores->PostButton());
+  // The post runs beside the frames; its outcome comes in a later one.
+  ASSERT_TRUE(game.WaitUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return !scores->Posting();
+      },
+      "the post's outcome"));
+  EXPECT_FALSE(scores->PostButton().IsEnabled()) << "posted";
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const std::string prefix = std::string(kScorePath) + "?data=";

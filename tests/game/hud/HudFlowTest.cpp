@@ -2,6 +2,10 @@
 // close request names, from its destructor only and never while quitting.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "HudWorld.h"
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
@@ -75,6 +79,39 @@ TEST_F(HudWorld, EachCloseRequestLeavesTheLevelAndOpensItsSuccessor) {
       EXPECT_TRUE(loading->quickGame);
       EXPECT_EQ(loading->level, 1);
       EXPECT_EQ(loading->character, 2);
+      KEngine::quitRequested = true;  // let it go without starting a level
+      loading->Close();
+      Steps(8, kDt);
+      KEngine::quitRequested = false;
+    }
+  }
+}
+
+// However the level is left, the profile's progress reaches the disk then.
+TEST_F(HudWorld, LeavingTheLevelSavesTheProfile) {
+  PlayerProfile* ann = NewProfile(currentProfile, false);
+  ann->name = KEngine::KUString(u"Ann");
+  SelectProfile(ann);
+  const struct {
+    const char* name;
+    void (*close)();
+  } cases[] = {
+      {"top scores", [] { HudCloseToTopScores(3); }},
+      {"reload", [] { HudCloseToReload(); }},
+      {"world map", [] { HudCloseToWorldMap(); }},
+  };
+  std::int32_t score = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenHud();
+    ann->score = ++score;
+    c.close();
+    Steps(8, kDt);
+    ASSERT_EQ(currentHud, nullptr);
+    std::ifstream in("Profiles/Ann.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("score = \"" + std::to_string(score) + "\""), std::string::npos) << text;
+    if (auto* loading = Find<LoadingScreen>()) {
       KEngine::quitRequested = true;  // let it go without starting a level
       loading->Close();
       Steps(8, kDt);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -122,6 +124,65 @@ TEST_F(PostScoreTest, AServerThatNeverAnswersCannotHoldTheGame) {
   EXPECT_FALSE(PostScore("Ann", 10, 2));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// The post on its own thread: the same outcomes, handed back when asked for,
+// with their log line written then, on the asking thread.
+TEST_F(PostScoreTest, APostInTheBackgroundGivesTheSameOutcomesLater) {
+  const auto await = [](ScorePost& post) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::optional<bool> result;
+    while (!(result = post.Result()) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return result;
+  };
+  {
+    LoopbackHttpServer server(200);
+    gameSettings.serverAddress = server.Address();
+    ScorePost post("Ann Lee", 48250, 0x00C0FFEE);
+    EXPECT_EQ(await(post), std::optional<bool>(true));
+    EXPECT_EQ(post.Result(), std::optional<bool>(true)) << "asked again";
+    const auto fields = Received(server);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->name, "Ann Lee");
+    EXPECT_EQ(fields->score, 48250);
+  }
+  {
+    LoopbackHttpServer server(503);
+    gameSettings.serverAddress = server.Address();
+    ScorePost post("Ann", 10, 2);
+    while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(LogText().find("answered 503"), std::string::npos) << "logged off the game's thread";
+    EXPECT_EQ(await(post), std::optional<bool>(false));
+    EXPECT_NE(LogText().find("\r\nCannot post score record. The server answered 503.\r\n"), std::string::npos);
+  }
+  {
+    gameSettings.serverAddress = "bad host";
+    ScorePost post("Ann", 10, 2);
+    EXPECT_EQ(await(post), std::optional<bool>(false));
+    EXPECT_NE(LogText().find("\r\nCannot connect to 'bad host' to post score record.\r\n"), std::string::npos);
+  }
+}
+
+// A server that never answers: starting the post does not wait, nor does
+// giving it up, whatever the timeouts.
+TEST_F(PostScoreTest, APostInTheBackgroundNeverHoldsTheCaller) {
+  LoopbackHttpServer server(0);
+  gameSettings.serverAddress = server.Address();
+  scorePostTimeoutMs = 10000;
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  auto post = std::make_unique<ScorePost>("Ann", 10, 2);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(post->Result());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  start = Clock::now();
+  post.reset();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(PostScoreTest, ANameTooLongForTheRequestIsRefusedUnsent) {

@@ -1,9 +1,11 @@
 // The profiles, options, statistics, credits and about pages: layout from
 // their rules, commands, and what they change in the current profile.
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "ScreenWorld.h"
+#include "fixtures/fs/PakWriter.h"
 #include "game/core/GameState.h"
 #include "game/screens/AboutScreen.h"
 #include "game/screens/ControlsScreen.h"
@@ -389,6 +391,39 @@ TEST_F(MenuPagesTest, ControlsBackspaceClearsAndEscapeEndsTheCaptureWithoutClosi
   Click(screen->BackButton());
   Settle();
   EXPECT_EQ(Find<ControlsScreen>(), nullptr);
+}
+
+// What the options and controls pages change is on the disk once they close,
+// so that a crash later in the run loses none of it.
+TEST_F(MenuPagesTest, OptionsAndControlsSaveTheProfileWhenTheyClose) {
+  PlayerProfile* ann = AddProfile(u"Ann");
+  SelectProfile(ann);
+  const auto saved = [] {
+    return std::filesystem::exists("Profiles/Ann.xml") ? fixtures::ReadFileBytes("Profiles/Ann.xml") : std::string();
+  };
+  {
+    auto* screen = OpenScreen<OptionsScreen>(nullptr);
+    Settle();
+    Click(screen->DifficultyButton());
+    EXPECT_FALSE(std::filesystem::exists("Profiles/Ann.xml")) << "saved before the page closed";
+    Click(screen->BackButton());
+    Settle();
+    ASSERT_EQ(Find<OptionsScreen>(), nullptr);
+    EXPECT_NE(saved().find("difficulty = \"1\""), std::string::npos) << saved();
+  }
+  {
+    auto* screen = OpenScreen<ControlsScreen>(nullptr);
+    Settle();
+    Click(screen->BindingButton(4));
+    PressKey(8);  // Backspace clears the attack keys
+    PressKey(27);
+    Settle();
+    Click(screen->BackButton());
+    Settle();
+    ASSERT_EQ(Find<ControlsScreen>(), nullptr);
+    EXPECT_NE(saved().find("attack1 = \"27\""), std::string::npos) << saved();
+    EXPECT_NE(saved().find("attack2 = \"27\""), std::string::npos) << saved();
+  }
 }
 
 }  // namespace

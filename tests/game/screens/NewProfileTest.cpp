@@ -1,9 +1,11 @@
 // The new-profile dialog: the name rule, what the name box takes, the layout,
 // the difficulty and character choices, and what OK, Enter, Quit and Cancel
 // do to the profiles on a first run and from the profiles screen.
+#include <filesystem>
 #include <string>
 
 #include "ScreenWorld.h"
+#include "fixtures/fs/PakWriter.h"
 #include "game/screens/NewProfileScreen.h"
 #include "game/ui/GameUiRoot.h"
 #include "kengine/app/KApplication.h"
@@ -119,6 +121,10 @@ TEST_F(NewProfileTest, OkOnAFirstRunReplacesTheGuestWithTheNewProfile) {
   EXPECT_EQ(p.difficulty, 2);
   EXPECT_EQ(p.width, 1024);  // options come from the guest
   EXPECT_FALSE(KEngine::quitRequested);
+  // On the disk at once, not only when the game ends.
+  ASSERT_TRUE(std::filesystem::exists("Profiles/Rudy_1.xml"));
+  const std::string file = fixtures::ReadFileBytes("Profiles/Rudy_1.xml");
+  EXPECT_NE(file.find("favouriteCharacter=\"2\""), std::string::npos) << file;
   Settle();
   EXPECT_EQ(Find<NewProfileScreen>(), nullptr);
 }

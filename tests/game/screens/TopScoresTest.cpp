@@ -1,7 +1,9 @@
 // The top-score table's layout, its highlighted place and the post button,
 // posting to a score server of our own on the loopback interface.
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "ScreenWorld.h"
 #include "game/core/Settings.h"
@@ -43,6 +45,15 @@ class TopScoresTest : public ScreenWorld {
     return screen;
   }
   static std::string Narrow(const KUString& s) { return std::string(s.View().begin(), s.View().end()); }
+  // Frames go on while the server answers; the outcome comes in one of them.
+  static void AwaitPost(TopScoresScreen* screen) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (screen->Posting() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Step(kDt);
+    }
+    ASSERT_FALSE(screen->Posting());
+  }
 };
 
 TEST_F(TopScoresTest, RowsShowTheTableWithDashesForEmptyPlaces) {
@@ -138,6 +149,7 @@ TEST_F(TopScoresTest, ASuccessfulPostSendsTheEntryAndDisablesTheButton) {
   gameSettings.serverPath = "/post";
   TopScoresScreen* screen = Open(1);
   Click(screen->PostButton());
+  AwaitPost(screen);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   ASSERT_EQ(requests[0].target.rfind("/post?data=", 0), 0u);
@@ -159,6 +171,8 @@ TEST_F(TopScoresTest, AFailedPostShowsTheMessageAndCanBeTriedAgain) {
   gameSettings.serverAddress = server.Address();
   TopScoresScreen* screen = Open(0);
   Click(screen->PostButton());
+  EXPECT_EQ(Find<MessageDialog>(), nullptr) << "the outcome comes in a later frame";
+  AwaitPost(screen);
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_TRUE(screen->PostButton().IsEnabled());
   MessageDialog* box = Find<MessageDialog>();
@@ -171,7 +185,38 @@ TEST_F(TopScoresTest, AFailedPostShowsTheMessageAndCanBeTriedAgain) {
   EXPECT_EQ(Find<MessageDialog>(), nullptr);
   EXPECT_EQ(screen->State(), kShown);
   Click(screen->PostButton());
+  AwaitPost(screen);
   EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+// A server that takes the request and never answers: the screen goes on with
+// its frames and takes Escape, and closing it gives the post up at once.
+TEST_F(TopScoresTest, AServerThatNeverAnswersLeavesTheScreenRunning) {
+  LoopbackHttpServer server(0);
+  gameSettings.postScores = true;
+  gameSettings.serverAddress = server.Address();
+  scorePostTimeoutMs = 10000;
+  TopScoresScreen* screen = Open(0);
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  Click(screen->PostButton());
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the click waited for the server";
+  for (int i = 0; i < 50; ++i) {
+    const auto frame = Clock::now();
+    Step(kDt);
+    ASSERT_LT(Clock::now() - frame, std::chrono::milliseconds(500)) << "frame " << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(screen->Posting());
+  Click(screen->PostButton());  // a second press while waiting sends nothing more
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(Find<MessageDialog>(), nullptr);
+
+  start = Clock::now();
+  PressKey(27);  // Escape
+  Settle();
+  EXPECT_EQ(Find<TopScoresScreen>(), nullptr);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "closing waited for the server";
 }
 
 TEST_F(TopScoresTest, TheOpenerTableOpensTheScreenAtThePlaceGiven) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "UiWorld.h"
+#include "game/core/Profiles.h"
+#include "game/ui/SaveNotice.h"
 #include "game/ui/Screen.h"
 #include "game/ui/UiCursor.h"
 #include "game/ui/UiHooks.h"
@@ -169,6 +171,43 @@ TEST_F(RootTest, AGuiSizeChangeLaysOutEveryScreenOldestFirstBeforeDrawing) {
   Render(800, 600);
   EXPECT_EQ(seen, (std::vector<std::string>{"old 1000", "new 1000"}));
   EXPECT_EQ(guiHeight, 750);
+}
+
+// A save that failed is told on screen over whatever is open, for a few
+// seconds, and only once per failure.
+TEST_F(RootTest, AFailedProfileSaveIsToldOnScreen) {
+  constexpr float kDt = 1.0f / 60.0f;
+  StartGui();
+  TakeProfileSaveFailure();  // a notice another test left
+  PlayerProfile* ann = NewProfile(currentProfile, false);
+  ann->name = KEngine::KUString(u"Ann");
+  const auto noticeQuads = [&] {
+    fixtures::RecordingCanvas canvas = Render();
+    return QuadsOf(canvas, Font("Normal")->Material().Get()).size();
+  };
+  const std::size_t before = noticeQuads();
+
+  std::filesystem::create_directories("Profiles/Ann.xml.tmp");  // nothing can be written there
+  EXPECT_FALSE(SaveProfiles());
+  Step(kDt);
+  EXPECT_GT(SaveNoticeTimeLeft(), 0.0f);
+  fixtures::RecordingCanvas canvas = Render();
+  const std::size_t glyphs = QuadsOf(canvas, Font("Normal")->Material().Get()).size();
+  EXPECT_GE(glyphs, before + 30) << "a sentence in the Normal font";
+  bool band = false;
+  for (const auto& call : canvas.calls)
+    if (call.op == "FillRect" && call.args[1] < 20.0f && call.args[7] > 0.5f) band = true;
+  EXPECT_TRUE(band) << "a dark band at the top behind the text";
+
+  // It goes after a few seconds and does not come back by itself.
+  for (int i = 0; i < int(kSaveNoticeSeconds / kDt) + 2; ++i) Step(kDt);
+  EXPECT_EQ(SaveNoticeTimeLeft(), 0.0f);
+  EXPECT_EQ(noticeQuads(), before);
+  std::filesystem::remove("Profiles/Ann.xml.tmp");
+  EXPECT_TRUE(SaveProfiles());
+  Step(kDt);
+  EXPECT_EQ(SaveNoticeTimeLeft(), 0.0f);
+  RemoveProfile(ann);
 }
 
 }  // namespace

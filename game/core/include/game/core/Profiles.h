@@ -92,7 +92,24 @@ bool IsValidProfileName(const KEngine::KUString& name);
 bool ProfileNameInUse(const KEngine::KUString& name, const PlayerProfile* except = nullptr);
 
 void LoadProfiles();
-void SaveProfiles();
+// Writes Profiles.xml and every listed profile; false when any file could not
+// be written (each failure is logged with its reason, and the file it would
+// have replaced is left whole). A failure also raises the notice below.
+bool SaveProfiles();
+// True once after a save failed since the last call: the interface tells the
+// player.
+bool TakeProfileSaveFailure();
+
+// The highest score and lives count a profile keeps: the HUD counts the score
+// through a float, exact to 2^24, and shows lives in a two-digit box.
+inline constexpr std::int32_t kMaxProfileScore = 1 << 24;
+inline constexpr std::int32_t kMaxProfileLives = 99;
+// Brings hand-edited values of a loaded record into the ranges the game can
+// use, logging each one changed. The level index is checked only when a level
+// list is given (levelCount > 0).
+void ClampProfileValues(PlayerProfile& record, std::size_t levelCount);
+// The same for every listed record against the level list now loaded.
+void ClampLoadedProfiles();
 // Puts the current profile's score into topScores; the place 0-9, or -1.
 std::int32_t UpdateTopScores();
 // The level's best record slot, null for a level outside 0-99.

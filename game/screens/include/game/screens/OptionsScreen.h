@@ -26,6 +26,7 @@ class OptionsScreen : public BackButtonScreen {
   static constexpr std::int32_t kWidth = 400, kHeight = 395;
 
   explicit OptionsScreen(Screen* opener);
+  ~OptionsScreen() override;
 
   void OnNotify(std::uint32_t id, std::uint32_t code) override;
   void OnLayout() override;

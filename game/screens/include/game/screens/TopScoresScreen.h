@@ -3,7 +3,9 @@
 // highlighted place to the score server, at most once per visit.
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include "game/scores/PostScore.h"
 #include "game/ui/FramedScreen.h"
 #include "game/ui/MenuWidgets.h"
 #include "kengine/gui/GuiLabel.h"
@@ -30,11 +32,14 @@ class TopScoresScreen : public BackButtonScreen {
   const KEngine::GuiLabel& NameLabel(int row) const { return names[row]; }
   const KEngine::GuiLabel& ScoreLabel(int row) const { return scores[row]; }
   std::int32_t Highlighted() const { return highlighted; }
+  // A post is waiting for the server.
+  bool Posting() const { return post != nullptr; }
 
  private:
   bool HasHighlight() const { return highlighted >= 0 && highlighted <= 9; }
   void PlaceButtons();
   void Post();
+  void PostFinished(bool posted);
 
   KEngine::GuiLabel headers[3];
   KEngine::GuiLabel numbers[10];
@@ -43,6 +48,9 @@ class TopScoresScreen : public BackButtonScreen {
   std::int32_t highlighted = -1;
   MenuButton postButton;
   float pulseTime = 0.0f;
+  // The screen keeps running while the server takes its time; closing the
+  // screen cancels the post.
+  std::unique_ptr<ScorePost> post;
 };
 
 }  // namespace fennicks::game

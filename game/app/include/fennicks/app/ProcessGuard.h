@@ -1,0 +1,21 @@
+// What the game needs from the process it runs in: one instance per user
+// folder, and the terminal's stop signals ending it as the player's Quit does.
+#pragma once
+#include <string>
+
+namespace fennicks::game {
+
+// Takes the lock file in the given folder (a path as the game writes it) and
+// keeps it for the process's life; the system drops it when the process ends,
+// however it ends. False when another process holds it. Taking the lock of the
+// same folder again is a no-op; another folder's lock replaces it.
+bool TakeInstanceLock(const std::string& folder);
+// The lock file's path on this machine, for messages.
+std::string InstanceLockPath(const std::string& folder);
+void ReleaseInstanceLock();
+
+// SIGINT and SIGTERM set a flag that the next frame turns into the quit flag.
+void InstallQuitSignals();
+bool QuitSignalReceived();
+
+}  // namespace fennicks::game

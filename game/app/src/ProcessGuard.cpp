@@ -1,0 +1,69 @@
+#include "fennicks/app/ProcessGuard.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "game/core/Paths.h"
+#include "win32/fileapi.h"
+
+namespace fennicks::game {
+namespace {
+
+int lockFd = -1;
+std::string lockedPath;
+volatile std::sig_atomic_t quitSignal = 0;
+
+void OnQuitSignal(int) { quitSignal = 1; }
+
+}  // namespace
+
+std::string InstanceLockPath(const std::string& folder) {
+  const std::string path = JoinPath(folder, "Game.lock");
+  return path.empty() ? path : win32::ResolveWindowsPath(path);
+}
+
+bool TakeInstanceLock(const std::string& folder) {
+  const std::string path = InstanceLockPath(folder);
+  if (path.empty()) return true;  // no folder of our own: nothing shared to guard
+  if (lockFd >= 0 && path == lockedPath) return true;
+  ReleaseInstanceLock();
+  // An advisory lock on an open file: it cannot go stale, since it ends with
+  // the descriptor even when the process is killed.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return true;  // a folder we cannot write: profiles cannot be saved either
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  // The holder's process id, for a person looking at the file.
+  char pid[32];
+  const int n = std::snprintf(pid, sizeof pid, "%ld\n", static_cast<long>(::getpid()));
+  if (::ftruncate(fd, 0) == 0 && n > 0) (void)!::write(fd, pid, static_cast<std::size_t>(n));
+  lockFd = fd;
+  lockedPath = path;
+  return true;
+}
+
+void ReleaseInstanceLock() {
+  if (lockFd < 0) return;
+  ::close(lockFd);
+  lockFd = -1;
+  lockedPath.clear();
+}
+
+void InstallQuitSignals() {
+  struct sigaction action = {};
+  action.sa_handler = &OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool QuitSignalReceived() { return quitSignal != 0; }
+
+}  // namespace fennicks::game
