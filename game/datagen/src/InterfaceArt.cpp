@@ -93,6 +93,14 @@ Image Frame(bool opaque) {
   return img;
 }
 
+// The frame behind a menu button's icon: the button shows texels 0-126 by
+// 2-104 of it, so the whole frame lies there, without the title line.
+Image IconFrame() {
+  Image img(128, 128);
+  FillPanel(img, 1, 3, 125, 101, 6, 4, 0xFFE8D8A0u, 0xFF2E3A59u);
+  return img;
+}
+
 // The cursor is drawn 64 x 64 with the pointer 18 units right of and 14 below
 // its corner, so the arrow's tip sits on that texel.
 constexpr int kCursorTipX = 18, kCursorTipY = 14;
@@ -197,7 +205,7 @@ void AddArt(FileSet& files) {
   files[ui + "Cursors\\Cursor_Click.tga"] = TgaFile(Cursor(0xFFFF9040u));
   files[ui + "FrameTransparent.tga"] = TgaFile(Frame(false));
   files[ui + "FrameOpaque.tga"] = TgaFile(Frame(true));
-  files[ui + "FrameOpaque_Icon.tga"] = TgaFile(Frame(true));
+  files[ui + "FrameOpaque_Icon.tga"] = TgaFile(IconFrame());
   files[ui + "FrameLevelInfo.tga"] = TgaFile(Frame(true));
   files[ui + "ArrowRight.tga"] = TgaFile(Arrow());
   files[ui + "Comix_Bubble.tga"] = TgaFile(Bubble());

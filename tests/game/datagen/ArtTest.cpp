@@ -180,6 +180,26 @@ TEST(DataSetArt, TheUntitledFrameTopIsBodyBelowItsLine) {
   }
 }
 
+// A menu button shows texels 0-126 by 2-104 of its icon frame, 63 x 51: the
+// border runs round that part, and nothing crosses its body.
+TEST(DataSetArt, TheIconFrameLiesInThePartTheButtonShows) {
+  const Picture art = Decode("Data\\Gfx\\Ui\\FrameOpaque_Icon.tga");
+  ASSERT_EQ(art.width, 128u);
+  ASSERT_EQ(art.height, 128u);
+  const std::uint32_t body = art.At(64, 53);
+  EXPECT_EQ(Picture::Alpha(body), 255u);
+  for (std::uint32_t y = 12; y < 95; ++y) EXPECT_EQ(art.At(64, y), body) << "row " << y;
+  for (std::uint32_t x = 10; x < 118; ++x) EXPECT_EQ(art.At(x, 53), body) << "column " << x;
+  // The border: left, right, top and bottom edges inside the shown part.
+  for (const auto& [x, y] : {std::pair{3u, 53u}, {124u, 53u}, {64u, 5u}, {64u, 101u}}) {
+    EXPECT_EQ(Picture::Alpha(art.At(x, y)), 255u) << x << "," << y;
+    EXPECT_NE(art.At(x, y), body) << x << "," << y;
+  }
+  // Outside it nothing is drawn.
+  EXPECT_EQ(Picture::Alpha(art.At(64, 110)), 0u);
+  EXPECT_EQ(Picture::Alpha(art.At(127, 53)), 0u);
+}
+
 TEST(DataSetArt, TheAboutBillboardIsDxt1WithADarkPlateUnderTheKeyLine) {
   const Picture board = Decode("Data\\Gfx\\Ui\\AboutFundBillboard.dds");
   EXPECT_EQ(board.fileFormat, D3DFMT_DXT1);
