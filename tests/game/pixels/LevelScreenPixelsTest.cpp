@@ -15,6 +15,7 @@
 #include "game/levelscreens/PauseMenuScreen.h"
 #include "game/ui/GameUiRoot.h"
 #include "kengine/app/KApplication.h"
+#include "win32/headless.h"
 
 namespace pixels_test {
 namespace {
@@ -79,12 +80,17 @@ TEST_F(LevelScreenPixels, ACutSceneFillsTheScreenScaled) {
   spec.videoSpec.pictures.assign(5, picture);
   const std::vector<std::uint8_t> movie = fixtures::movie::WriteOggMovie(spec);
   fixture::WriteDataFile(folder.Path(), "Data\\Movies\\Split.ogv", std::string(movie.begin(), movie.end()));
-  levelList[0].cutscenesAtBegin = {"Data\\Movies\\Split.ogv"};
+  levelList[0].cutscenesAtBegin = {(folder.Path() / "Data" / "Movies" / "Split.ogv").string()};
 
-  OpenScreen<MovieScreen>(nullptr, 0, false, false, 0);
+  // The movie's clock is the engine's: held still, then moved past the
+  // first frame's time (0.1 s at 10 frames a second).
+  headless::UseTestClock(1000);
+  ASSERT_TRUE(OpenScreen<MovieScreen>(nullptr, 0, false, false, 0)->Opened());
   Settle();
   Draw();
+  headless::AdvanceClock(150);
   Draw();
+  headless::UseRealClock();
   constexpr Argb kLight = 0xFFFFFFFFu, kMid = 0xFF808080u;
   ExpectPoints(
       {
