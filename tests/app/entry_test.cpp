@@ -145,6 +145,34 @@ TEST_F(Entry, MessagesBecomeInputEvents) {
   EXPECT_EQ(typed, u"a");  // from the translated key-down
 }
 
+// A click or a tap that starts and ends between two frames is seen by a frame
+// as down, then by the next as up; two taps in a row are two presses. The
+// queue keeps its order, so what follows a held-back release waits too.
+TEST_F(Entry, APressAndItsReleaseBetweenTwoFramesAreEachSeenByAFrame) {
+  constexpr std::uint32_t kSpace = 0x20;  // the virtual key of Space
+  KeyListener keys;
+  std::vector<std::pair<int, int>> states;  // left button and Space, per frame
+  app.onFrame = [&](int n) {
+    HWND w = app.params->mainWindow;
+    if (n > 1) states.emplace_back(input.keys[kKeyMouseLeft], input.keys[kSpace]);
+    if (n == 1) {
+      input.keyListeners.PushBack(&keys);
+      PostMessageA(w, WM_LBUTTONDOWN, 0, 0);
+      PostMessageA(w, WM_LBUTTONUP, 0, 0);
+      PostMessageA(w, WM_KEYDOWN, kSpace, 0);
+      PostMessageA(w, WM_KEYUP, kSpace, 0);
+      PostMessageA(w, WM_KEYDOWN, kSpace, 0);
+      PostMessageA(w, WM_KEYUP, kSpace, 0);
+    }
+    if (n == 6) quitRequested = true;
+  };
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 0}}));
+  std::vector<KeyEvent> seen;
+  for (KeyEvent e; keys.Read(e);) seen.push_back(e);
+  EXPECT_EQ(seen, (std::vector<KeyEvent>{{256, 1}, {256, 0}, {kSpace, 1}, {kSpace, 0}, {kSpace, 1}, {kSpace, 0}}));
+}
+
 TEST_F(Entry, QuitMessageStillRunsThePassThatTakesIt) {
   app.onFrame = [](int n) {
     if (n == 2) PostQuitMessage(0);
@@ -241,6 +269,7 @@ TEST_F(Entry, NullDeviceIsLoggedAndEndsBeforeInit) {
 
 TEST(EntryWithoutApplication, ReturnsOneAndStartsNothing) {
   headless::Reset();
+  PrismelJournal().Clear();  // the tests before it in this process drew
   application = nullptr;
   std::string line = "-debug";
   EXPECT_EQ(WinMain(nullptr, nullptr, line.data(), SW_SHOW), 1);

@@ -17,7 +17,7 @@ using fixtures::movie::MovieSpec;
 class MoviePlayerTest : public MovieTest {};
 
 TEST_F(MoviePlayerTest, OpenMakesThePowerOfTwoTextureAndItsMaterial) {
-  Write("m.ogv", VideoMovie(3));
+  Write("m.ogv", VideoMovie(3, 10, 640, 480));
   KEngine::MoviePlayer& p = Player();
   ASSERT_TRUE(p.Open("m.ogv", 640, 480));
   ASSERT_EQ(device_.textureRequests.size(), 1u);
@@ -38,12 +38,12 @@ TEST_F(MoviePlayerTest, OpenMakesThePowerOfTwoTextureAndItsMaterial) {
   EXPECT_EQ(m.texture, device_.lastTexture);
   EXPECT_EQ(p.GetState(), KEngine::MoviePlayer::kStarting);
 
-  // Drawn stretched over the GUI size, not over the size given to Open.
+  // Drawn over the size given to Open, whatever the GUI's size.
   KEngine::guiScreenSize[0] = 1000;
   KEngine::guiScreenSize[1] = 750;
   p.Render(5, 7, &canvas_);
   ASSERT_EQ(canvas_.quads.size(), 1u);
-  EXPECT_EQ(canvas_.quads[0].quad, (std::array<float, 8>{5, 7, 1000, 750, 0, 0, 0.625f, 0.9375f}));
+  EXPECT_EQ(canvas_.quads[0].quad, (std::array<float, 8>{5, 7, 640, 480, 0, 0, 0.625f, 0.9375f}));
   EXPECT_EQ(canvas_.quads[0].rgba, (std::array<float, 4>{1, 1, 1, 1}));
   EXPECT_TRUE(canvas_.fills.empty());  // backdrop alpha 0
   EXPECT_EQ(device_.lastTexture->locked, 0);  // unlocked again
@@ -52,6 +52,32 @@ TEST_F(MoviePlayerTest, OpenMakesThePowerOfTwoTextureAndItsMaterial) {
   p.Draw(2, 3, &canvas_);
   ASSERT_EQ(canvas_.fills.size(), 1u);
   EXPECT_EQ(canvas_.fills[0].rect, (std::array<float, 4>{2, 3, 640, 480}));
+}
+
+// A movie smaller than the size it is opened at lands in the texture's corner
+// at its own size; the quad shows just that part, scaled to the whole size.
+TEST_F(MoviePlayerTest, ASmallPictureIsScaledToTheSizeItIsOpenedAt) {
+  const struct {
+    int pictureWidth, pictureHeight, openWidth, openHeight;
+    float du, dv;  // picture size / texture size
+  } cases[] = {
+      {192, 144, 800, 600, 192.0f / 1024, 144.0f / 1024},
+      {32, 24, 640, 480, 32.0f / 1024, 24.0f / 512},
+      {160, 90, 1024, 768, 160.0f / 1024, 90.0f / 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pictureWidth);
+    Write("small.ogv", VideoMovie(2, 10, c.pictureWidth, c.pictureHeight));
+    KEngine::MoviePlayer p;
+    ASSERT_TRUE(p.Open("small.ogv", c.openWidth, c.openHeight));
+    EXPECT_FLOAT_EQ(p.Du(), c.du);
+    EXPECT_FLOAT_EQ(p.Dv(), c.dv);
+    canvas_.quads.clear();
+    p.Render(0, 0, &canvas_);
+    ASSERT_EQ(canvas_.quads.size(), 1u);
+    EXPECT_EQ(canvas_.quads[0].quad, (std::array<float, 8>{0, 0, float(c.openWidth), float(c.openHeight), 0, 0, c.du,
+                                                           c.dv}));
+  }
 }
 
 // Frames appear when the clock reaches their times, as the library's own

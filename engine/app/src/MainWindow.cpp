@@ -93,6 +93,22 @@ HWND CreateMainWindow(HINSTANCE instance, HICON icon) {
   return window;
 }
 
+int InputKeyOfMessage(UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: return wParam < kKeyCount ? static_cast<int>(wParam) : -1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: return static_cast<int>(kKeyMouseLeft);
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: return static_cast<int>(kKeyMouseRight);
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: return static_cast<int>(kKeyMouseMiddle);
+    default: return -1;
+  }
+}
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ACTIVATE:

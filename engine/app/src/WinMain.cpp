@@ -1,5 +1,7 @@
 // The program's entry: working folder, command line, log, renderer plug-in,
 // the application's start-up, and the main loop on the smoothed frame clock.
+#include <bitset>
+
 #include "kengine/app/CommandLine.h"
 #include "kengine/app/FrameClock.h"
 #include "kengine/app/KApplication.h"
@@ -7,6 +9,7 @@
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Exception.h"
 #include "kengine/core/Log.h"
+#include "kengine/input/KInput.h"
 #include "kengine/object/KArchive.h"
 #include "kengine/render/RenderDevice.h"
 #include "windows.h"
@@ -50,11 +53,17 @@ bool CreateRenderer() {
 
 // Messages first; a frame whenever none is waiting. While the window is
 // minimised the loop only waits for messages and runs no frame.
+// Frames read keys and buttons as states, so a key changes at most once
+// between two frames: a release (or a new press) of a key that already
+// changed waits in the queue until a frame has seen the change. A press and
+// its release that reach the window together are thus seen once each.
 void RunMainLoop(const KAppParams& params) {
   FrameClock clock;
   clock.Start(timeGetTime());
   MSG msg;
+  std::bitset<kKeyCount> changed;
   while (!quitRequested) {
+    changed.reset();
     for (;;) {
       if (IsIconic(params.mainWindow)) {
         // Nothing may come after a close while minimised: end now.
@@ -62,6 +71,9 @@ void RunMainLoop(const KAppParams& params) {
         WaitMessage();
       } else if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         break;
+      } else if (const int key = InputKeyOfMessage(msg.message, msg.wParam); key >= 0) {
+        if (changed.test(std::size_t(key))) break;
+        changed.set(std::size_t(key));
       }
       if (GetMessageA(&msg, nullptr, 0, 0) == 0) quitRequested = true;
       TranslateMessage(&msg);

@@ -105,8 +105,17 @@ bool MoviePlayer::Open(const char* path, std::int32_t width, std::int32_t height
   height_ = height;
   state_ = kStarting;
   textureWidth_ = static_cast<std::int32_t>(texture_->GetWidth());
-  du_ = static_cast<float>(width) / static_cast<float>(texture_->GetWidth());
-  dv_ = static_cast<float>(height) / static_cast<float>(texture_->GetHeight());
+  // Frames land in the texture at the movie's own size, so the quad takes
+  // that part of it and scales it to the size asked for. A picture that does
+  // not fit the texture is never drawn; the size asked for stands then.
+  std::uint32_t pictureWidth = decoder_.PictureWidth(), pictureHeight = decoder_.PictureHeight();
+  if (pictureWidth == 0 || pictureHeight == 0 || pictureWidth > texture_->GetWidth() ||
+      pictureHeight > texture_->GetHeight()) {
+    pictureWidth = static_cast<std::uint32_t>(width);
+    pictureHeight = static_cast<std::uint32_t>(height);
+  }
+  du_ = static_cast<float>(pictureWidth) / static_cast<float>(texture_->GetWidth());
+  dv_ = static_cast<float>(pictureHeight) / static_cast<float>(texture_->GetHeight());
   return true;
 }
 
@@ -131,8 +140,8 @@ void MoviePlayer::Render(std::int32_t x, std::int32_t y, RenderCanvas* canvas) {
   texture_->Unlock();
   if (canvas == nullptr) return;
   static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  const float quad[8] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(guiScreenSize[0]),
-                         static_cast<float>(guiScreenSize[1]), 0.0f, 0.0f, du_, dv_};
+  const float quad[8] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width_),
+                         static_cast<float>(height_), 0.0f, 0.0f, du_, dv_};
   canvas->DrawQuads(material_.Get(), kWhite, 1, quad);
 }
 

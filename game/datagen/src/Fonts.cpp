@@ -16,9 +16,11 @@ struct FontSpec {
   std::uint32_t ink;
 };
 
-// The names the screens, the UI root and the debug overlay ask for.
+// The names the screens, the UI root and the debug overlay ask for. A line
+// of "Title" is at most 25 high: the main menu's welcome line stands 25 above
+// the Profiles button.
 constexpr FontSpec kFonts[] = {
-    {"Title", "DejaVuSans-Bold", 26, 0xFFFFFFFFu},  {"Button", "DejaVuSans-Bold", 24, 0xFFFFFFFFu},
+    {"Title", "DejaVuSans-Bold", 20, 0xFFFFFFFFu},  {"Button", "DejaVuSans-Bold", 24, 0xFFFFFFFFu},
     {"Normal", "DejaVuSans", 17, 0xFFFFFFFFu},      {"Normal_Black", "DejaVuSans", 17, 0xFF000000u},
     {"Big_Digits", "DejaVuSans-Bold", 40, 0xFFFFFFFFu}, {"debug", "DejaVuSansMono", 13, 0xFFFFFFFFu},
 };

@@ -74,12 +74,13 @@ Image Background(std::uint32_t color) {
 // top, row 25 stretched, rows 25-84 down to the body, row 84 stretched and
 // rows 84-128 for the bottom. The frame line runs 10 texels in from the
 // top, left and right and 2 below the body rows, so it sits on the
-// rectangle the caller gives.
+// rectangle the caller gives. The untitled top shows rows 0-38 too, so the
+// title area has the body's colour: only the line under a title (rows
+// 40-43, which the untitled cut never reaches) sets the title apart.
 Image Frame(bool opaque) {
   constexpr int kSize = 128;
   Image img(kSize, kSize);
   const std::uint32_t body = opaque ? 0xFF2E3A59u : 0xB0101830u;
-  const std::uint32_t title = opaque ? 0xFF3E4E78u : 0xC0202C50u;
   const std::uint32_t line = 0xFFE8D8A0u;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
@@ -87,15 +88,43 @@ Image Frame(bool opaque) {
       if (y < 10 || y > 121 || fromSide < 10) continue;                                   // outside the frame
       if (y < 14 || (y >= 118 && y <= 121) || fromSide < 14) img.At(x, y) = line;         // the frame line
       else if (y >= 40 && y < 43) img.At(x, y) = line;                                    // under a title
-      else img.At(x, y) = y < 40 ? title : body;
+      else img.At(x, y) = body;
     }
   return img;
 }
 
+// The frame behind a menu button's icon: the button shows texels 0-126 by
+// 2-104 of it, so the whole frame lies there, without the title line.
+Image IconFrame() {
+  Image img(128, 128);
+  FillPanel(img, 1, 3, 125, 101, 6, 4, 0xFFE8D8A0u, 0xFF2E3A59u);
+  return img;
+}
+
+// The cursor is drawn 64 x 64 with the pointer 18 units right of and 14 below
+// its corner, so the arrow's tip sits on that texel.
+constexpr int kCursorTipX = 18, kCursorTipY = 14;
+
 Image Cursor(std::uint32_t color) {
-  Image img(32, 32);
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x <= y * 2 / 3; ++x) img.At(x, y) = (x == 0 || x == y * 2 / 3 || y == 23) ? 0xFF000000u : color;
+  Image img(64, 64);
+  for (int dy = 0; dy < 36; ++dy) {
+    const int right = dy * 2 / 3;
+    for (int dx = 0; dx <= right; ++dx)
+      img.At(kCursorTipX + dx, kCursorTipY + dy) = (dx == 0 || dx == right || dy == 35) ? 0xFF000000u : color;
+  }
+  return img;
+}
+
+// The slider art as the slider cuts it: the track's left end in texel
+// columns 1-20, its middle in 20-26 (tiled), its right end in 26-46 and the
+// knob in 45-62; the knob stays clear of column 45, which the right end shows.
+Image Slider() {
+  constexpr std::uint32_t kRim = 0xFF101828u, kTrack = 0xFF2E3A59u, kKnob = 0xFFFFE070u;
+  Image img(64, 16);
+  FillRoundRect(img, 3, 4, 42, 8, 4, kRim);
+  FillRoundRect(img, 4, 5, 40, 6, 3, kTrack);
+  img.FillCircle(53.5f, 8, 7, kRim);
+  img.FillCircle(53.5f, 8, 6, kKnob);
   return img;
 }
 
@@ -114,6 +143,16 @@ Image StudioLogo() {
   img.FillCircle(432, 128, 70, 0xFFE07A2Cu);
   img.FillCircle(432, 128, 46, 0xFFFFFFFFu);
   img.FillCircle(432, 128, 26, 0xFF30405Au);
+  return img;
+}
+
+// The studio's emblem alone, small: the main menu's logotype in a corner
+// (the game's own logo is the backdrop's).
+Image StudioEmblem() {
+  Image img(64, 64);
+  img.FillCircle(32, 32, 30, 0xFFE07A2Cu);
+  img.FillCircle(32, 32, 20, 0xFFFFFFFFu);
+  img.FillCircle(32, 32, 11, 0xFF30405Au);
   return img;
 }
 
@@ -166,16 +205,15 @@ void AddArt(FileSet& files) {
   files[ui + "Cursors\\Cursor_Click.tga"] = TgaFile(Cursor(0xFFFF9040u));
   files[ui + "FrameTransparent.tga"] = TgaFile(Frame(false));
   files[ui + "FrameOpaque.tga"] = TgaFile(Frame(true));
-  files[ui + "FrameOpaque_Icon.tga"] = TgaFile(Frame(true));
+  files[ui + "FrameOpaque_Icon.tga"] = TgaFile(IconFrame());
   files[ui + "FrameLevelInfo.tga"] = TgaFile(Frame(true));
   files[ui + "ArrowRight.tga"] = TgaFile(Arrow());
   files[ui + "Comix_Bubble.tga"] = TgaFile(Bubble());
   files[ui + "StudioLogo.tga"] = TgaFile(StudioLogo());
   files[ui + "GameLogo.tga"] = TgaFile(GameLogo());
+  files[ui + "StudioEmblem.tga"] = TgaFile(StudioEmblem());
   files[ui + "FadeMask.tga"] = TgaFile(FadeMask());
-  Image slider(64, 16, 0xFF2E3A59u);
-  slider.FillCircle(8, 8, 7, 0xFFFFE070u);
-  files[ui + "Slider.tga"] = TgaFile(slider);
+  files[ui + "Slider.tga"] = TgaFile(Slider());
 
   const struct {
     const char* file;
@@ -194,6 +232,7 @@ void AddArt(FileSet& files) {
   files["Data\\Materials\\Interface.mtl"] = fixture::ObjectFile({
       texture("mtlOurLogo", "StudioLogo.tga"),
       texture("mtlUiGameLogo", "GameLogo.tga"),
+      texture("mtlUiStudioEmblem", "StudioEmblem.tga"),
       texture("mtlUiFrameTransparent", "FrameTransparent.tga"),
       texture("mtlUiFrameOpaque", "FrameOpaque.tga"),
       texture("mtlUiFadeAlphaMask", "FadeMask.tga"),

@@ -20,7 +20,7 @@ std::string MakeSettingsXml() {
          "    <BuiltIn name=\"KestrumGames\"/>\n"
          "  </Intros>\n"
          "  <Logotypes>\n"
-         "    <Image name=\"mtlUiGameLogo\" x=\"20\" y=\"20\" invertAxisX=\"1\"/>\n"
+         "    <Image name=\"mtlUiStudioEmblem\" x=\"20\" y=\"20\" invertAxisX=\"1\"/>\n"
          "  </Logotypes>\n"
          "</Settings>\n";
 }

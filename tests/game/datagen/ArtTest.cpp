@@ -4,6 +4,7 @@
 // pictures cut into regions hold art where the game cuts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -112,6 +113,91 @@ TEST(DataSetArt, TheHudAtlasHoldsArtWhereTheHudCutsIt) {
   EXPECT_EQ(Picture::Alpha(atlas.At(160, 224)), 255u);
   // Between the regions nothing is drawn.
   EXPECT_EQ(Picture::Alpha(atlas.At(112, 170)), 0u);
+}
+
+// The slider is cut by texel columns: left end 1-20, middle 20-26 (tiled),
+// right end 26-46, knob 45-62. The knob (the brightest ink) lies inside its
+// own columns and nowhere in the track's; the track runs through the ends
+// and the middle.
+TEST(DataSetArt, TheSliderArtHoldsTrackAndKnobInTheColumnsTheSliderCuts) {
+  const Picture art = Decode("Data\\Gfx\\Ui\\Slider.tga");
+  ASSERT_EQ(art.width, 64u);
+  ASSERT_GT(art.height, 0u);
+  const std::uint32_t mid = art.height / 2;
+  auto knobInk = [](std::uint32_t p) {
+    return Picture::Alpha(p) == 255 && Picture::Channel(p, 16) > 200 && Picture::Channel(p, 8) > 160;
+  };
+  int knobColumns = 0;
+  for (std::uint32_t x = 0; x < art.width; ++x) {
+    bool knob = false;
+    for (std::uint32_t y = 0; y < art.height; ++y) knob = knob || knobInk(art.At(x, y));
+    if (x < 46) EXPECT_FALSE(knob) << "knob ink in track column " << x;
+    if (knob) ++knobColumns;
+  }
+  EXPECT_GE(knobColumns, 10);  // a knob, not a speck
+  EXPECT_TRUE(knobInk(art.At(53, mid)));
+  for (std::uint32_t x : {10u, 19u, 20u, 23u, 25u, 30u, 40u}) EXPECT_EQ(Picture::Alpha(art.At(x, mid)), 255u) << x;
+  // The tiled middle repeats without a seam: its six columns are alike.
+  for (std::uint32_t x = 21; x < 26; ++x)
+    for (std::uint32_t y = 0; y < art.height; ++y) EXPECT_EQ(art.At(x, y), art.At(20, y)) << x << "," << y;
+}
+
+// The cursor is drawn 64 x 64 with the pointer 18 right of and 14 below its
+// corner: the arrow's tip is the topmost, leftmost ink and lies on that texel.
+TEST(DataSetArt, EachCursorHasItsTipOnTheHotSpot) {
+  for (const char* look : {"Idle", "Active", "Click"}) {
+    SCOPED_TRACE(look);
+    const Picture art = Decode(std::string("Data\\Gfx\\Ui\\Cursors\\Cursor_") + look + ".tga");
+    ASSERT_EQ(art.width, 64u);
+    ASSERT_EQ(art.height, 64u);
+    std::uint32_t top = art.height, left = art.width;
+    for (std::uint32_t y = 0; y < art.height; ++y)
+      for (std::uint32_t x = 0; x < art.width; ++x)
+        if (Picture::Alpha(art.At(x, y)) != 0) {
+          top = std::min(top, y);
+          left = std::min(left, x);
+        }
+    EXPECT_EQ(left, 18u);
+    EXPECT_EQ(top, 14u);
+    EXPECT_EQ(Picture::Alpha(art.At(18, 14)), 255u);
+  }
+}
+
+// The untitled frame shows art rows 0-37 at its top and stretches row 117
+// for its body: below the frame line the top must be the body's colour, or
+// an untitled window wears an empty title bar. The titled cut still finds
+// its line under the title in rows 40-42.
+TEST(DataSetArt, TheUntitledFrameTopIsBodyBelowItsLine) {
+  for (const char* name : {"FrameOpaque.tga", "FrameTransparent.tga"}) {
+    SCOPED_TRACE(name);
+    const Picture art = Decode(std::string("Data\\Gfx\\Ui\\") + name);
+    ASSERT_EQ(art.width, 128u);
+    ASSERT_EQ(art.height, 128u);
+    const std::uint32_t body = art.At(64, 117);
+    EXPECT_NE(Picture::Alpha(body), 0u);
+    for (std::uint32_t y = 14; y < 38; ++y) EXPECT_EQ(art.At(64, y), body) << "row " << y;
+    EXPECT_NE(art.At(64, 41), body);
+  }
+}
+
+// A menu button shows texels 0-126 by 2-104 of its icon frame, 63 x 51: the
+// border runs round that part, and nothing crosses its body.
+TEST(DataSetArt, TheIconFrameLiesInThePartTheButtonShows) {
+  const Picture art = Decode("Data\\Gfx\\Ui\\FrameOpaque_Icon.tga");
+  ASSERT_EQ(art.width, 128u);
+  ASSERT_EQ(art.height, 128u);
+  const std::uint32_t body = art.At(64, 53);
+  EXPECT_EQ(Picture::Alpha(body), 255u);
+  for (std::uint32_t y = 12; y < 95; ++y) EXPECT_EQ(art.At(64, y), body) << "row " << y;
+  for (std::uint32_t x = 10; x < 118; ++x) EXPECT_EQ(art.At(x, 53), body) << "column " << x;
+  // The border: left, right, top and bottom edges inside the shown part.
+  for (const auto& [x, y] : {std::pair{3u, 53u}, {124u, 53u}, {64u, 5u}, {64u, 101u}}) {
+    EXPECT_EQ(Picture::Alpha(art.At(x, y)), 255u) << x << "," << y;
+    EXPECT_NE(art.At(x, y), body) << x << "," << y;
+  }
+  // Outside it nothing is drawn.
+  EXPECT_EQ(Picture::Alpha(art.At(64, 110)), 0u);
+  EXPECT_EQ(Picture::Alpha(art.At(127, 53)), 0u);
 }
 
 TEST(DataSetArt, TheAboutBillboardIsDxt1WithADarkPlateUnderTheKeyLine) {

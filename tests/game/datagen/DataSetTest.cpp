@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <span>
 #include <string>
@@ -163,6 +164,36 @@ TEST(DataSet, EveryFontCharacterHasAGlyphOfItsOwn) {
     EXPECT_TRUE(font.Inked(33));
     EXPECT_NE(font.glyphs[33].width, font.glyphs[1].width);  // 'A' is wider than '!'
   }
+}
+
+// The main menu writes its welcome line in "Title" at H - 75 and places the
+// Profiles button at H - 50: a line of the font fits in those 25 units.
+TEST(DataSet, ALineOfTheTitleFontFitsAboveTheProfilesButton) {
+  const ScannedFont title("Title");
+  EXPECT_GT(title.glyphHeight, 0u);
+  EXPECT_LE(title.glyphHeight, 25u);
+}
+
+// The backdrop draws the game's logo (mtlUiGameLogo) behind every page; the
+// settings' logotypes are drawn by the main menu besides, so none of them may
+// be that logo again. Each names a material of the interface or a picture.
+TEST(DataSet, TheLogotypesAreNotTheGameLogoAgain) {
+  const std::string& settings = Data().at("Data\\Settings.xml");
+  const std::size_t open = settings.find("<Logotypes>"), close = settings.find("</Logotypes>");
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(close, std::string::npos);
+  const std::string list = settings.substr(open, close - open);
+  const std::string& materials = Data().at("Data\\Materials\\Interface.mtl");
+  const std::regex image("<Image name=\"([^\"]*)\"");
+  int count = 0;
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), image); it != std::sregex_iterator(); ++it, ++count) {
+    const std::string name = (*it)[1];
+    SCOPED_TRACE(name);
+    EXPECT_NE(name, "mtlUiGameLogo");
+    EXPECT_EQ(name.find("GameLogo"), std::string::npos);
+    EXPECT_TRUE(Has(name) || materials.find("\"" + name + "\"") != std::string::npos);
+  }
+  EXPECT_GT(count, 0);
 }
 
 TEST(DataSet, TheArchiveHoldsTheSameBytesAsTheLooseFiles) {

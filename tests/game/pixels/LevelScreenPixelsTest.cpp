@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "PixelWorld.h"
+#include "fixture/TextObjectWriter.h"
+#include "fixtures/movie/OggMovieWriter.h"
 #include "game/core/GameState.h"
 #include "game/levelscreens/CongratulationsScreen.h"
 #include "game/levelscreens/EndOfLevelScreen.h"
 #include "game/levelscreens/LevelScreenHooks.h"
 #include "game/levelscreens/LostLifeScreen.h"
+#include "game/levelscreens/MovieScreen.h"
 #include "game/levelscreens/PauseMenuScreen.h"
 #include "game/ui/GameUiRoot.h"
 #include "kengine/app/KApplication.h"
+#include "win32/headless.h"
 
 namespace pixels_test {
 namespace {
@@ -58,6 +62,46 @@ TEST_F(LevelScreenPixels, PauseMenuInItsPulsingFrame) {
       {400, 282, kGreyText, "Restart at (365, 265)"},
       {5, 5, kWhite, "the pointer is shown"},
   });
+}
+
+// A cut-scene smaller than the screen fills the largest 4:3 rectangle (all of
+// 800 x 600): a 192 x 144 picture, left half Y 235 and right half Y 126 with
+// neutral chroma, gives grey levels ((Y - 16) x 298 + 128) >> 8 = 255 and 128,
+// scaled by 800 / 192 so the halves meet at x 400.
+TEST_F(LevelScreenPixels, ACutSceneFillsTheScreenScaled) {
+  fixtures::movie::MovieSpec spec;
+  spec.video = true;
+  spec.videoSpec.width = 192;
+  spec.videoSpec.height = 144;
+  spec.videoSpec.fps = 10;
+  std::vector<fixtures::movie::Yuv> picture(192 * 144);
+  for (int y = 0; y < 144; ++y)
+    for (int x = 0; x < 192; ++x) picture[std::size_t(y) * 192 + x] = {std::uint8_t(x < 96 ? 235 : 126), 128, 128};
+  spec.videoSpec.pictures.assign(5, picture);
+  const std::vector<std::uint8_t> movie = fixtures::movie::WriteOggMovie(spec);
+  fixture::WriteDataFile(folder.Path(), "Data\\Movies\\Split.ogv", std::string(movie.begin(), movie.end()));
+  levelList[0].cutscenesAtBegin = {(folder.Path() / "Data" / "Movies" / "Split.ogv").string()};
+
+  // The movie's clock is the engine's: held still, then moved past the
+  // first frame's time (0.1 s at 10 frames a second).
+  headless::UseTestClock(1000);
+  ASSERT_TRUE(OpenScreen<MovieScreen>(nullptr, 0, false, false, 0)->Opened());
+  Settle();
+  Draw();
+  headless::AdvanceClock(150);
+  Draw();
+  headless::UseRealClock();
+  constexpr Argb kLight = 0xFFFFFFFFu, kMid = 0xFF808080u;
+  ExpectPoints(
+      {
+          {20, 20, kLight, "near the top-left corner"},
+          {300, 300, kLight, "left half, below the picture's own 144 rows"},
+          {380, 580, kLight, "left half, bottom"},
+          {420, 20, kMid, "right half, top"},
+          {700, 300, kMid, "right half, right of the picture's own 192 columns"},
+          {780, 580, kMid, "near the bottom-right corner"},
+      },
+      6);
 }
 
 TEST_F(LevelScreenPixels, EndOfLevelWithTitleRowsAndPicture) {

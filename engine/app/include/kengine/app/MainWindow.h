@@ -13,6 +13,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 void CenterWindow(HWND window, int width, int height);
 // Keeps the StickyKeys hot key off while the game has the focus.
 void DisableStickyKeysHotKey();
+// The input key a press or release message changes, or -1: virtual keys and
+// the three mouse buttons (the wheel presses and releases in one message).
+int InputKeyOfMessage(UINT message, WPARAM wParam);
 
 }  // namespace KEngine
 

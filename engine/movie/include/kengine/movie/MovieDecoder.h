@@ -77,6 +77,10 @@ class MovieDecoder {
   bool IsPlaying() const { return (flags_ & kPlaying) != 0; }
   bool HasVideo() const { return video_.headers != 0; }
   bool HasSound() const { return audio_.headers != 0; }
+  // The size of the picture each shown frame writes into the target's
+  // top-left corner; 0 x 0 without video.
+  std::uint32_t PictureWidth() const { return HasVideo() ? video_.info.frame_width : 0; }
+  std::uint32_t PictureHeight() const { return HasVideo() ? video_.info.frame_height : 0; }
   MovieFrameTarget& FrameTarget() { return video_.target; }
   // Seconds since the movie started, not counting pauses.
   float ElapsedSeconds() const;

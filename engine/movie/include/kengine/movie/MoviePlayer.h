@@ -18,8 +18,7 @@ struct MovieHost {
 };
 extern MovieHost movieHost;
 
-// The GUI size the game's overlay keeps (800 x 600 at start); the picture is
-// stretched over it.
+// The GUI size the game's overlay keeps (800 x 600 at start).
 extern std::int32_t guiScreenSize[2];
 
 // The abstract movie: Close does nothing, the rest is the player's.
