@@ -53,14 +53,49 @@ struct Frame {
   }
 };
 
-SDL_Color Modulate(SDL_Color a, const float* rgba) {
-  const SDL_Color b = ColorOf(rgba);
+SDL_Color Modulate(SDL_Color a, SDL_Color b) {
   auto m = [](Uint8 x, Uint8 y) { return Uint8((unsigned(x) * unsigned(y) + 127u) / 255u); };
   return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
 
 SDL_Color FromArgb(std::uint32_t argb) {
   return {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)};
+}
+
+// The corner a quad's fan starts from. SDL's software renderer copies a pair
+// of triangles that makes an upright rectangle as a rectangle of the texture,
+// taking the corners on the shared diagonal as its ends; when the first end
+// is not the one with the least x, y, u and v, the copy goes through SDL's
+// flipping path, which costs several times as much for the same pixels. A
+// rectangle whose texture runs along the screen's axes, in one colour, looks
+// the same cut along either diagonal, so its fan starts at the top-left
+// corner; any other quad keeps its own order.
+int FanStart(std::span<const SDL_Vertex, 4> q) {
+  float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+  for (const SDL_Vertex& v : q) {
+    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+  }
+  if (!(x0 < x1 && y0 < y1)) return 0;
+  int s = -1;
+  for (int i = 0; i < 4; ++i) {
+    const SDL_Vertex& v = q[std::size_t(i)];
+    if ((v.position.x != x0 && v.position.x != x1) || (v.position.y != y0 && v.position.y != y1)) return 0;
+    if (v.position.x == x0 && v.position.y == y0) s = i;
+  }
+  if (s <= 0) return 0;  // already first, or not a rectangle
+  const SDL_Vertex& a = q[std::size_t(s)];
+  const SDL_Vertex& c = q[std::size_t((s + 2) % 4)];
+  if (c.position.x != x1 || c.position.y != y1 || !(a.tex_coord.x < c.tex_coord.x && a.tex_coord.y < c.tex_coord.y))
+    return 0;
+  for (const SDL_Vertex& v : q) {
+    const float u = v.position.x == x0 ? a.tex_coord.x : c.tex_coord.x;
+    const float w = v.position.y == y0 ? a.tex_coord.y : c.tex_coord.y;
+    if (v.tex_coord.x != u || v.tex_coord.y != w || v.color.r != a.color.r || v.color.g != a.color.g ||
+        v.color.b != a.color.b || v.color.a != a.color.a)
+      return 0;
+  }
+  return s;
 }
 
 class View {
@@ -109,8 +144,10 @@ class View {
     if (simple) {
       const int base = int(batch.vertices.size());
       for (const Corner& k : in) batch.vertices.push_back(Projected(k));
-      for (int i = 1; i + 1 < int(in.size()); ++i)
-        for (int k : {0, i, i + 1}) batch.indices.push_back(base + k);
+      const int n = int(in.size());
+      const int first = n == 4 ? FanStart(std::span<const SDL_Vertex, 4>(batch.vertices.end() - 4, 4)) : 0;
+      for (int i = 1; i + 1 < n; ++i)
+        for (int k : {0, i, i + 1}) batch.indices.push_back(base + (first + k) % n);
       return;
     }
     a_.assign(in.begin(), in.end());
@@ -246,20 +283,28 @@ class SceneDrawer {
       if (!n->hidden) nodes_.push_back({view_.Depth(Of(n->position)), n});
     std::stable_sort(nodes_.begin(), nodes_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& item : nodes_) Node(*item.second);
-    Flush();
   }
 
- private:
-  // Consecutive nodes of one material share a batch.
-  Batch& For(KEngine::RenderMaterial* material) {
-    if (material != material_) Flush();
-    material_ = material;
-    return batch_;
-  }
+  // Draws what is gathered; the scene ends with it.
   void Flush() {
     batch_.Draw(target_, material_);
     batch_.Clear();
     material_ = nullptr;
+    key_.reset();
+  }
+
+ private:
+  // Consecutive nodes that draw alike (one material, or materials of one
+  // texture and blend mode), across layers too, share a batch and so one call
+  // into SDL: drawing order is kept, as the batch is drawn before anything
+  // that draws otherwise.
+  Batch& For(KEngine::RenderMaterial* material) {
+    if (material == material_ && !batch_.indices.empty()) return batch_;
+    std::optional<DrawKey> key = Batch::KeyOf(target_, material);
+    if (!(key && key_ && *key == *key_) && !batch_.indices.empty()) Flush();
+    material_ = material;
+    key_ = key;
+    return batch_;
   }
 
   void Node(KEngine::KRenderNode& n) {
@@ -287,11 +332,12 @@ class SceneDrawer {
   void Lines(KEngine::KLineNode& n) {
     if (n.segments == nullptr) return;
     const Frame f(n);
+    const SDL_Color tint = ColorOf(n.color);
     Batch& batch = For(nullptr);
     for (std::uint32_t i = 0; i < n.segmentCount; ++i) {
       const KEngine::KLineSegment& s = n.segments[i];
-      const Corner a{view_.ToCamera(f.World(s.start.x, s.start.y, s.start.z)), 0, 0, Modulate(FromArgb(s.startColor), n.color)};
-      const Corner b{view_.ToCamera(f.World(s.end.x, s.end.y, s.end.z)), 0, 0, Modulate(FromArgb(s.endColor), n.color)};
+      const Corner a{view_.ToCamera(f.World(s.start.x, s.start.y, s.start.z)), 0, 0, Modulate(FromArgb(s.startColor), tint)};
+      const Corner b{view_.ToCamera(f.World(s.end.x, s.end.y, s.end.z)), 0, 0, Modulate(FromArgb(s.endColor), tint)};
       view_.Line(a, b, batch);
     }
   }
@@ -338,14 +384,18 @@ class SceneDrawer {
   void Particles(KEngine::KParticleNode& n) {
     const Frame f(n);
     order_.clear();
-    for (std::uint32_t i = 0; i < n.particles.Count(); ++i)
-      if (!n.particles[i].hidden) order_.push_back({view_.Depth(f.World(n.particles[i].position.x, n.particles[i].position.y, n.particles[i].position.z)), i});
+    // The depth is only needed to sort by.
+    for (std::uint32_t i = 0; i < n.particles.Count(); ++i) {
+      const KEngine::KRenderParticle& p = n.particles[i];
+      if (!p.hidden) order_.push_back({n.particleDepth ? view_.Depth(f.World(p.position.x, p.position.y, p.position.z)) : 0.0f, i});
+    }
     if (n.particleDepth)
       std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const SDL_Color tint = ColorOf(n.color);
     Batch& batch = For(n.material.Alive());
     for (const auto& [depth, i] : order_) {
       const KEngine::KRenderParticle& p = n.particles[i];
-      const SDL_Color c = Modulate(FromArgb(p.color), n.color);
+      const SDL_Color c = Modulate(FromArgb(p.color), tint);
       Corner corners[4];
       for (int k = 0; k < 4; ++k) {
         const KEngine::KParticleCorner& q = p.corners[k];
@@ -359,6 +409,7 @@ class SceneDrawer {
   View& view_;
   Batch& batch_;
   KEngine::RenderMaterial* material_ = nullptr;
+  std::optional<DrawKey> key_;
   std::vector<std::pair<float, KEngine::KRenderNode*>>& nodes_;
   std::vector<Corner>& corners_;
   std::vector<std::pair<float, std::uint32_t>>& order_;
@@ -372,6 +423,7 @@ void DrawScene(Target& target, const KEngine::Camera& camera, const KEngine::Ren
   if (!view.Usable()) return;
   SceneDrawer drawer(target, view, buffers);
   for (const auto& list : layers.lists) drawer.Layer(list);
+  drawer.Flush();
 }
 
 }  // namespace prismel
