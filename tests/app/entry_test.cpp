@@ -242,6 +242,7 @@ TEST_F(Entry, NullDeviceIsLoggedAndEndsBeforeInit) {
 TEST(EntryWithoutApplication, ReturnsOneAndStartsNothing) {
   headless::Reset();
   application = nullptr;
+  PrismelJournal().Clear();  // what earlier tests in this process left
   std::string line = "-debug";
   EXPECT_EQ(WinMain(nullptr, nullptr, line.data(), SW_SHOW), 1);
   EXPECT_EQ(PrismelJournal().Count("CreateRenderDevice"), 0u);
