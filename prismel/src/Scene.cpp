@@ -130,6 +130,8 @@ class View {
     return {Dot(d, right_), Dot(d, up_), Dot(d, forward_)};
   }
   float Depth(V3 world) const { return Dot(Sub(world, eye_), forward_); }
+  // A direction in camera space (no eye to subtract).
+  V3 TurnToCamera(V3 d) const { return {Dot(d, right_), Dot(d, up_), Dot(d, forward_)}; }
 
   // Cuts the polygon at the near and far planes, projects it and fans it into
   // the batch.
@@ -143,11 +145,19 @@ class View {
       simple = simple && k.p.z >= near_ && k.p.z <= far_ && k.u >= 0 && k.u <= 1 && k.v >= 0 && k.v <= 1;
     if (simple) {
       const int base = int(batch.vertices.size());
-      for (const Corner& k : in) batch.vertices.push_back(Projected(k));
       const int n = int(in.size());
-      const int first = n == 4 ? FanStart(std::span<const SDL_Vertex, 4>(batch.vertices.end() - 4, 4)) : 0;
-      for (int i = 1; i + 1 < n; ++i)
-        for (int k : {0, i, i + 1}) batch.indices.push_back(base + (first + k) % n);
+      batch.vertices.resize(std::size_t(base + n));
+      SDL_Vertex* out = batch.vertices.data() + base;
+      for (int i = 0; i < n; ++i) out[i] = Projected(in[std::size_t(i)]);
+      const int first = n == 4 ? FanStart(std::span<const SDL_Vertex, 4>(out, 4)) : 0;
+      const std::size_t at = batch.indices.size();
+      batch.indices.resize(at + std::size_t(3 * (n - 2)));
+      int* index = batch.indices.data() + at;
+      for (int i = 1; i + 1 < n; ++i) {
+        *index++ = base + first;
+        *index++ = base + (first + i) % n;
+        *index++ = base + (first + i + 1) % n;
+      }
       return;
     }
     a_.assign(in.begin(), in.end());
@@ -393,13 +403,17 @@ class SceneDrawer {
       std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const SDL_Color tint = ColorOf(n.color);
     Batch& batch = For(n.material.Alive());
+    // The node's axes seen from the camera: a corner is its particle's centre
+    // plus its offset along them, so each centre is placed once.
+    const V3 turned[3] = {view_.TurnToCamera(f.axis[0]), view_.TurnToCamera(f.axis[1]), view_.TurnToCamera(f.axis[2])};
     for (const auto& [depth, i] : order_) {
       const KEngine::KRenderParticle& p = n.particles[i];
       const SDL_Color c = Modulate(FromArgb(p.color), tint);
+      const V3 centre = view_.ToCamera(f.World(p.position.x, p.position.y, p.position.z));
       Corner corners[4];
       for (int k = 0; k < 4; ++k) {
         const KEngine::KParticleCorner& q = p.corners[k];
-        corners[k] = {view_.ToCamera(f.World(p.position.x + q.dx, p.position.y + q.dy, p.position.z + q.dz)), q.u, q.v, c};
+        corners[k] = {Add(centre, Add(Mul(turned[0], q.dx), Add(Mul(turned[1], q.dy), Mul(turned[2], q.dz)))), q.u, q.v, c};
       }
       view_.Polygon(corners, batch);
     }
