@@ -71,6 +71,9 @@ SDL_Color FromArgb(std::uint32_t argb) {
 // the same cut along either diagonal, so its fan starts at the top-left
 // corner; any other quad keeps its own order.
 int FanStart(std::span<const SDL_Vertex, 4> q) {
+  // Most quads start at their top-left corner already, or are no rectangle
+  // that this would apply to: in both cases the order stays.
+  if (q[0].position.x <= q[2].position.x && q[0].position.y <= q[2].position.y) return 0;
   float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
   for (const SDL_Vertex& v : q) {
     x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
@@ -146,18 +149,10 @@ class View {
     if (simple) {
       const int base = int(batch.vertices.size());
       const int n = int(in.size());
-      batch.vertices.resize(std::size_t(base + n));
-      SDL_Vertex* out = batch.vertices.data() + base;
-      for (int i = 0; i < n; ++i) out[i] = Projected(in[std::size_t(i)]);
-      const int first = n == 4 ? FanStart(std::span<const SDL_Vertex, 4>(out, 4)) : 0;
-      const std::size_t at = batch.indices.size();
-      batch.indices.resize(at + std::size_t(3 * (n - 2)));
-      int* index = batch.indices.data() + at;
-      for (int i = 1; i + 1 < n; ++i) {
-        *index++ = base + first;
-        *index++ = base + (first + i) % n;
-        *index++ = base + (first + i + 1) % n;
-      }
+      for (const Corner& k : in) batch.vertices.push_back(Projected(k));
+      const int first = n == 4 ? FanStart(std::span<const SDL_Vertex, 4>(batch.vertices.end() - 4, 4)) : 0;
+      for (int i = 1; i + 1 < n; ++i)
+        for (int k : {0, i, i + 1}) batch.indices.push_back(base + (first + k) % n);
       return;
     }
     a_.assign(in.begin(), in.end());
