@@ -74,31 +74,27 @@ int FanStart(std::span<const SDL_Vertex, 4> q) {
   // Most quads start at their top-left corner already, or are no rectangle
   // that this would apply to: in both cases the order stays.
   if (q[0].position.x <= q[2].position.x && q[0].position.y <= q[2].position.y) return 0;
-  float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
-  for (const SDL_Vertex& v : q) {
-    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
-    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+  const auto x = [&](int i) { return q[std::size_t(i)].position.x; };
+  const auto y = [&](int i) { return q[std::size_t(i)].position.y; };
+  const auto u = [&](int i) { return q[std::size_t(i)].tex_coord.x; };
+  const auto v = [&](int i) { return q[std::size_t(i)].tex_coord.y; };
+  // Upright: the sides run alternately along y and x (first side along y, or
+  // along x); the texture runs along the same sides.
+  const bool firstUp = x(0) == x(1) && y(1) == y(2) && x(2) == x(3) && y(3) == y(0) && u(0) == u(1) &&
+                       v(1) == v(2) && u(2) == u(3) && v(3) == v(0);
+  const bool firstAcross = y(0) == y(1) && x(1) == x(2) && y(2) == y(3) && x(3) == x(0) && v(0) == v(1) &&
+                           u(1) == u(2) && v(2) == v(3) && u(3) == u(0);
+  if (!firstUp && !firstAcross) return 0;
+  const auto colour = [&](int i) {
+    const SDL_Color& c = q[std::size_t(i)].color;
+    return std::uint32_t(c.r) | std::uint32_t(c.g) << 8 | std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24;
+  };
+  if (colour(1) != colour(0) || colour(2) != colour(0) || colour(3) != colour(0)) return 0;
+  for (int s = 1; s < 4; ++s) {
+    const int c = (s + 2) % 4;
+    if (x(s) < x(c) && y(s) < y(c)) return u(s) < u(c) && v(s) < v(c) ? s : 0;
   }
-  if (!(x0 < x1 && y0 < y1)) return 0;
-  int s = -1;
-  for (int i = 0; i < 4; ++i) {
-    const SDL_Vertex& v = q[std::size_t(i)];
-    if ((v.position.x != x0 && v.position.x != x1) || (v.position.y != y0 && v.position.y != y1)) return 0;
-    if (v.position.x == x0 && v.position.y == y0) s = i;
-  }
-  if (s <= 0) return 0;  // already first, or not a rectangle
-  const SDL_Vertex& a = q[std::size_t(s)];
-  const SDL_Vertex& c = q[std::size_t((s + 2) % 4)];
-  if (c.position.x != x1 || c.position.y != y1 || !(a.tex_coord.x < c.tex_coord.x && a.tex_coord.y < c.tex_coord.y))
-    return 0;
-  for (const SDL_Vertex& v : q) {
-    const float u = v.position.x == x0 ? a.tex_coord.x : c.tex_coord.x;
-    const float w = v.position.y == y0 ? a.tex_coord.y : c.tex_coord.y;
-    if (v.tex_coord.x != u || v.tex_coord.y != w || v.color.r != a.color.r || v.color.g != a.color.g ||
-        v.color.b != a.color.b || v.color.a != a.color.a)
-      return 0;
-  }
-  return s;
+  return 0;
 }
 
 class View {
