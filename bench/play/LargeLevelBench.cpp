@@ -116,4 +116,28 @@ void LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(LevelFrame)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The drawing part of the steady frame alone: the render layers collected
+// from the view and the device's Render, with the world standing still. It
+// should follow what is on screen, not the level's size.
+void LevelDraw(benchmark::State& state) {
+  World& w = TheWorld();
+  if (!w.ok) return state.SkipWithError("program");
+  w.Write(state.range(0));
+  if (!StartLevel("large.lvl", 0, -1, nullptr)) return state.SkipWithError("level");
+  gameState = kPlaying;
+  for (int i = 0; i < 10; ++i) UpdateWorld(kDt);
+  for (auto _ : state) {
+    CollectRenderLayers();
+    KEngine::renderDevice->Render(&camera, &renderLayers, nullptr, {}, nullptr);
+  }
+  Counters(state);
+  std::int64_t drawn = 0;
+  for (int i = 0; i < KEngine::RenderLayers::kLayerCount; ++i) drawn += renderLayers.lists[i].Count();
+  state.counters["nodes drawn"] = double(drawn);
+  renderLayers.Clear();
+  gameState = kNotInLevel;
+  UnloadLevel();
+}
+BENCHMARK(LevelDraw)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

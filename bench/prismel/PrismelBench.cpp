@@ -114,18 +114,21 @@ void PlainSdl(benchmark::State& state) {
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
-  auto add = [&](const std::vector<float>& centres, float half) {
+  // A quad node's texture range runs from its lower edge up (v = 1 at its
+  // top), the particles' corners put v = 0 at the top: the same mapping here.
+  auto add = [&](const std::vector<float>& centres, float half, float topV) {
     for (std::size_t i = 0; i + 1 < centres.size(); i += 2) {
       const float x = centres[i] + kWidth / 2.0f, y = kHeight / 2.0f - centres[i + 1];
       const int base = int(vertices.size());
       const SDL_Color c{255, 255, 255, 255};
-      vertices.insert(vertices.end(), {{{x - half, y - half}, c, {0, 0}}, {{x + half, y - half}, c, {1, 0}},
-                                       {{x + half, y + half}, c, {1, 1}}, {{x - half, y + half}, c, {0, 1}}});
+      const float bottomV = 1.0f - topV;
+      vertices.insert(vertices.end(), {{{x - half, y - half}, c, {0, topV}}, {{x + half, y - half}, c, {1, topV}},
+                                       {{x + half, y + half}, c, {1, bottomV}}, {{x - half, y + half}, c, {0, bottomV}}});
       for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
     }
   };
-  add(scene.quads, 4);
-  add(scene.particles, 2);
+  add(scene.quads, 4, 1.0f);
+  add(scene.particles, 2, 0.0f);
   const auto start = std::chrono::steady_clock::now();
   std::uint32_t probe = 0;
   const SDL_Rect one{0, 0, 1, 1};

@@ -221,6 +221,20 @@ void Batch::Quad(const SDL_Vertex (&corners)[4]) {
     for (int k : {i, (i + 1) % 4, 4}) indices.push_back(base + k);
 }
 
+std::optional<DrawKey> Batch::KeyOf(Target& target, KEngine::RenderMaterial* material) {
+  Material* m = Alive(material) ? dynamic_cast<Material*>(material) : nullptr;
+  if (m == nullptr || m->Stages().empty()) return DrawKey{nullptr, SDL_BLENDMODE_BLEND};
+  if (m->Stages().size() != 1) return std::nullopt;
+  Material::Stage& stage = m->Stages().front();
+  SDL_Texture* texture = m->StageTexture(stage, target);
+  SDL_BlendMode blend = BlendOf(stage.blendMode);
+  if (m->AlphaTest()) {
+    if (texture == nullptr) return std::nullopt;  // the vertex alpha is tested per triangle
+    if (blend == SDL_BLENDMODE_NONE) blend = SDL_BLENDMODE_BLEND;
+  }
+  return DrawKey{texture, blend};
+}
+
 void Batch::Draw(Target& target, KEngine::RenderMaterial* material) {
   if (indices.empty()) return;
   Material* m = Alive(material) ? dynamic_cast<Material*>(material) : nullptr;

@@ -3,8 +3,10 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "Target.h"
 #include "kengine/app/AppParams.h"
@@ -15,7 +17,9 @@
 namespace prismel {
 
 Journal& TheJournal();
-void Record(std::string op, std::initializer_list<double> args = {}, std::string text = {});
+// Calls are journalled only once a test has asked for the journal; the
+// program itself never does, so its frames keep nothing.
+void Record(std::string_view op, std::initializer_list<double> args = {}, std::string_view text = {});
 // Records a query and passes its answer through.
 template <class T>
 T Recorded(const char* op, T value) {
@@ -149,9 +153,20 @@ class Geometry final : public KEngine::RenderGeometry, Tracked {
 
 class Viewport final : public KEngine::RenderViewport, Tracked {};
 
+// What a one-stage material draws with: the SDL texture (null for vertex
+// colours only) and the blend mode. Materials with the same key draw alike,
+// so their triangles may go to SDL in one call.
+struct DrawKey {
+  SDL_Texture* texture;
+  SDL_BlendMode blend;
+  bool operator==(const DrawKey&) const = default;
+};
+
 // Gathers triangles for one material and hands them to the target per stage.
 class Batch {
  public:
+  // None for materials whose stages or alpha test need draws of their own.
+  static std::optional<DrawKey> KeyOf(Target& target, KEngine::RenderMaterial* material);
   void Clear() {
     vertices.clear();
     indices.clear();

@@ -53,14 +53,48 @@ struct Frame {
   }
 };
 
-SDL_Color Modulate(SDL_Color a, const float* rgba) {
-  const SDL_Color b = ColorOf(rgba);
+SDL_Color Modulate(SDL_Color a, SDL_Color b) {
   auto m = [](Uint8 x, Uint8 y) { return Uint8((unsigned(x) * unsigned(y) + 127u) / 255u); };
   return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
 
 SDL_Color FromArgb(std::uint32_t argb) {
   return {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)};
+}
+
+// The corner a quad's fan starts from. SDL's software renderer copies a pair
+// of triangles that makes an upright rectangle as a rectangle of the texture,
+// taking the corners on the shared diagonal as its ends; when the first end
+// is not the one with the least x, y, u and v, the copy goes through SDL's
+// flipping path, which costs several times as much for the same pixels. A
+// rectangle whose texture runs along the screen's axes, in one colour, looks
+// the same cut along either diagonal, so its fan starts at the top-left
+// corner; any other quad keeps its own order.
+int FanStart(std::span<const SDL_Vertex, 4> q) {
+  // Most quads start at their top-left corner already, or are no rectangle
+  // that this would apply to: in both cases the order stays.
+  if (q[0].position.x <= q[2].position.x && q[0].position.y <= q[2].position.y) return 0;
+  const auto x = [&](int i) { return q[std::size_t(i)].position.x; };
+  const auto y = [&](int i) { return q[std::size_t(i)].position.y; };
+  const auto u = [&](int i) { return q[std::size_t(i)].tex_coord.x; };
+  const auto v = [&](int i) { return q[std::size_t(i)].tex_coord.y; };
+  // Upright: the sides run alternately along y and x (first side along y, or
+  // along x); the texture runs along the same sides.
+  const bool firstUp = x(0) == x(1) && y(1) == y(2) && x(2) == x(3) && y(3) == y(0) && u(0) == u(1) &&
+                       v(1) == v(2) && u(2) == u(3) && v(3) == v(0);
+  const bool firstAcross = y(0) == y(1) && x(1) == x(2) && y(2) == y(3) && x(3) == x(0) && v(0) == v(1) &&
+                           u(1) == u(2) && v(2) == v(3) && u(3) == u(0);
+  if (!firstUp && !firstAcross) return 0;
+  const auto colour = [&](int i) {
+    const SDL_Color& c = q[std::size_t(i)].color;
+    return std::uint32_t(c.r) | std::uint32_t(c.g) << 8 | std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24;
+  };
+  if (colour(1) != colour(0) || colour(2) != colour(0) || colour(3) != colour(0)) return 0;
+  for (int s = 1; s < 4; ++s) {
+    const int c = (s + 2) % 4;
+    if (x(s) < x(c) && y(s) < y(c)) return u(s) < u(c) && v(s) < v(c) ? s : 0;
+  }
+  return 0;
 }
 
 class View {
@@ -95,6 +129,8 @@ class View {
     return {Dot(d, right_), Dot(d, up_), Dot(d, forward_)};
   }
   float Depth(V3 world) const { return Dot(Sub(world, eye_), forward_); }
+  // A direction in camera space (no eye to subtract).
+  V3 TurnToCamera(V3 d) const { return {Dot(d, right_), Dot(d, up_), Dot(d, forward_)}; }
 
   // Cuts the polygon at the near and far planes, projects it and fans it into
   // the batch.
@@ -108,9 +144,11 @@ class View {
       simple = simple && k.p.z >= near_ && k.p.z <= far_ && k.u >= 0 && k.u <= 1 && k.v >= 0 && k.v <= 1;
     if (simple) {
       const int base = int(batch.vertices.size());
+      const int n = int(in.size());
       for (const Corner& k : in) batch.vertices.push_back(Projected(k));
-      for (int i = 1; i + 1 < int(in.size()); ++i)
-        for (int k : {0, i, i + 1}) batch.indices.push_back(base + k);
+      const int first = n == 4 ? FanStart(std::span<const SDL_Vertex, 4>(batch.vertices.end() - 4, 4)) : 0;
+      for (int i = 1; i + 1 < n; ++i)
+        for (int k : {0, i, i + 1}) batch.indices.push_back(base + (first + k) % n);
       return;
     }
     a_.assign(in.begin(), in.end());
@@ -246,20 +284,28 @@ class SceneDrawer {
       if (!n->hidden) nodes_.push_back({view_.Depth(Of(n->position)), n});
     std::stable_sort(nodes_.begin(), nodes_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& item : nodes_) Node(*item.second);
-    Flush();
   }
 
- private:
-  // Consecutive nodes of one material share a batch.
-  Batch& For(KEngine::RenderMaterial* material) {
-    if (material != material_) Flush();
-    material_ = material;
-    return batch_;
-  }
+  // Draws what is gathered; the scene ends with it.
   void Flush() {
     batch_.Draw(target_, material_);
     batch_.Clear();
     material_ = nullptr;
+    key_.reset();
+  }
+
+ private:
+  // Consecutive nodes that draw alike (one material, or materials of one
+  // texture and blend mode), across layers too, share a batch and so one call
+  // into SDL: drawing order is kept, as the batch is drawn before anything
+  // that draws otherwise.
+  Batch& For(KEngine::RenderMaterial* material) {
+    if (material == material_ && !batch_.indices.empty()) return batch_;
+    std::optional<DrawKey> key = Batch::KeyOf(target_, material);
+    if (!(key && key_ && *key == *key_) && !batch_.indices.empty()) Flush();
+    material_ = material;
+    key_ = key;
+    return batch_;
   }
 
   void Node(KEngine::KRenderNode& n) {
@@ -287,11 +333,12 @@ class SceneDrawer {
   void Lines(KEngine::KLineNode& n) {
     if (n.segments == nullptr) return;
     const Frame f(n);
+    const SDL_Color tint = ColorOf(n.color);
     Batch& batch = For(nullptr);
     for (std::uint32_t i = 0; i < n.segmentCount; ++i) {
       const KEngine::KLineSegment& s = n.segments[i];
-      const Corner a{view_.ToCamera(f.World(s.start.x, s.start.y, s.start.z)), 0, 0, Modulate(FromArgb(s.startColor), n.color)};
-      const Corner b{view_.ToCamera(f.World(s.end.x, s.end.y, s.end.z)), 0, 0, Modulate(FromArgb(s.endColor), n.color)};
+      const Corner a{view_.ToCamera(f.World(s.start.x, s.start.y, s.start.z)), 0, 0, Modulate(FromArgb(s.startColor), tint)};
+      const Corner b{view_.ToCamera(f.World(s.end.x, s.end.y, s.end.z)), 0, 0, Modulate(FromArgb(s.endColor), tint)};
       view_.Line(a, b, batch);
     }
   }
@@ -338,18 +385,26 @@ class SceneDrawer {
   void Particles(KEngine::KParticleNode& n) {
     const Frame f(n);
     order_.clear();
-    for (std::uint32_t i = 0; i < n.particles.Count(); ++i)
-      if (!n.particles[i].hidden) order_.push_back({view_.Depth(f.World(n.particles[i].position.x, n.particles[i].position.y, n.particles[i].position.z)), i});
+    // The depth is only needed to sort by.
+    for (std::uint32_t i = 0; i < n.particles.Count(); ++i) {
+      const KEngine::KRenderParticle& p = n.particles[i];
+      if (!p.hidden) order_.push_back({n.particleDepth ? view_.Depth(f.World(p.position.x, p.position.y, p.position.z)) : 0.0f, i});
+    }
     if (n.particleDepth)
       std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const SDL_Color tint = ColorOf(n.color);
     Batch& batch = For(n.material.Alive());
+    // The node's axes seen from the camera: a corner is its particle's centre
+    // plus its offset along them, so each centre is placed once.
+    const V3 turned[3] = {view_.TurnToCamera(f.axis[0]), view_.TurnToCamera(f.axis[1]), view_.TurnToCamera(f.axis[2])};
     for (const auto& [depth, i] : order_) {
       const KEngine::KRenderParticle& p = n.particles[i];
-      const SDL_Color c = Modulate(FromArgb(p.color), n.color);
+      const SDL_Color c = Modulate(FromArgb(p.color), tint);
+      const V3 centre = view_.ToCamera(f.World(p.position.x, p.position.y, p.position.z));
       Corner corners[4];
       for (int k = 0; k < 4; ++k) {
         const KEngine::KParticleCorner& q = p.corners[k];
-        corners[k] = {view_.ToCamera(f.World(p.position.x + q.dx, p.position.y + q.dy, p.position.z + q.dz)), q.u, q.v, c};
+        corners[k] = {Add(centre, Add(Mul(turned[0], q.dx), Add(Mul(turned[1], q.dy), Mul(turned[2], q.dz)))), q.u, q.v, c};
       }
       view_.Polygon(corners, batch);
     }
@@ -359,6 +414,7 @@ class SceneDrawer {
   View& view_;
   Batch& batch_;
   KEngine::RenderMaterial* material_ = nullptr;
+  std::optional<DrawKey> key_;
   std::vector<std::pair<float, KEngine::KRenderNode*>>& nodes_;
   std::vector<Corner>& corners_;
   std::vector<std::pair<float, std::uint32_t>>& order_;
@@ -372,6 +428,7 @@ void DrawScene(Target& target, const KEngine::Camera& camera, const KEngine::Ren
   if (!view.Usable()) return;
   SceneDrawer drawer(target, view, buffers);
   for (const auto& list : layers.lists) drawer.Layer(list);
+  drawer.Flush();
 }
 
 }  // namespace prismel

@@ -142,8 +142,14 @@ void WidenToTexel(SDL_Vertex (&q)[4], float SDL_FPoint::*axis, int texels) {
 void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices, SDL_Texture* texture,
                        SDL_BlendMode blend) {
   if (vertices.empty() || indices.empty()) return;
+  // One look over the corners for what needs mending below.
+  bool drawable = true, inRange = true;
+  for (const SDL_Vertex& v : vertices) {
+    drawable = drawable && Drawable(v);
+    inRange = inRange && v.tex_coord.x >= 0 && v.tex_coord.x <= 1 && v.tex_coord.y >= 0 && v.tex_coord.y <= 1;
+  }
   // NaN fails the test as well. Triangles with such a corner are left out.
-  if (!std::all_of(vertices.begin(), vertices.end(), Drawable)) {
+  if (!drawable) {
     std::vector<int> kept;
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
       if (Drawable(vertices[std::size_t(indices[t])]) && Drawable(vertices[std::size_t(indices[t + 1])]) &&
@@ -155,16 +161,14 @@ void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int
     }
   }
   // SDL refuses a whole call for one coordinate outside 0 to 1.
-  for (const SDL_Vertex& v : vertices)
-    if (!(v.tex_coord.x >= 0 && v.tex_coord.x <= 1 && v.tex_coord.y >= 0 && v.tex_coord.y <= 1)) {
-      clamped_.assign(vertices.begin(), vertices.end());
-      for (SDL_Vertex& c : clamped_) {
-        c.tex_coord.x = std::isnan(c.tex_coord.x) ? 0.0f : std::clamp(c.tex_coord.x, 0.0f, 1.0f);
-        c.tex_coord.y = std::isnan(c.tex_coord.y) ? 0.0f : std::clamp(c.tex_coord.y, 0.0f, 1.0f);
-      }
-      vertices = clamped_;
-      break;
+  if (!inRange) {
+    clamped_.assign(vertices.begin(), vertices.end());
+    for (SDL_Vertex& c : clamped_) {
+      c.tex_coord.x = std::isnan(c.tex_coord.x) ? 0.0f : std::clamp(c.tex_coord.x, 0.0f, 1.0f);
+      c.tex_coord.y = std::isnan(c.tex_coord.y) ? 0.0f : std::clamp(c.tex_coord.y, 0.0f, 1.0f);
     }
+    vertices = clamped_;
+  }
   triangles_ += indices.size() / 3;
   if (texture == nullptr) {
     // A rectangle of the white texel comes out as a fill of its colour, which is what is meant.
@@ -183,8 +187,16 @@ void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int
   // triangles go one at a time, so that SDL never takes them for a rectangle
   // and each pixel takes the texel under it.
   std::size_t run = 0;
+  // Ranges a little over one texel wide are never narrow, whatever the rounding.
+  const float wideU = width > 0 ? 1.001f / float(width) : 0.0f, wideV = height > 0 ? 1.001f / float(height) : 0.0f;
   for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
     const auto at = [&](std::size_t i) { return vertices[std::size_t(indices[i])]; };
+    {
+      const SDL_FPoint &a = at(t).tex_coord, &b = at(t + 1).tex_coord, &c = at(t + 2).tex_coord;
+      if (std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x}) >= wideU &&
+          std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}) >= wideV)
+        continue;
+    }
     SDL_Vertex corners[4] = {at(t), at(t + 1), at(t + 2), {}};
     const std::span<SDL_Vertex> triangle(corners, 3);
     const bool acrossU = Narrow(triangle, &SDL_FPoint::x, width), downV = Narrow(triangle, &SDL_FPoint::y, height);

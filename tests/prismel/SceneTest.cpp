@@ -179,6 +179,72 @@ TEST_F(SceneTest, LinesAndParticles) {
   EXPECT_TRUE(Near(At(16, 30), kBlack));
 }
 
+// A rectangle of texture shows the same picture whichever of its corners the
+// node lists first.
+TEST_F(SceneTest, TexturedRectanglesWhicheverCornerComesFirst) {
+  auto material = Material(Quadrants(16, kRed, kGreen, kBlue, kWhite), 1);
+  KParticleNode particles;
+  particles.material = material;
+  particles.particles.SetSize(4);
+  // Counter-clockwise from the lower left; v = 0 is the texture's top row.
+  const float d[4][2] = {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}};
+  const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  const float centres[4][2] = {{-16, 16}, {16, 16}, {-16, -16}, {16, -16}};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    KRenderParticle& p = particles.particles[i];
+    p.position = {centres[i][0], centres[i][1], 0};
+    p.color = 0xFFFFFFFFu;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      const std::uint32_t c = (k + i) % 4;  // particle i starts at corner i
+      p.corners[k] = {d[c][0], d[c][1], 0, uv[c][0], uv[c][1]};
+    }
+  }
+  layers.lists[RenderLayers::kParticleLayer].PushFront(&particles);
+  Draw();
+  for (int i = 0; i < 4; ++i) {
+    const int x = 32 + int(centres[i][0]), y = 32 - int(centres[i][1]);
+    EXPECT_TRUE(Near(At(x - 4, y - 4), kRed)) << "particle " << i;
+    EXPECT_TRUE(Near(At(x + 4, y - 4), kGreen)) << "particle " << i;
+    EXPECT_TRUE(Near(At(x - 4, y + 4), kBlue)) << "particle " << i;
+    EXPECT_TRUE(Near(At(x + 4, y + 4), kWhite)) << "particle " << i;
+  }
+  particles.material = nullptr;
+}
+
+// Materials that draw alike (one texture, one blend mode) share a call into
+// SDL, but never past a node that draws otherwise: the nearest node is seen.
+TEST_F(SceneTest, MaterialsOfOneTextureKeepTheDrawingOrder) {
+  auto red = Texture(2, 2, {kRed, kRed, kRed, kRed});
+  auto green = Texture(2, 2, {kGreen, kGreen, kGreen, kGreen});
+  auto far = Material(red, 0), middle = Material(green, 0), near = Material(red, 0);
+  KQuadNode a, b, c, d;
+  Place(a, 0, 0, -10, 16, 16, {1, 1, 1, 1});
+  Place(b, 0, 0, 0, 16, 16, {1, 1, 1, 1});
+  Place(c, 0, 0, 10, 16, 16, {1, 1, 1, 1});
+  Place(d, 16, 0, 10, 16, 16, {1, 1, 1, 1});  // beside them, in a later layer
+  a.material = far;
+  b.material = middle;
+  c.material = near;
+  d.material = middle;
+  layers.lists[RenderLayers::kQuadLayer].PushFront(&c);
+  layers.lists[RenderLayers::kQuadLayer].PushFront(&b);
+  layers.lists[RenderLayers::kQuadLayer].PushFront(&a);
+  KQuadNode over;  // the later layer covers the right half of the three
+  Place(over, 4, 0, -20, 8, 16, {1, 1, 1, 1});
+  over.material = middle;
+  layers.lists[RenderLayers::kParticleLayer].PushFront(&over);
+  layers.lists[RenderLayers::kParticleLayer].PushFront(&d);
+  Draw();
+  EXPECT_TRUE(Near(At(29, 32), kRed));    // `c` over `b` over `a`
+  EXPECT_TRUE(Near(At(35, 32), kGreen));  // `over`, drawn after the quad layer whatever its depth
+  EXPECT_TRUE(Near(At(48, 32), kGreen));  // `d`
+  // The middle one alone in front.
+  c.position.z = -20;
+  Draw();
+  EXPECT_TRUE(Near(At(29, 32), kGreen));
+  for (KQuadNode* n : {&a, &b, &c, &d, &over}) n->material = nullptr;
+}
+
 TEST_F(SceneTest, UnusableCameraDrawsNoScene) {
   KQuadNode q;
   Place(q, 0, 0, 0, 64, 64, {1, 1, 1, 1});

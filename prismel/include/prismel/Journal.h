@@ -2,6 +2,8 @@
 // answer, and the frames it drew. The plug-in exports "PrismelJournal" returning its one journal:
 //   auto journal = reinterpret_cast<prismel::Journal* (*)()>(
 //       GetProcAddress(LoadLibraryA("Prismel8.dll"), "PrismelJournal"))();
+// Calls are recorded from the first time a program asks for the journal on;
+// a program that never asks (the game) records nothing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
