@@ -224,3 +224,30 @@ TEST_F(Win32Sdl, SetCursorPosMovesThePointerInsideTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Win32Sdl, TheStyleDecidesTheFrameAndFullScreen) {
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+  const LONG windowed = GetWindowLongA(window, GWL_STYLE);
+  EXPECT_EQ(SetWindowLongA(window, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE)), windowed);
+  EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+  EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+  SetWindowLongA(window, GWL_STYLE, windowed);
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+}
+
+TEST_F(Win32Sdl, ShowCursorCountsAndTheMachinesPointerFollowsTheSign) {
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_EQ(ShowCursor(FALSE), -2);
+  EXPECT_EQ(ShowCursor(TRUE), -1);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "still below zero";
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+}  // namespace

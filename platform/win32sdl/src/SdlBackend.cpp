@@ -75,6 +75,17 @@ class SdlBackend final : public win32::Backend {
     if (!s.visible && !(flags & SDL_WINDOW_HIDDEN)) SDL_HideWindow(w);
     if (s.iconic && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w);
     if (!s.iconic && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(w);
+    // The style decides the frame: a caption gives a bordered window; a
+    // pop-up without one is the full-screen game.
+    const bool bordered = (s.style & WS_CAPTION) == WS_CAPTION;
+    if (bordered == ((flags & SDL_WINDOW_BORDERLESS) != 0)) SDL_SetWindowBordered(w, bordered ? SDL_TRUE : SDL_FALSE);
+    const bool fullscreen = (s.style & WS_POPUP) != 0 && !bordered;
+    if (fullscreen != ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0))
+      SDL_SetWindowFullscreen(w, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+
+  void ShowPointer(bool show) override {
+    if (ok_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void Destroyed(HWND hwnd) override {

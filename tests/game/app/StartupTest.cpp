@@ -183,7 +183,7 @@ TEST(Startup, DebugModeFollowsTheTokenInAnyCase) {
     rig.args = c.args;
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(fennicks::game::debugMode, c.debug);
-    EXPECT_EQ(fennicks::game::debugMarkers, c.debug);
+    EXPECT_EQ(KEngine::DebugMarkers, c.debug);
   }
 }
 
@@ -200,7 +200,7 @@ TEST(Startup, DebugKeysToggleTheOverlayAndF10Quits) {
   input.OnKeyUp(0x51);
   input.OnKeyDown(0x42);  // B
   rig.Frames(1);
-  EXPECT_TRUE(fennicks::game::debugMarkersVisible);
+  EXPECT_TRUE(KEngine::ShowDebugMarkers);
   input.OnKeyUp(0x42);
   EXPECT_FALSE(KEngine::quitRequested);
   input.OnKeyDown(0x79);  // F10
