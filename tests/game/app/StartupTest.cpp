@@ -19,6 +19,7 @@
 #include "kengine/app/KApplication.h"
 #include "kengine/input/KInput.h"
 #include "kengine/sound/SoundSystem.h"
+#include "kengine/sprite/Sprite.h"
 #include "win32/backend.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
 #include "fennicks/datagen/SampleLevels.h"
-#include "fixtures/SoundFileWriter.h"
+#include "fixtures/sound/SoundFileWriter.h"
 #include "game/core/GameState.h"
 #include "game/core/Music.h"
 #include "game/core/Profiles.h"
@@ -29,6 +29,7 @@
 #include "game/level/WorldFrame.h"
 #include "game/levelscreens/LevelScreenHooks.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerCharacter.h"
 #include "game/player/PlayerHooks.h"
 #include "game/screens/ControlsScreen.h"
 #include "game/screens/ScreenOpeners.h"
@@ -131,8 +132,12 @@ TEST(Wiring, TheWindowStyleFollowsTheVideoMode) {
   constexpr DWORD kFullscreen = WS_POPUP | WS_VISIBLE;
   GameRig rig;
   ASSERT_TRUE(rig.Start()) << rig.Log();
-  ASSERT_FALSE(game::currentProfile->fullscreen);
+  EXPECT_EQ(DWORD(GetWindowLongA(rig.Window(), GWL_STYLE)),
+            game::currentProfile->fullscreen ? kFullscreen : kWindowed);
+
+  ASSERT_TRUE(game::SetVideoMode(640, 480, false, 32)) << rig.Log();
   EXPECT_EQ(DWORD(GetWindowLongA(rig.Window(), GWL_STYLE)), kWindowed);
+  game::currentProfile->fullscreen = false;
 
   ASSERT_TRUE(game::SetVideoMode(800, 600, true, 32)) << rig.Log();
   EXPECT_EQ(DWORD(GetWindowLongA(rig.Window(), GWL_STYLE)), kFullscreen);
@@ -253,10 +258,13 @@ TEST(Wiring, AFinishedSoundOfADestroyedSpriteDoesNotComeBackWhenPlayResumes) {
 }
 
 // The markers' nodes among the level's debug lines, and how many are shown.
+// The walking hero's cross is drawn under -debug whatever B says: not a marker.
 std::pair<int, int> MarkerLines() {
   int all = 0, shown = 0;
+  const auto* walker = dynamic_cast<const game::ClassPlayerCharacter*>(game::hero.Get());
   for (KEngine::KRenderNode* n = game::renderLayers.lists[KEngine::RenderLayers::kLineLayer].Head(); n != nullptr;
        n = KEngine::RenderNodeList::Next(n)) {
+    if (walker != nullptr && n == &walker->debugCross) continue;
     ++all;
     shown += n->hidden == 0;
   }
