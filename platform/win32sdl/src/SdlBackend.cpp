@@ -77,11 +77,14 @@ class SdlBackend final : public win32::Backend {
     if (!s.iconic && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(w);
     // The style decides the frame: a caption gives a bordered window; a
     // pop-up without one is the full-screen game.
+    // SDL changes no frame while full screen: leave it first, enter it last.
     const bool bordered = (s.style & WS_CAPTION) == WS_CAPTION;
-    if (bordered == ((flags & SDL_WINDOW_BORDERLESS) != 0)) SDL_SetWindowBordered(w, bordered ? SDL_TRUE : SDL_FALSE);
     const bool fullscreen = (s.style & WS_POPUP) != 0 && !bordered;
-    if (fullscreen != ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0))
-      SDL_SetWindowFullscreen(w, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) SDL_SetWindowFullscreen(w, 0);
+    if (bordered == ((SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS) != 0))
+      SDL_SetWindowBordered(w, bordered ? SDL_TRUE : SDL_FALSE);
+    if (fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+      SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
   void ShowPointer(bool show) override {
