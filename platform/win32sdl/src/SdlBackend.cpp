@@ -83,8 +83,16 @@ class SdlBackend final : public win32::Backend {
     if (!fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) SDL_SetWindowFullscreen(w, 0);
     if (bordered == ((SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS) != 0))
       SDL_SetWindowBordered(w, bordered ? SDL_TRUE : SDL_FALSE);
-    if (fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    if (fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+      // Covering the desktop first: an X server without a window manager
+      // does not resize a window for full screen.
+      SDL_Rect desktop{};
+      if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &desktop) == 0) {
+        SDL_SetWindowPosition(w, desktop.x, desktop.y);
+        SDL_SetWindowSize(w, desktop.w, desktop.h);
+      }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
   }
 
   void ShowPointer(bool show) override {
