@@ -8,6 +8,7 @@
 #include "kengine/render/Camera.h"
 #include "kengine/render/RenderLayers.h"
 #include "kengine/render/RenderMaterialDesc.h"
+#include "kengine/render/RenderSettings.h"
 #include "texmo/texmo.h"
 #include "wine/d3d8_standin.h"
 
@@ -145,12 +146,16 @@ class Device final : public KEngine::RenderDevice {
 
   void SetGamma(float gamma) override { Record("SetGamma", {gamma}); }
 
-  void Render(KEngine::Camera* camera, KEngine::RenderLayers* layers, KEngine::RenderSettings*,
+  void Render(KEngine::Camera* camera, KEngine::RenderLayers* layers, KEngine::RenderSettings* settings,
               KEngine::KUnknownPtr<KEngine::RenderViewport> viewport, KEngine::RenderOverlay* overlay) override {
-    Record("Render", {viewport.IsAlive() ? 1.0 : 0.0});
+    // Without settings the frame starts black.
+    static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float* clear = settings != nullptr ? settings->clearColor : kBlack;
+    Record("Render", {viewport.IsAlive() ? 1.0 : 0.0, settings != nullptr ? 1.0 : 0.0, clear[0], clear[1], clear[2],
+                      clear[3]});
     ++frames_;
     if (!target_) return;
-    target_->BeginFrame();
+    target_->BeginFrame(clear);
     if (camera != nullptr && layers != nullptr) DrawScene(*target_, *camera, *layers);
     if (overlay != nullptr) {
       Canvas canvas(*target_);

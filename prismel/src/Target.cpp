@@ -55,12 +55,14 @@ bool Target::Resize(int width, int height) {
   return MakeFrame(width, height);
 }
 
-void Target::BeginFrame() {
+void Target::BeginFrame(const float clear[4]) {
   triangles_ = 0;
   SDL_SetRenderTarget(renderer_, frame_);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  // Each channel from 0..1 to a byte, rounded; NaN counts as 0.
+  auto byte = [](float v) { return Uint8(v >= 1.0f ? 255 : v > 0.0f ? int(v * 255.0f + 0.5f) : 0); };
+  SDL_SetRenderDrawColor(renderer_, byte(clear[0]), byte(clear[1]), byte(clear[2]), byte(clear[3]));
   SDL_RenderClear(renderer_);
 }
 

@@ -27,7 +27,8 @@ class Target {
   const std::string& RendererName() const { return rendererName_; }
   SDL_Renderer* Renderer() const { return renderer_; }
 
-  void BeginFrame();
+  // Starts a frame filled with the clear colour (r, g, b, a from 0 to 1).
+  void BeginFrame(const float clear[4]);
   // Puts the frame on the window, if there is one.
   void Present();
   // The frame as 0xAARRGGBB words, row after row.

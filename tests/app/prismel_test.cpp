@@ -5,6 +5,7 @@
 #include "PrismelLoader.h"
 #include "kengine/app/AppParams.h"
 #include "kengine/core/Allocator.h"
+#include "kengine/render/RenderSettings.h"
 
 using namespace KEngine;
 
@@ -84,6 +85,33 @@ TEST_F(Prismel, RenderReleasesTheViewportAndCallsTheOverlayOnce) {
   EXPECT_EQ(journal().Count("FillRect"), 1u);
   device->Render(nullptr, nullptr, nullptr, std::move(copy), nullptr);
   EXPECT_EQ(viewport->RefCount(), 1);
+}
+
+TEST_F(Prismel, AFrameStartsWithTheSettingsClearColourOrBlackWithoutSettings) {
+  ASSERT_TRUE(device->SetMode(64, 48, 32, 0, RenderDevice::kModeDefault));
+  journal().keepFrames = true;
+  struct Case {
+    const RenderSettings* settings;
+    std::uint32_t pixel;  // 0xAARRGGBB
+  };
+  RenderSettings blue;
+  blue.clearColor[0] = 0.0f;
+  blue.clearColor[1] = 0.0f;
+  blue.clearColor[2] = 1.0f;
+  blue.clearColor[3] = 1.0f;
+  RenderSettings mixed;  // 0.2 x 255 = 51 and 0.6 x 255 = 153, rounded; out-of-range channels clamp
+  mixed.clearColor[0] = 0.2f;
+  mixed.clearColor[1] = 0.6f;
+  mixed.clearColor[2] = 7.0f;
+  mixed.clearColor[3] = 1.0f;
+  const RenderSettings defaults;  // the record's own grey, 0.5 x 255 = 127.5 rounds to 128
+  const Case cases[] = {{&blue, 0xFF0000FFu}, {&mixed, 0xFF3399FFu}, {&defaults, 0xFF808080u}, {nullptr, 0xFF000000u}};
+  for (const Case& c : cases) {
+    device->Render(nullptr, nullptr, const_cast<RenderSettings*>(c.settings), nullptr, nullptr);
+    ASSERT_EQ(journal().frameWidth, 64);
+    EXPECT_EQ(journal().Pixel(0, 0), c.pixel) << std::hex << c.pixel;
+    EXPECT_EQ(journal().Pixel(63, 47), c.pixel) << std::hex << c.pixel;
+  }
 }
 
 TEST_F(Prismel, ModesAndFullscreen) {

@@ -262,3 +262,42 @@ TEST_F(Win32Headless, ThePointerFollowsMouseMessagesAndSetCursorPosMovesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Win32Headless, WindowStyleIsReadAndWrittenAndTheFrameFollowsIt) {
+  HWND w = Create();
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(w, &client));
+  EXPECT_LT(client.right, 100) << "the caption's frame takes room";
+  const LONG framed = GetWindowLongA(w, GWL_STYLE);
+  EXPECT_EQ(DWORD(framed), WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
+  // The visible bit is the window's state: a style without it leaves the window shown.
+  EXPECT_EQ(SetWindowLongA(w, GWL_STYLE, LONG(WS_POPUP)), framed);
+  EXPECT_EQ(DWORD(GetWindowLongA(w, GWL_STYLE)), WS_POPUP | WS_VISIBLE);
+  EXPECT_TRUE(IsWindowVisible(w));
+  ASSERT_TRUE(GetClientRect(w, &client));
+  EXPECT_EQ(client.right, 100);
+  EXPECT_EQ(client.bottom, 100);
+  EXPECT_EQ(SetWindowLongA(w, GWL_EXSTYLE, 8), 0);
+  EXPECT_EQ(GetWindowLongA(w, GWL_EXSTYLE), 8);
+  // Unknown windows and indices answer 0 and change nothing.
+  EXPECT_EQ(SetWindowLongA(nullptr, GWL_STYLE, 1), 0);
+  EXPECT_EQ(SetWindowLongA(w, -4, 1), 0);
+  EXPECT_EQ(DWORD(GetWindowLongA(w, GWL_STYLE)), WS_POPUP | WS_VISIBLE);
+}
+
+TEST_F(Win32Headless, ShowCursorKeepsTheDisplayCounterAsWindowsDoes) {
+  EXPECT_EQ(headless::CursorDisplayCount(), 0);
+  const struct {
+    BOOL show;
+    int count;
+  } steps[] = {{FALSE, -1}, {FALSE, -2}, {TRUE, -1}, {TRUE, 0}, {TRUE, 1}, {FALSE, 0}};
+  for (const auto& s : steps) EXPECT_EQ(ShowCursor(s.show), s.count);
+  EXPECT_EQ(headless::CursorDisplayCount(), 0);
+  ShowCursor(FALSE);
+  headless::Reset();
+  EXPECT_EQ(headless::CursorDisplayCount(), 0);
+}
+
+}  // namespace

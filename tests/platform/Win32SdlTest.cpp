@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 #include "win32/backend.h"
 #include "windows.h"
@@ -15,7 +16,7 @@ namespace {
 // Chosen before the first window call makes the choice.
 const bool environment = [] {
   setenv("FENNICKS_VIDEO", "sdl", 1);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a run under Xvfb asks for x11
   return true;
 }();
 
@@ -221,6 +222,38 @@ TEST_F(Win32Sdl, SetCursorPosMovesThePointerInsideTheWindow) {
   ASSERT_TRUE(ClientToScreen(window, &client));
   EXPECT_EQ(client.x, 113);
   EXPECT_EQ(client.y, 92);
+}
+
+}  // namespace
+
+namespace {
+
+// The offscreen driver keeps no frame: there the border is not seen, and the
+// run under Xvfb (x11) checks it.
+bool DriverHasFrames() { return std::string_view(SDL_GetCurrentVideoDriver()) != "offscreen"; }
+
+TEST_F(Win32Sdl, TheStyleDecidesTheFrameAndFullScreen) {
+  const bool frames = DriverHasFrames();
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+  const LONG windowed = GetWindowLongA(window, GWL_STYLE);
+  EXPECT_EQ(SetWindowLongA(window, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE)), windowed);
+  if (frames) EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+  EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+  SetWindowLongA(window, GWL_STYLE, windowed);
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+}
+
+TEST_F(Win32Sdl, ShowCursorCountsAndTheMachinesPointerFollowsTheSign) {
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_EQ(ShowCursor(FALSE), -2);
+  EXPECT_EQ(ShowCursor(TRUE), -1);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "still below zero";
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 }  // namespace

@@ -16,12 +16,11 @@
 #include "kengine/particles/ParticleSystem.h"
 #include "kengine/render/RenderDevice.h"
 #include "kengine/sound/SoundSystem.h"
+#include "kengine/sprite/Sprite.h"
 
 namespace fennicks::game {
 
 bool debugMode = false;
-bool debugMarkers = false;
-bool debugMarkersVisible = false;
 bool debugOverlayVisible = false;
 KEngine::KActionMap debugActions;
 DebugStatistics debugStats;
@@ -62,7 +61,7 @@ void DebugKeys() {
   if (!debugMode) return;
   debugActions.Update();
   if (debugActions.IsActive(kToggleOverlay)) debugOverlayVisible = !debugOverlayVisible;
-  if (debugActions.IsActive(kToggleMarkers)) debugMarkersVisible = !debugMarkersVisible;
+  if (debugActions.IsActive(kToggleMarkers)) KEngine::ShowDebugMarkers = !KEngine::ShowDebugMarkers;
   if (debugActions.IsActive(kResetFps)) {
     debugStats.samples = 1;
     debugStats.minFps = debugStats.maxFps = debugStats.averageFps = debugStats.fps;

@@ -7,6 +7,7 @@
 
 #include "fennicks/app/CrashReport.h"
 #include "fennicks/app/DebugKeys.h"
+#include "fennicks/app/HookWiring.h"
 #include "fennicks/app/ProcessGuard.h"
 #include "game/core/GameState.h"
 #include "game/core/Music.h"
@@ -179,9 +180,9 @@ bool GameApplication::Init(KAppParams* p) {
 
   debugMode = false;
   for (std::int32_t i = 0; p != nullptr && i < p->argc; ++i)
-    if (p->argv[i] != nullptr && crt::_stricmp(p->argv[i], "-debug") == 0) debugMode = debugMarkers = true;
+    if (p->argv[i] != nullptr && crt::_stricmp(p->argv[i], "-debug") == 0) debugMode = DebugMarkers = true;
   debugOverlayVisible = false;
-  debugMarkersVisible = false;
+  ShowDebugMarkers = false;
 
   scriptNativesRefused = false;
   if (!LoadScripts([this] { RegisterClasses(); }, [this] { RegisterNatives(); }) || scriptNativesRefused)
@@ -200,16 +201,12 @@ bool GameApplication::Init(KAppParams* p) {
                     currentProfile->colorDepth))
     return Fatal("\nCant set video mode.\n");
   if (!KObject::LoadPrefabs() || !LoadMaterials()) return Fatal("\nCant load resources.\n");
+  SetGameRenderSettings();
 
   StartSound();
   input.Init();
   if (debugMode) BindDebugKeys();
-  InstallLevelHooks(&debugMode);
-  levelHooks().resetDebugStats = [] { ResetDebugStatistics(); };
-  RegisterMenuScreenOpeners();
-  RegisterHudScreens();
-  RegisterLevelScreens();
-  uiHooks.drawDebugOverlay = [](RenderCanvas* canvas) { DrawDebugOverlay(canvas); };
+  WireGameHooks(p != nullptr ? p->mainWindow : nullptr);
   if (!InitGui()) return Fatal("\nGui initialization fault.\n");
   SetWindowTitle();
   if (!LoadLevelList()) return false;
@@ -260,6 +257,8 @@ void GameApplication::Frame(float dt) {
     soundSystem->Update();
   }
   PurgeDestroyedEntities();
+  // Finished channels of destroyed sprites go now; kept, a resume would play them again.
+  UpdateOrphanSounds();
   input.Poll();
   DebugKeys();
   CheatKeys();
@@ -269,7 +268,7 @@ void GameApplication::Frame(float dt) {
   if (renderDevice != nullptr) {
     renderDevice->Update(dt);
     CollectRenderLayers();
-    renderDevice->Render(&camera, &game::renderLayers, nullptr, viewport, &uiRoot);
+    renderDevice->Render(&camera, &game::renderLayers, &game::renderSettings, viewport, &uiRoot);
   }
   if (appHooks().afterFrame) appHooks().afterFrame();
 }

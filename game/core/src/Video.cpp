@@ -30,6 +30,7 @@ using KEngine::renderDevice;
 
 constexpr int kIconResource = 104;
 constexpr DWORD kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kFullscreenStyle = WS_POPUP | WS_VISIBLE;
 
 // Not below the request in the order width, height, depth.
 bool Covers(const VideoMode& mode, const VideoMode& request) {
@@ -136,6 +137,7 @@ bool FindVideoMode(VideoMode& request) {
 
 bool SetVideoMode(std::int32_t width, std::int32_t height, bool fullscreen, std::int32_t colorDepth) {
   viewport = nullptr;
+  if (HWND window = MainWindow()) SetWindowLongA(window, GWL_STYLE, LONG(fullscreen ? kFullscreenStyle : kWindowedStyle));
   if (fullscreen) {
     VideoMode request{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                       static_cast<std::uint32_t>(colorDepth), 0};

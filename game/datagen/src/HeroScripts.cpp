@@ -3,7 +3,8 @@
 // hero walks, jumps and falls through its surface walker at the speeds of
 // SampleLevels.h, climbs vertical ladders, hangs from ropes and rope ladders
 // (whose own scripts move their hold point, ClimbScripts.cpp) and loses a life
-// when it falls out of the level. The rocket's flight is native.
+// when it falls out of the level, unless god mode spares it. The rocket's
+// flight is native.
 #include <string>
 
 #include "GameScripts.h"
@@ -35,15 +36,28 @@ void PlayerFunctions(Kit& k, std::uint32_t c) {
   a.Return(0);
   // Hurt: one life per accident; the lost-life screen respawns the hero or
   // ends the game ("Lifes" below 0).
+  const Operand god = k.Var(c, "bGodMode");
   k.hero.hurt = k.Func(c, "Hurt");
   Label done = a.NewLabel();
   a.JumpIfTrue(dying, done);
+  a.JumpIfTrue(god, done);
   a.Emit(Op::Move, dying, Imm(1));
   a.Emit(Op::ISub, lifes, lifes, Imm(1));
   a.Emit(Op::Move, health, ImmF(0.0f));
   a.CallNative(kPlayerLostLife, {Arg{Imm(1)}});
   a.Bind(done);
   a.Return(0);
+  // ToggleGodMode (the cheat chord, the debug key I): a hero in god mode is not hurt.
+  k.Func(c, "ToggleGodMode");
+  {
+    Label on = a.NewLabel();
+    a.JumpIfTrue(god, on);
+    a.Emit(Op::Move, god, Imm(1));
+    a.Return(0);
+    a.Bind(on);
+    a.Emit(Op::Move, god, Imm(0));
+    a.Return(0);
+  }
   // AddArtefact(icon): appended to "Artefacts"; the HUD shows the panel.
   k.hero.addArtefact = k.b.Class(c).AddFunc("AddArtefact", std::max<std::uint32_t>(k.b.Class(c).functionSlots, 1),
                                             a.Here(), 16);

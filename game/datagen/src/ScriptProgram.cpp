@@ -72,7 +72,7 @@ const std::vector<ClassSpec>& Classes() {
       {"ClassPlayer", "ClassSprite",
        {{"Lifes", TInt}, {"Actions", TInt}, {"Health", TFloat}, {"MaxHealth", TFloat}, {"TotalArtefacts", TInt},
         {"SecretsFound", TInt}, {"bArtefactSelected", TInt}, {"ArtefactPos", TVec2}, {"Artefacts", TInt, 0, TInt},
-        {"LevelMin", TVec2}, {"LevelMax", TVec2}, {"bDying", TInt}, {"HeroClip", TInt}}},
+        {"LevelMin", TVec2}, {"LevelMax", TVec2}, {"bDying", TInt}, {"HeroClip", TInt}, {"bGodMode", TInt}}},
       {"ClassPlayerCharacter", "ClassPlayer",
        {{"bDucking", TInt}, {"bWalker", TInt}, {"vWalkerPosition", TVec2}, {"vy", TFloat}, {"dx", TFloat},
         {"Mode", TInt}, {"ClimbX", TFloat}, {"ClimbBottom", TFloat}, {"ClimbTop", TFloat}, {"Clip", TInt},

@@ -16,6 +16,7 @@
 #include "game/ui/Quad.h"
 #include "game/ui/UiCursor.h"
 #include "kengine/app/KApplication.h"
+#include "kengine/core/Log.h"
 #include "kengine/font/KFont.h"
 #include "kengine/material/KMaterial.h"
 #include "win32/mmsystem.h"
@@ -130,7 +131,15 @@ LoadingScreen::~LoadingScreen() {
   if (infoFrame) infoFrame->RemoveFromParent();
   infoFrame.reset();
   if (activeLoadingScreen == this) activeLoadingScreen = nullptr;
-  if (!KEngine::quitRequested) {
+  if (!KEngine::quitRequested && failed) {
+    // No level to play: back to the world map, or to the opener (the main menu).
+    if (screenOpeners.worldMap) screenOpeners.worldMap(opener, quickGame);
+    overlayKind = kOverlayBlack;
+    overlayDirection = kOverlayUncover;
+    overlaySpeed = 4.0f;
+    overlayLayer = 1;
+    portraitHidden = false;
+  } else if (!KEngine::quitRequested) {
     const LevelEntry* entry = Entry(level);
     if (entry == nullptr || entry->cutscenesAtBegin.empty()) {
       OpenScreen<HudScreen>(opener);
@@ -160,7 +169,15 @@ void LoadingScreen::SetState(std::int32_t s) {
 
   loadStart = timeGetTime();
   const LevelEntry* entry = Entry(level);
-  StartLevel(entry ? entry->file.c_str() : "", character, entry ? entry->itemsSet : -1, &LoadProgress);
+  const char* file = entry ? entry->file.c_str() : "";
+  if (!StartLevel(file, character, entry ? entry->itemsSet : -1, &LoadProgress)) {
+    // A level with no ground and no hero is no level: whatever was read goes.
+    KEngine::Log("\nError: cannot load level file '%s'.\n", file);
+    UnloadLevel();
+    failed = true;
+    Close();
+    return;
+  }
 
   loading.SetVisible(false);
   pressKey.SetVisible(true);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include "game/level/Level.h"
 #include "game/level/WorldFrame.h"
 
@@ -9,6 +11,14 @@ KEngine::KEntityPtr background;
 KEngine::KVec2 worldMin{-kDefaultWorldExtent, -kDefaultWorldExtent};
 KEngine::KVec2 worldMax{kDefaultWorldExtent, kDefaultWorldExtent};
 KEngine::RenderLayers renderLayers;
+KEngine::RenderSettings renderSettings;
+
+void SetGameRenderSettings() {
+  renderSettings = {};
+  renderSettings.fog = false;
+  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  std::copy(std::begin(black), std::end(black), renderSettings.clearColor);
+}
 bool inWorldUpdate = false;
 
 LevelHooks& levelHooks() {

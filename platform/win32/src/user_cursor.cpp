@@ -4,9 +4,15 @@
 #include <cstdint>
 #include "headless_internal.h"
 #include "win32/backend.h"
+#include "win32/headless.h"
 
 namespace headless::detail {
 namespace {
+
+int& DisplayCount() {
+  static int count = 0;
+  return count;
+}
 
 POINT& Cursor() {
   static POINT cursor{0, 0};
@@ -27,7 +33,10 @@ bool ClientOrigin(HWND window, POINT& origin) {
 
 }  // namespace
 
-void ResetCursor() { Cursor() = {0, 0}; }
+void ResetCursor() {
+  Cursor() = {0, 0};
+  DisplayCount() = 0;
+}
 
 void TrackMouseMessage(const MSG& m) {
   // The wheel's point is on the screen already; the others are the client's.
@@ -59,6 +68,16 @@ BOOL GetCursorPos(POINT* point) {
   return TRUE;
 }
 
+int ShowCursor(BOOL show) {
+  int& count = DisplayCount();
+  const bool before = count >= 0;
+  count += show ? 1 : -1;
+  const bool after = count >= 0;
+  if (before != after)
+    if (win32::Backend* b = win32::ActiveBackend()) b->ShowPointer(after);
+  return count;
+}
+
 BOOL SetCursorPos(int x, int y) {
   const int w = std::max(GetSystemMetrics(SM_CXSCREEN), 1), h = std::max(GetSystemMetrics(SM_CYSCREEN), 1);
   x = std::clamp(x, 0, w - 1);
@@ -75,3 +94,5 @@ BOOL SetCursorPos(int x, int y) {
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(cx), WORD(cy)));
   return TRUE;
 }
+
+int headless::CursorDisplayCount() { return DisplayCount(); }

@@ -287,6 +287,27 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
   return TRUE;
 }
 
+LONG GetWindowLongA(HWND window, int index) {
+  const WindowRecord* w = FindWindowRecord(window);
+  if (w == nullptr) return 0;
+  if (index == GWL_STYLE) return LONG(w->style);
+  if (index == GWL_EXSTYLE) return LONG(w->exStyle);
+  return 0;
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value) {
+  WindowRecord* w = FindWindowRecord(window);
+  if (w == nullptr || (index != GWL_STYLE && index != GWL_EXSTYLE)) return 0;
+  DWORD& word = index == GWL_STYLE ? w->style : w->exStyle;
+  const DWORD old = word;
+  word = DWORD(value);
+  // Visibility is the window's state, changed by ShowWindow only; a child
+  // stays a child, as Windows keeps it.
+  if (index == GWL_STYLE) word = (word & ~(WS_VISIBLE | WS_CHILD)) | (old & (WS_VISIBLE | WS_CHILD));
+  NotifyChanged(window);
+  return LONG(old);
+}
+
 BOOL GetWindowRect(HWND window, RECT* rect) {
   WindowRecord* w = FindWindowRecord(window);
   if (w == nullptr || rect == nullptr) return FALSE;
@@ -396,7 +417,7 @@ bool GetWindowState(HWND window, WindowState& state) {
   if (w == nullptr) return false;
   RECT client{};
   GetClientRect(window, &client);
-  state = {w->title, w->rect, int(client.right), int(client.bottom), w->visible, w->iconic};
+  state = {w->title, w->rect, int(client.right), int(client.bottom), w->visible, w->iconic, w->style};
   return true;
 }
 

@@ -75,6 +75,28 @@ class SdlBackend final : public win32::Backend {
     if (!s.visible && !(flags & SDL_WINDOW_HIDDEN)) SDL_HideWindow(w);
     if (s.iconic && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w);
     if (!s.iconic && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(w);
+    // The style decides the frame: a caption gives a bordered window; a
+    // pop-up without one is the full-screen game.
+    // SDL changes no frame while full screen: leave it first, enter it last.
+    const bool bordered = (s.style & WS_CAPTION) == WS_CAPTION;
+    const bool fullscreen = (s.style & WS_POPUP) != 0 && !bordered;
+    if (!fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) SDL_SetWindowFullscreen(w, 0);
+    if (bordered == ((SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS) != 0))
+      SDL_SetWindowBordered(w, bordered ? SDL_TRUE : SDL_FALSE);
+    if (fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+      // Covering the desktop first: an X server without a window manager
+      // does not resize a window for full screen.
+      SDL_Rect desktop{};
+      if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &desktop) == 0) {
+        SDL_SetWindowPosition(w, desktop.x, desktop.y);
+        SDL_SetWindowSize(w, desktop.w, desktop.h);
+      }
+      SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+  }
+
+  void ShowPointer(bool show) override {
+    if (ok_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void Destroyed(HWND hwnd) override {

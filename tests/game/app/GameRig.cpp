@@ -85,7 +85,7 @@ const fennicks::datagen::FileSet& GameRig::GeneratedData() {
 
 GameRig::GameRig() {
   // Set once by "-debug" and never cleared within a run: each rig is a new run.
-  fennicks::game::debugMarkers = false;
+  KEngine::DebugMarkers = false;
   headless::Reset();
   headless::UseTestClock(1000);
   Journal().Clear();

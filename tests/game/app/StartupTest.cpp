@@ -20,6 +20,7 @@
 #include "kengine/app/KApplication.h"
 #include "kengine/input/KInput.h"
 #include "kengine/sound/SoundSystem.h"
+#include "kengine/sprite/Sprite.h"
 #include "win32/backend.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST(Startup, DebugModeFollowsTheTokenInAnyCase) {
     rig.args = c.args;
     ASSERT_TRUE(rig.Start());
     EXPECT_EQ(fennicks::game::debugMode, c.debug);
-    EXPECT_EQ(fennicks::game::debugMarkers, c.debug);
+    EXPECT_EQ(KEngine::DebugMarkers, c.debug);
   }
 }
 
@@ -208,7 +209,7 @@ TEST(Startup, DebugKeysToggleTheOverlayAndF10Quits) {
   input.OnKeyUp(0x51);
   input.OnKeyDown(0x42);  // B
   rig.Frames(1);
-  EXPECT_TRUE(fennicks::game::debugMarkersVisible);
+  EXPECT_TRUE(KEngine::ShowDebugMarkers);
   input.OnKeyUp(0x42);
   EXPECT_FALSE(KEngine::quitRequested);
   input.OnKeyDown(0x79);  // F10

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "fennicks/datagen/SampleLevels.h"
 #include "game/core/GameState.h"
@@ -35,16 +36,31 @@ std::string Text(const KEngine::GuiLabel& label) {
 }
 
 // Waits for a screen of type T to be shown, passing every cut-scene on the
-// way with a key once it plays.
+// way with a key once it plays. Each cut-scene of `level`'s list (begin or
+// end) must have opened its movie and been shown before T counts: a movie
+// that fails to open closes unseen and fails the wait.
 template <class T>
-T* PastCutscenes(GameDriver& game, const std::string& what) {
-  const MovieScreen* passed = nullptr;
+T* PastCutscenes(GameDriver& game, const std::string& what, std::int32_t level, bool end) {
+  const std::vector<std::string>* list = CutsceneList(level, end);
+  const std::size_t expected = list != nullptr ? list->size() : 0;
+  std::vector<std::int32_t> shown;  // indices of the cut-scenes seen playing
+  const MovieScreen* opened = nullptr;
   for (int i = 0; i < GameDriver::kWaitFrames; ++i) {
     auto* found = GameDriver::Find<T>();
-    if (found != nullptr && found->State() == kShown) return found;
+    if (found != nullptr && found->State() == kShown) {
+      EXPECT_EQ(shown.size(), expected) << "cut-scenes shown on the way to " << what;
+      for (std::size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k], std::int32_t(k)) << what;
+      return found;
+    }
     auto* movie = GameDriver::Find<MovieScreen>();
-    if (movie != nullptr && movie != passed && movie->State() == kShown) {
-      passed = movie;
+    if (movie != nullptr && movie != opened) {
+      opened = movie;
+      EXPECT_EQ(movie->EndCutscenes(), end) << what;
+      EXPECT_TRUE(movie->Opened()) << "the movie '" << movie->MovieFile() << "' did not open on the way to " << what;
+    }
+    const bool fresh = movie != nullptr && (shown.empty() || shown.back() != movie->Index());
+    if (fresh && movie->State() == kShown && movie->Opened()) {
+      shown.push_back(movie->Index());
       game.Key(kKeySpace);
     } else {
       game.Step();
@@ -79,7 +95,7 @@ HudScreen* EnterLevel(GameDriver& game, std::int32_t level) {
   EXPECT_NE(levelRoot, nullptr);
   EXPECT_NE(Hero(), nullptr);
   game.Key(kKeySpace);
-  auto* hud = PastCutscenes<HudScreen>(game, "the HUD of " + LevelName(level));
+  auto* hud = PastCutscenes<HudScreen>(game, "the HUD of " + LevelName(level), level, false);
   if (hud == nullptr) return nullptr;
   EXPECT_EQ(gameState, kPlaying);
   // The first level of a new game waits on the controls tip, the world frozen.
@@ -112,7 +128,7 @@ void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
   ASSERT_TRUE(game.WaitGone<EndOfLevelScreen>("the end-of-level screen"));
 
   if (last) {
-    auto* grats = PastCutscenes<CongratulationsScreen>(game, "the congratulations");
+    auto* grats = PastCutscenes<CongratulationsScreen>(game, "the congratulations", run.levels - 1, true);
     ASSERT_NE(grats, nullptr);
     ASSERT_TRUE(game.WaitUntil([&] { return grats->Time() > 3.0f; }, "the congratulations' three seconds"));
     game.Key(kKeySpace);
@@ -141,6 +157,10 @@ void FinishLevel(GameDriver& game, const RunTotals& run, bool last) {
 
 void PlayEveryLevel(GameDriver& game, RunTotals& run) {
   ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
+  // The cut-scenes the run must see: the meadow's at its begin, the sky's at its end.
+  ASSERT_NE(CutsceneList(0, false), nullptr);
+  ASSERT_EQ(CutsceneList(0, false)->size(), 1u);
+  ASSERT_EQ(CutsceneList(2, true)->size(), 1u);
   auto* menu = GameDriver::Find<MainMenuScreen>();
   ASSERT_NE(menu, nullptr);
   game.Click(menu->Button(MainMenuScreen::kItemNewGame));

@@ -1,5 +1,9 @@
 #include "HudWorld.h"
 
+#include <string>
+
+#include "fixture/TextObjectWriter.h"
+
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
 #include "game/hud/HudOpeners.h"
@@ -34,6 +38,11 @@ void HudWorld::SetUp() {
   gameSession = GameSession{};
   gameSession.quick = true;  // no controls tip unless a test asks for a full game
   levelList.assign(3, LevelEntry{});
+  // Each level a file that reads, empty: a level that cannot be read is left at once.
+  for (std::size_t i = 0; i < levelList.size(); ++i) {
+    levelList[i].file = "Data\\Levels\\Empty" + std::to_string(i) + ".lvl";
+    fixture::WriteDataFile(folder.Path(), levelList[i].file, "");
+  }
   ResetStoryControl();
   hudOpeners.worldMap = [this](Screen* o, bool quick) {
     opened.push_back(std::string(quick ? "world map quick" : "world map") + (o == base ? " over base" : ""));

@@ -7,6 +7,7 @@
 #include "fixture/TextObjectWriter.h"
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
+#include "game/hud/HudScreen.h"
 #include "game/hud/LoadingScreen.h"
 #include "game/level/Level.h"
 #include "game/screens/ScreenOpeners.h"
@@ -60,6 +61,21 @@ TEST_F(HudWorld, TheRunRecordIsFilledOnlyOnceTheScreenHasFadedIn) {
     Steps(8, kDt);
     KEngine::quitRequested = false;
   }
+}
+
+TEST_F(HudWorld, ALevelThatCannotBeReadClosesTheScreenTowardsTheWorldMap) {
+  screenOpeners.worldMap = [this](Screen* o, bool quick) {
+    opened.push_back(std::string(quick ? "world map quick" : "world map") + (o == base ? " over base" : ""));
+  };
+  levelList[2].file = "Data\\Levels\\Missing.lvl";
+  OpenScreen<LoadingScreen>(base, false, 2, 0);
+  Settle();
+  EXPECT_EQ(Find<LoadingScreen>(), nullptr);
+  EXPECT_EQ(activeLoadingScreen, nullptr);
+  EXPECT_EQ(Find<HudScreen>(), nullptr) << "no HUD over a level that is not there";
+  EXPECT_EQ(opened, (std::vector<std::string>{"world map over base"}));
+  EXPECT_EQ(gameState, kNotInLevel);
+  screenOpeners = ScreenOpeners{};
 }
 
 TEST_F(HudWorld, ProgressRunsWholeFramesAtTimeStepZero) {

@@ -1,5 +1,7 @@
 #include "PixelWorld.h"
 
+#include <string>
+
 #include "UiWorld.h"
 #include "fixture/TextObjectWriter.h"
 #include "fixture/gameui/GameUiData.h"
@@ -168,6 +170,11 @@ void PixelWorld::SetUp() {
   gameSession = GameSession{};
   gameSettings = GameSettings{};
   levelList.assign(3, LevelEntry{});
+  // Each level a file that reads, empty: a level that cannot be read is left at once.
+  for (std::size_t i = 0; i < levelList.size(); ++i) {
+    levelList[i].file = "Data\\Levels\\Empty" + std::to_string(i) + ".lvl";
+    fixture::WriteDataFile(folder.Path(), levelList[i].file, "");
+  }
   ResetStoryControl();
   ASSERT_TRUE(InitGui());
 }

@@ -22,6 +22,7 @@ struct WindowState {
   int clientHeight = 0;
   bool visible = false;
   bool iconic = false;
+  DWORD style = 0;  // WS_CAPTION: a framed window; WS_POPUP without it: full screen
 };
 bool GetWindowState(HWND window, WindowState& state);
 
@@ -41,6 +42,8 @@ class Backend {
   // headless record.
   virtual bool CursorPosition(int& x, int& y) { return false; }
   virtual bool WarpCursor(int x, int y) { return false; }
+  // Shows or hides the machine's pointer (ShowCursor's counter crossed 0).
+  virtual void ShowPointer(bool show) {}
   // WinMM joysticks.
   virtual UINT JoystickCount() = 0;
   virtual MMRESULT JoystickCaps(UINT id, JOYCAPSA& caps) = 0;

@@ -32,6 +32,9 @@ void SetIdleHook(std::function<void()> hook);
 // How many waits found nothing after the hook and ended in WM_QUIT.
 int StarvedWaits();
 
+// ShowCursor's display counter (0 after Reset, as Windows starts it with a mouse).
+int CursorDisplayCount();
+
 // Screen size reported by GetSystemMetrics (1024 x 768 by default).
 void SetScreenSize(int width, int height);
 

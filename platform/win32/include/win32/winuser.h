@@ -116,6 +116,10 @@ inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
+// GetWindowLong / SetWindowLong
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+
 // PeekMessage
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
@@ -199,6 +203,13 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 // screen; the window under it then receives WM_MOUSEMOVE.
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
+// The pointer's display counter: +1 to show, -1 to hide; it shows while the
+// counter is 0 or more. Returns the new counter.
+int ShowCursor(BOOL show);
+// The style words of a window (GWL_STYLE, GWL_EXSTYLE); Set returns the old
+// value, 0 for a window or index it does not know.
+LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);
 // From the client area's coordinates to the screen's.
 BOOL ClientToScreen(HWND window, POINT* point);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);

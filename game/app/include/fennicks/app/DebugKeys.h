@@ -14,8 +14,8 @@ class RenderCanvas;
 namespace fennicks::game {
 
 extern bool debugMode;
-extern bool debugMarkers;
-extern bool debugMarkersVisible;
+// The markers' switches are the engine's own, which sprites read:
+// KEngine::DebugMarkers ("-debug") and KEngine::ShowDebugMarkers (B).
 extern bool debugOverlayVisible;
 extern KEngine::KActionMap debugActions;
 

@@ -1,7 +1,8 @@
 // The page between choosing a level and playing it. Once it has faded in it
 // fills the run record, builds the level while it draws whole frames from the
 // load's progress, then waits for a key; closing, it opens the level's begin
-// cut-scenes or the HUD.
+// cut-scenes or the HUD. A level that cannot be read is logged and the screen
+// closes at once towards the world map (or its opener, the main menu).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,8 @@ class LoadingScreen : public Screen {
   float sketchLeft = 0.0f, sketchTop = 0.0f;
   std::uint32_t loadStart = 0;
   std::int32_t dots = 0;
+  // The level file could not be read: the screen closes towards the world map.
+  bool failed = false;
   KEngine::KUString loadingText;
   HudLabel title;
   HudLabel pressKey;

@@ -2,11 +2,16 @@
 // render layers handed to the device and the background fitted to the view.
 #pragma once
 #include "kengine/render/RenderLayers.h"
+#include "kengine/render/RenderSettings.h"
 
 namespace fennicks::game {
 
 // The layers refilled every frame from the level's scene tree.
 extern KEngine::RenderLayers renderLayers;
+// Handed to the device with every frame; start-up turns fog off and clears to
+// opaque black (SetGameRenderSettings).
+extern KEngine::RenderSettings renderSettings;
+void SetGameRenderSettings();
 // True only while the world step updates entities and drains the particle queue.
 extern bool inWorldUpdate;
 

@@ -1,0 +1,116 @@
+// A level left and changed through its pause menu, and a level that cannot
+// be read, played as a player meets them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FrontEnd.h"
+#include "GameDriver.h"
+#include "GameRig.h"
+#include "LevelRun.h"
+#include "fennicks/datagen/SampleLevels.h"
+#include "game/core/GameState.h"
+#include "game/core/Profiles.h"
+#include "game/hud/HudScreen.h"
+#include "game/hud/LoadingScreen.h"
+#include "game/level/Level.h"
+#include "game/levelscreens/PauseMenuScreen.h"
+#include "game/levelscreens/WorldMapScreen.h"
+#include "game/screens/ControlsScreen.h"
+#include "game/screens/MainMenuScreen.h"
+#include "game/screens/OptionsScreen.h"
+
+namespace e2e {
+namespace {
+
+using namespace fennicks::game;
+namespace sample = fennicks::datagen::sample;
+
+constexpr WPARAM kKeyEscape = 0x1B, kKeyJ = 0x4A;
+
+// Presses `key` for two frames and watches the hero for half a second:
+// whether it left the ground.
+bool KeyMakesTheHeroJump(GameDriver& game, WPARAM key) {
+  const float ground = HeroY();
+  game.KeyDown(key);
+  game.Step(2);
+  game.KeyUp(key);
+  bool rose = false;
+  for (int i = 0; i < 30; ++i) {
+    game.Step();
+    rose |= HeroY() > ground + 1.0f;
+  }
+  game.Step(60);  // down again
+  return rose;
+}
+
+TEST(PausedLevel, JumpRebindWhilePausedJumpsOnResume) {
+  gametest::GameRig rig;
+  GameDriver game(rig);
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, u"Rebinder", 0, 1));
+  ASSERT_TRUE(SampleLevelsPresent());
+  game.Click(GameDriver::Find<MainMenuScreen>()->Button(MainMenuScreen::kItemNewGame));
+  ASSERT_NE(EnterLevel(game, 0), nullptr);
+  ASSERT_NE(currentProfile->jump1, std::int32_t(kKeyJ));
+  ASSERT_NE(currentProfile->jump2, std::int32_t(kKeyJ));
+  EXPECT_FALSE(KeyMakesTheHeroJump(game, kKeyJ)) << "J is bound to nothing yet";
+  ASSERT_TRUE(KeyMakesTheHeroJump(game, kKeySpace)) << "the hero jumps on its own key";
+
+  game.Key(kKeyEscape);
+  auto* pause = game.WaitShown<PauseMenuScreen>("the pause menu");
+  ASSERT_NE(pause, nullptr);
+  EXPECT_TRUE(worldFrozen);
+  game.Click(pause->Button(2));  // options
+  auto* options = game.WaitShown<OptionsScreen>("the options over the pause menu");
+  ASSERT_NE(options, nullptr);
+  game.Click(options->ControlsButton());
+  auto* controls = game.WaitShown<ControlsScreen>("the controls");
+  ASSERT_NE(controls, nullptr);
+  game.Click(controls->BindingButton(5));  // jump
+  ASSERT_TRUE(controls->Capturing());
+  game.Key(kKeyJ);
+  EXPECT_FALSE(controls->Capturing());
+  EXPECT_TRUE(currentProfile->jump1 == std::int32_t(kKeyJ) || currentProfile->jump2 == std::int32_t(kKeyJ));
+  game.Click(controls->BackButton());
+  ASSERT_TRUE(game.WaitGone<ControlsScreen>("the controls"));
+  ASSERT_NE(game.WaitShown<OptionsScreen>("the options again"), nullptr);
+  game.Click(options->BackButton());
+  ASSERT_TRUE(game.WaitGone<OptionsScreen>("the options"));
+  ASSERT_NE(game.WaitShown<PauseMenuScreen>("the pause menu again"), nullptr);
+  game.Click(pause->Button(0));  // resume
+  ASSERT_TRUE(game.WaitGone<PauseMenuScreen>("the pause menu"));
+  ASSERT_TRUE(game.WaitUntil([] { return !worldFrozen; }, "play to run again"));
+  game.Step(5);
+
+  EXPECT_TRUE(KeyMakesTheHeroJump(game, kKeyJ)) << "the new key jumps without leaving the level";
+}
+
+TEST(PausedLevel, ALevelFileThatCannotBeOpenedIsLoggedAndTheWorldMapComesBack) {
+  gametest::GameRig rig;
+  GameDriver game(rig);
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, u"Unlucky", 0, 1));
+  ASSERT_TRUE(SampleLevelsPresent());
+  // Gone after start-up, which found it: only the load can notice.
+  std::filesystem::path file = rig.Folder();
+  for (const char* part : {"Data", "Levels", "meadow.lvl"}) file /= part;
+  ASSERT_TRUE(std::filesystem::remove(file)) << file;
+
+  game.Click(GameDriver::Find<MainMenuScreen>()->Button(MainMenuScreen::kItemNewGame));
+  auto* map = game.WaitShown<WorldMapScreen>("the world map instead of the level");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(GameDriver::Find<LoadingScreen>(), nullptr);
+  EXPECT_EQ(GameDriver::Find<HudScreen>(), nullptr);
+  EXPECT_EQ(currentHud, nullptr);
+  EXPECT_EQ(gameState, kNotInLevel);
+  EXPECT_FALSE(hero.IsAlive()) << "no level was started without its file";
+  EXPECT_NE(rig.Log().find(std::string("\nError: cannot load level file '") + sample::kMeadow.file + "'.\n"),
+            std::string::npos)
+      << rig.Log();
+}
+
+}  // namespace
+}  // namespace e2e
