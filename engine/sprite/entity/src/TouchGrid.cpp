@@ -19,8 +19,15 @@ constexpr std::int64_t kMaxCells = 16;
 // Cell indices stay well inside 32 bits.
 constexpr float kFar = 1.0e9f;
 
+// A sprite in a cell, with its bounds at hand so that a walk passes the
+// sprites out of reach without reading them.
+struct Entry {
+  KSprite* sprite;
+  KVec2 lo, hi;
+};
+
 struct Grid {
-  std::unordered_map<std::uint64_t, std::vector<KSprite*>> cells;
+  std::unordered_map<std::uint64_t, std::vector<Entry>> cells;
   std::vector<KSprite*> everywhere;
   std::uint64_t stamp = 0;
 };
@@ -45,6 +52,17 @@ void Erase(std::vector<KSprite*>& list, KSprite* sprite) {
   if (it == list.end()) return;
   *it = list.back();
   list.pop_back();
+}
+
+void Erase(std::vector<Entry>& list, KSprite* sprite) {
+  const auto it = std::find_if(list.begin(), list.end(), [sprite](const Entry& e) { return e.sprite == sprite; });
+  if (it == list.end()) return;
+  *it = list.back();
+  list.pop_back();
+}
+
+bool Overlap(const KVec2& alo, const KVec2& ahi, const KVec2& blo, const KVec2& bhi) {
+  return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y;
 }
 
 template <class F>
@@ -76,6 +94,8 @@ KSprite::TouchPlace PlaceOf(const KSprite& s) {
     place.state = KSprite::TouchPlace::kEverywhere;
     return place;
   }
+  place.lo = lo;
+  place.hi = hi;
   place.x0 = static_cast<std::int32_t>(std::floor(lo.x / kCellSize));
   place.y0 = static_cast<std::int32_t>(std::floor(lo.y / kCellSize));
   place.x1 = static_cast<std::int32_t>(std::floor(hi.x / kCellSize));
@@ -83,6 +103,10 @@ KSprite::TouchPlace PlaceOf(const KSprite& s) {
   const std::int64_t cells = (std::int64_t{place.x1} - place.x0 + 1) * (std::int64_t{place.y1} - place.y0 + 1);
   place.state = cells > kMaxCells ? KSprite::TouchPlace::kEverywhere : KSprite::TouchPlace::kCells;
   return place;
+}
+
+bool SameBounds(const KSprite::TouchPlace& a, const KSprite::TouchPlace& b) {
+  return a.lo == b.lo && a.hi == b.hi;
 }
 
 bool Same(const KSprite::TouchPlace& a, const KSprite::TouchPlace& b) {
@@ -93,9 +117,9 @@ bool Same(const KSprite::TouchPlace& a, const KSprite::TouchPlace& b) {
 
 void Unfile(KSprite& s) {
   Grid& g = TheGrid();
-  switch (s.touchPlace.state) {
+  switch (s.touch.place.state) {
     case KSprite::TouchPlace::kCells:
-      ForEachCell(s.touchPlace, [&](std::uint64_t key) {
+      ForEachCell(s.touch.place, [&](std::uint64_t key) {
         const auto it = g.cells.find(key);
         if (it != g.cells.end()) Erase(it->second, &s);
       });
@@ -103,46 +127,64 @@ void Unfile(KSprite& s) {
     case KSprite::TouchPlace::kEverywhere: Erase(g.everywhere, &s); break;
     default: break;
   }
-  s.touchPlace = {};
+  s.touch.place = {};
 }
 
 }  // namespace
 
 void PlaceInTouchGrid(KSprite& s) {
   const KSprite::TouchPlace place = PlaceOf(s);
-  if (Same(place, s.touchPlace)) return;
+  if (Same(place, s.touch.place)) {
+    // The same cells; the walks also narrow by the bounds themselves.
+    if (place.state == KSprite::TouchPlace::kCells && !SameBounds(place, s.touch.place)) {
+      Grid& g = TheGrid();
+      ForEachCell(place, [&](std::uint64_t key) {
+        for (Entry& e : g.cells[key])
+          if (e.sprite == &s) {
+            e.lo = place.lo;
+            e.hi = place.hi;
+          }
+      });
+      s.touch.place = place;
+      ++touchGridVersion;
+    }
+    return;
+  }
   Unfile(s);
   Grid& g = TheGrid();
   if (place.state == KSprite::TouchPlace::kCells) {
-    ForEachCell(place, [&](std::uint64_t key) { g.cells[key].push_back(&s); });
+    ForEachCell(place, [&](std::uint64_t key) { g.cells[key].push_back({&s, place.lo, place.hi}); });
   } else if (place.state == KSprite::TouchPlace::kEverywhere) {
     g.everywhere.push_back(&s);
   }
-  s.touchPlace = place;
+  s.touch.place = place;
   ++touchGridVersion;
 }
 
 void RemoveFromTouchGrid(KSprite& s) {
-  if (s.touchPlace.state == KSprite::TouchPlace::kNone) return;
+  if (s.touch.place.state == KSprite::TouchPlace::kNone) return;
   Unfile(s);
   ++touchGridVersion;
 }
 
 bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
   out.clear();
-  if (s.touchPlace.state != KSprite::TouchPlace::kCells) return false;
+  if (s.touch.place.state != KSprite::TouchPlace::kCells) return false;
   Grid& g = TheGrid();
   const std::uint64_t stamp = ++g.stamp;
+  const KSprite::TouchPlace& own = s.touch.place;
   auto take = [&](KSprite* other) {
-    if (other->touchStamp == stamp) return;
-    other->touchStamp = stamp;
+    if (other->touch.stamp == stamp) return;
+    other->touch.stamp = stamp;
     // Only what the walk of the list would meet: sprites of KEntityList.
     if (other != &s && other->listLink.list == &KEntityList && AsSprite(other) == other) out.push_back(other);
   };
-  ForEachCell(s.touchPlace, [&](std::uint64_t key) {
+  ForEachCell(s.touch.place, [&](std::uint64_t key) {
     const auto it = g.cells.find(key);
     if (it != g.cells.end())
-      for (KSprite* other : it->second) take(other);
+      for (const Entry& e : it->second)
+        // Bounds apart: no volume of the one can reach a volume of the other.
+        if (Overlap(e.lo, e.hi, own.lo, own.hi)) take(e.sprite);
   });
   for (KSprite* other : g.everywhere) take(other);
   std::sort(out.begin(), out.end(), [](const KSprite* a, const KSprite* b) { return a->listOrder < b->listOrder; });

@@ -162,11 +162,15 @@ class KSprite : public KEntity {
   // bounds cover, or among the sprites every walk meets.
   struct TouchPlace {
     enum State : std::uint8_t { kNone, kCells, kEverywhere };
+    KVec2 lo, hi;  // the bounds of all the volumes, widened for rounding
     std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
     State state = kNone;
   };
-  TouchPlace touchPlace;
-  std::uint64_t touchStamp = 0;  // the last walk that counted this sprite
+  struct TouchEntry {
+    TouchPlace place;
+    std::uint64_t stamp = 0;  // the last walk that counted this sprite
+  };
+  TouchEntry touch;
   // Half the corner rectangle's diagonal; 0 until the first transform, so
   // that a sprite inserted into the scene before Init has a defined size.
   float radius = 0.0f;
