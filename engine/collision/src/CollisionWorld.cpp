@@ -166,6 +166,19 @@ CollisionLeaf& LeafSlot(std::vector<CollisionLeaf>& table, std::size_t& used, st
   }
 }
 
+struct LeafRun {
+  std::uint32_t first = 0, count = 0;
+};
+
+LeafRun FindRun(const CollisionWorldState& w, std::uint32_t ix, std::uint32_t iy) {
+  if (!w.leafStarts.empty()) {
+    const std::size_t i = std::size_t{iy} * w.gridSize + ix;
+    return {w.leafStarts[i], w.leafStarts[i + 1] - w.leafStarts[i]};
+  }
+  const CollisionLeaf* leaf = FindLeaf(w.leaves, TreeOrder(ix, iy));
+  return leaf ? LeafRun{leaf->first, leaf->count} : LeafRun{};
+}
+
 // A cell of the tree as a square block of leaves: n x n from (ix, iy).
 struct Block {
   std::uint32_t ix, iy, n;
@@ -202,9 +215,9 @@ struct RayQuery {
   bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, from, end); }
 
   void VisitLeaf(std::uint32_t ix, std::uint32_t iy) {
-    const CollisionLeaf* leaf = FindLeaf(world.leaves, TreeOrder(ix, iy));
-    if (leaf == nullptr || !Reaches(BlockRect(world, {ix, iy, 1}))) return;
-    for (std::uint32_t i = leaf->first, e = leaf->first + leaf->count; i < e; ++i) {
+    if (!Reaches(BlockRect(world, {ix, iy, 1}))) return;
+    const LeafRun run = FindRun(world, ix, iy);
+    for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
       if (platformsOnly && s.link == kNoLink) continue;
       KVec2 hit, n;
@@ -238,9 +251,9 @@ struct CapsuleQuery {
   }
 
   bool VisitLeaf(std::uint32_t ix, std::uint32_t iy) {
-    const CollisionLeaf* leaf = FindLeaf(world.leaves, TreeOrder(ix, iy));
-    if (leaf == nullptr || !Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
-    for (std::uint32_t i = leaf->first, e = leaf->first + leaf->count; i < e; ++i) {
+    if (!Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
+    const LeafRun run = FindRun(world, ix, iy);
+    for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
       if (!Selected(s.link != kNoLink)) continue;
       if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, s.unit, s.length}, radius, push)) return true;
@@ -304,6 +317,7 @@ void FileSegments(CollisionWorldState& w) {
   struct Filing {
     std::uint64_t key;
     std::uint32_t segment;
+    std::uint32_t column, row;
   };
   std::vector<Filing> filings;
   filings.reserve(w.segments.Count() + w.segments.Count() / 2);
@@ -332,10 +346,27 @@ void FileSegments(CollisionWorldState& w) {
         r1 = std::min(r1, c1);
       }
       for (std::uint32_t y = r0; y <= r1 && y < n; ++y)
-        if (TouchesCell(BlockRect(w, {x, y, 1}), s)) filings.push_back({TreeOrder(x, y), i});
+        if (TouchesCell(BlockRect(w, {x, y, 1}), s)) filings.push_back({TreeOrder(x, y), i, x, y});
     }
   }
 
+  auto copy = [&w](std::uint32_t segment) {
+    const CollisionSegment& s = w.segments[segment];
+    return FiledSegment{s.p0, s.p1, s.unit, s.length, s.link ? s.link->index : kNoLink};
+  };
+  // A table by place costs 4 bytes a leaf: taken while that stays within a
+  // few words per filed copy.
+  const std::uint64_t leafCount = std::uint64_t{n} * n;
+  if (leafCount <= 8 * std::max<std::uint64_t>(filings.size(), 4096)) {
+    auto& starts = w.leafStarts;
+    starts.assign(leafCount + 1, 0);
+    for (const Filing& f : filings) ++starts[std::size_t{f.row} * n + f.column + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    w.filed.resize(filings.size());
+    std::vector<std::uint32_t> placed(starts.begin(), starts.end() - 1);
+    for (const Filing& f : filings) w.filed[placed[std::size_t{f.row} * n + f.column]++] = copy(f.segment);
+    return;
+  }
   std::size_t used = 0;
   for (const Filing& f : filings) ++LeafSlot(w.leaves, used, f.key).count;
   std::uint32_t next = 0;
@@ -349,11 +380,9 @@ void FileSegments(CollisionWorldState& w) {
   std::vector<std::uint32_t> placed(w.leaves.size(), 0);
   const std::size_t mask = w.leaves.size() - 1;
   for (const Filing& f : filings) {
-    const CollisionSegment& s = w.segments[f.segment];
     std::size_t slot = Slot(f.key, mask);
     while (w.leaves[slot].key != f.key || w.leaves[slot].count == 0) slot = (slot + 1) & mask;
-    w.filed[w.leaves[slot].first + placed[slot]++] =
-        FiledSegment{s.p0, s.p1, s.unit, s.length, s.link ? s.link->index : kNoLink};
+    w.filed[w.leaves[slot].first + placed[slot]++] = copy(f.segment);
   }
 }
 
@@ -392,6 +421,7 @@ bool BeginCollisionBuild() {
   std::vector<KVec2>().swap(w.columns);
   std::vector<KVec2>().swap(w.rows);
   std::vector<CollisionLeaf>().swap(w.leaves);
+  std::vector<std::uint32_t>().swap(w.leafStarts);
   std::vector<FiledSegment>().swap(w.filed);
   w.min = {0.0f, 0.0f};
   w.max = {0.0f, 0.0f};
@@ -435,6 +465,7 @@ void EndCollisionBuild() {
   w.columns.clear();
   w.rows.clear();
   w.leaves.clear();
+  w.leafStarts.clear();
   w.filed.clear();
   Cuts(w.min.x, w.max.x, depth, w.columns);
   Cuts(w.min.y, w.max.y, depth, w.rows);

@@ -87,9 +87,11 @@ class CollisionCell {
 };
 
 // The split cells of the quadtree are never made: every cell of one depth
-// splits alike, so the leaves form a regular grid, and only the leaves that
-// hold segments are kept, in a hash table, with the segments' geometry
-// inline. Memory follows the segments, not the level's area.
+// splits alike, so the leaves form a regular grid. Each leaf's segments are
+// one run of copies; a leaf is found through a table indexed by its place
+// while that table is no larger than the segments call for, else through a
+// hash table of the leaves that hold segments. Memory follows the segments,
+// not the level's area.
 class CollisionWorldState : public CollisionCell {
  public:
   ~CollisionWorldState() override;
@@ -103,7 +105,11 @@ class CollisionWorldState : public CollisionCell {
   std::uint32_t gridSize = 0;
   std::vector<KVec2> columns;
   std::vector<KVec2> rows;
-  std::vector<CollisionLeaf> leaves;  // open addressing, a power of two long
+  // Where leaves are few for the segments, a row-major table of where each
+  // leaf's run starts (one more entry than leaves); otherwise a hash table of
+  // the leaves that hold segments (open addressing, a power of two long).
+  std::vector<std::uint32_t> leafStarts;
+  std::vector<CollisionLeaf> leaves;
   std::vector<FiledSegment> filed;
 };
 
