@@ -30,6 +30,7 @@ struct Grid {
   std::unordered_map<std::uint64_t, std::vector<Entry>> cells;
   std::vector<KSprite*> everywhere;
   std::uint64_t stamp = 0;
+  std::size_t filed = 0;  // sprites in cells or everywhere
 };
 
 // Never destroyed: sprites may be torn down after static destruction.
@@ -125,9 +126,12 @@ void Unfile(KSprite& s) {
       });
       break;
     case KSprite::TouchPlace::kEverywhere: Erase(g.everywhere, &s); break;
-    default: break;
+    default: return;
   }
   s.touch.place = {};
+  // Cells stay made while sprites come and go; once the last sprite has gone
+  // (a level unloaded), the cells of its area go too.
+  if (--g.filed == 0) g.cells.clear();
 }
 
 }  // namespace
@@ -157,6 +161,7 @@ void PlaceInTouchGrid(KSprite& s) {
   } else if (place.state == KSprite::TouchPlace::kEverywhere) {
     g.everywhere.push_back(&s);
   }
+  if (place.state != KSprite::TouchPlace::kNone) ++g.filed;
   s.touch.place = place;
   ++touchGridVersion;
 }
