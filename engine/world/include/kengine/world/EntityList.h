@@ -15,6 +15,7 @@ extern KEntityListType KEntityList;
 
 // Goes up whenever an entity joins or leaves KEntityList, so that a walk
 // that planned its way through the list can tell that the plan is stale.
+// Every change of the list goes through the two calls below.
 extern std::uint64_t entityListVersion;
 // Puts the entity at the front of KEntityList, with its listOrder.
 void PushFrontOfEntityList(KEntity* entity);
