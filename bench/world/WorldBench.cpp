@@ -195,6 +195,7 @@ double RetainedBytes() {
   const auto& w = CollisionWorld;
   return double(w.segments.Capacity()) * sizeof(CollisionSegment) + double(w.links.Capacity()) * sizeof(PlatformLink) +
          double(w.filed.capacity()) * sizeof(FiledSegment) + double(w.leaves.capacity()) * sizeof(CollisionLeaf) +
+         double(w.leafStarts.capacity()) * sizeof(std::uint32_t) +
          double(w.columns.capacity() + w.rows.capacity()) * sizeof(KVec2);
 }
 
