@@ -7,6 +7,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -189,6 +190,15 @@ void BM_Capsules(benchmark::State& state) {
 }
 BENCHMARK(BM_Capsules)->Arg(10000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
+// What the built world keeps: the segments, the links and the leaves.
+double RetainedBytes() {
+  const auto& w = CollisionWorld;
+  return double(w.segments.Capacity()) * sizeof(CollisionSegment) + double(w.links.Capacity()) * sizeof(PlatformLink) +
+         double(w.filed.capacity()) * sizeof(FiledSegment) + double(w.leaves.capacity()) * sizeof(CollisionLeaf) +
+         double(w.leafStarts.capacity()) * sizeof(std::uint32_t) +
+         double(w.columns.capacity() + w.rows.capacity()) * sizeof(KVec2);
+}
+
 void BM_CollisionBuild(benchmark::State& state) {
   const float width = static_cast<float>(state.range(0));
   const auto segments = static_cast<std::uint32_t>(width * 2);
@@ -200,6 +210,9 @@ void BM_CollisionBuild(benchmark::State& state) {
   }
   state.counters["segments"] = segments;
   state.counters["MiB allocated"] = double(bytes) / (1 << 20);
+  state.counters["bytes/segment"] = RetainedBytes() / (segments + 2);
+  state.counters["ns/segment"] = benchmark::Counter(double(segments) * state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CollisionBuild)->Arg(5000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -258,12 +271,57 @@ void BM_EntitiesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EntitiesFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
-// Oracle for the entity frame: the same moves kept in a flat array, without a tree.
+// Oracle for the entity frame: the same moves, each entity kept in the list
+// of a plain grid cell as wide as the tree's leaves and moved to the front of
+// another list when its centre leaves its cell.
 void BM_EntitiesFrameOracle(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  std::vector<KVec3> positions(n);
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const float width = 100000.0f, cell = 390.625f;
+  const auto side = static_cast<std::uint32_t>(width / cell) + 1;
+  struct Item {
+    float x, y;
+    std::uint32_t cell, prev, next;
+  };
+  constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::vector<Item> items(n);
+  std::vector<std::uint32_t> heads(std::size_t{side} * side, kNone);
+  auto cellOf = [&](float x, float y) {
+    auto clampIndex = [side](float v) {
+      return std::min<std::uint32_t>(side - 1, static_cast<std::uint32_t>(std::max(0.0f, v)));
+    };
+    return clampIndex((y + width / 2) / cell) * side + clampIndex((x + width / 2) / cell);
+  };
+  auto link = [&](std::uint32_t i, std::uint32_t c) {
+    items[i].cell = c;
+    items[i].prev = kNone;
+    items[i].next = heads[c];
+    if (heads[c] != kNone) items[heads[c]].prev = i;
+    heads[c] = i;
+  };
+  auto unlink = [&](std::uint32_t i) {
+    Item& it = items[i];
+    if (it.prev != kNone) items[it.prev].next = it.next;
+    else heads[it.cell] = it.next;
+    if (it.next != kNone) items[it.next].prev = it.prev;
+  };
+  std::mt19937 rng(n);
+  std::uniform_real_distribution<float> x(-width / 2 + 50, width / 2 - 50), y(-width / 10, width / 10);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    items[i].x = x(rng);
+    items[i].y = y(rng);
+    link(i, cellOf(items[i].x, items[i].y));
+  }
+  float t = 0;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < n; ++i) positions[i].x += std::sin(float(i)) * 3.0f;
+    t += 0.016f;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      items[i].x += std::sin(t + float(i)) * 3.0f;
+      const std::uint32_t c = cellOf(items[i].x, items[i].y);
+      if (c != items[i].cell) {
+        unlink(i);
+        link(i, c);
+      }
+    }
     benchmark::ClobberMemory();
   }
   state.counters["ns/entity"] = benchmark::Counter(double(n) * state.iterations(),

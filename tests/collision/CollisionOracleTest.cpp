@@ -110,7 +110,21 @@ class CollisionOracle : public ::testing::TestWithParam<int> {
       AddCollisionSegment(p0, p1, false);
       segs.push_back({p0, p1, IsPlatformDirection(p0, p1)});
     }
+    if (GetParam() >= 6) {
+      // Far corners stretch the level until its leaves outnumber the
+      // segments many times over: the world then finds leaves by hash.
+      for (const KVec2 c : {KVec2{-400000, -400000}, KVec2{400000, 400000}}) {
+        const KVec2 p1{c.x - 5, c.y};
+        AddCollisionSegment(c, p1, false);
+        segs.push_back({c, p1, IsPlatformDirection(c, p1)});
+      }
+    }
     EndCollisionBuild();
+    if (GetParam() >= 6) {
+      EXPECT_TRUE(CollisionWorld.leafStarts.empty());
+    } else {
+      EXPECT_FALSE(CollisionWorld.leafStarts.empty());
+    }
   }
 
   std::vector<Seg> segs;
@@ -241,6 +255,6 @@ TEST_P(CollisionOracle, WalkersLandWhereTheOracleSaysAndStayOnTheirLink) {
   EXPECT_GT(landed, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CollisionOracle, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Seeds, CollisionOracle, ::testing::Range(0, 8));
 
 }  // namespace

@@ -278,3 +278,33 @@ TEST_F(CollisionTest, CapsuleAcrossAThinWallCollides) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level four million units square splits into 2^15 x 2^15 leaves (122
+// units wide, half 61); with a few
+// segments at its far ends the world keeps only the leaves that hold them,
+// and a ray across the whole level still meets the nearest one.
+TEST_F(CollisionTest, AVastSparseLevelKeepsOnlyTheLeavesThatHoldSegments) {
+  Build({{{-2000000, 10}, {-2000000, -10}},
+         {{1999990, 0}, {1999980, 0}},
+         {{10, 0}, {0, 0}},
+         {{1999999, -10}, {1999999, 10}},
+         {{0, 2000000}, {-10, 2000000}},
+         {{0, -2000000}, {-10, -2000000}}});
+  EXPECT_EQ(CollisionWorld.gridSize, 32768u);
+  std::uint32_t held = 0;
+  for (const CollisionLeaf& leaf : CollisionWorld.leaves) held += leaf.count != 0;
+  EXPECT_LE(held, 16u);
+  EXPECT_LE(CollisionWorld.leaves.size(), 64u);
+  KVec2 hit;
+  EXPECT_TRUE(Ray({1999985, 5}, {1999985, -5}, &hit));
+  EXPECT_EQ(hit, (KVec2{1999985, 0}));
+  EXPECT_TRUE(Ray({2100000, 0}, {-1000000, 0}, &hit));  // the wall at the right end, from its front
+  EXPECT_EQ(hit.x, 1999999.0f);
+  KVec2 push;
+  EXPECT_TRUE(CollideCapsule(CollisionCapsule{{5, 1}, 0, 1, {-1, 0}, {1, 0}, 2}, &push, kCollidePlatforms));
+  EXPECT_EQ(push, (KVec2{0, 1}));
+}
+
+}  // namespace

@@ -295,6 +295,32 @@ TEST(VolumeTest, EveryPairKindAgreesWithPointSampling) {
     }
 }
 
+// The touch walk passes by a sprite whose volumes' bounds miss its own: every
+// pair that overlaps, of every kind, also overlaps in its bounds, and a
+// volume placed nowhere has none.
+TEST(VolumeTest, OverlappingVolumesHaveOverlappingWorldBounds) {
+  std::mt19937 rng(77);
+  for (int ka = 0; ka < BoundingVolume::kKindCount; ++ka)
+    for (int kb = ka; kb < BoundingVolume::kKindCount; ++kb) {
+      int overlaps = 0;
+      for (int round = 0; round < 400; ++round) {
+        const auto a = RandomVolume(ka, rng), b = RandomVolume(kb, rng);
+        if (!a->Overlaps(*b)) continue;
+        ++overlaps;
+        KVec2 alo, ahi, blo, bhi;
+        ASSERT_TRUE(a->WorldBounds(alo, ahi));
+        ASSERT_TRUE(b->WorldBounds(blo, bhi));
+        EXPECT_TRUE(alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y)
+            << "kinds " << ka << ", " << kb << " round " << round;
+      }
+      EXPECT_GT(overlaps, 20) << "kinds " << ka << ", " << kb;
+    }
+  auto lost = Circle({0, 0}, 1);
+  lost->position = {std::nanf(""), 0};
+  KVec2 lo, hi;
+  EXPECT_FALSE(lost->WorldBounds(lo, hi));
+}
+
 TEST(VolumeTest, MakeTakesTheScriptKindCodes) {
   EXPECT_EQ(BoundingVolume::Make(0), nullptr);
   EXPECT_EQ(BoundingVolume::Make(5), nullptr);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <map>
 #include <functional>
 #include <random>
 #include <set>
@@ -131,6 +133,58 @@ TEST(SceneTree, PlacementMatchesTheOrderedOfferOnEdgesCornersAndAtEveryRadius) {
   BallPtr lost = MakeBall({std::nanf(""), 0, 0}, 1);
   EXPECT_FALSE(tree.Insert(H(lost)));
   EXPECT_EQ(lost->cell, nullptr);
+}
+
+// Objects moved a little each frame, onto and beside cell edges, with radii
+// that change now and then: after every Update each sits where placing it
+// from the root puts it, and every cell's list is in the order that pushing
+// each updated object to the front of its cell gives.
+TEST(SceneTree, UpdatesKeepThePlacementAndListOrderOfAFreshInsert) {
+  KSceneTree tree(2400, 300);
+  std::vector<KSceneTree*> cells;
+  AllCells(&tree, cells);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-1100, 1100), step(-40, 40), unit(0, 1);
+  const float radii[] = {5, 100, 150, std::nextafter(150.0f, 1e9f), 400};
+  std::vector<BallPtr> balls;
+  std::map<KSceneTree*, std::deque<Ball*>> model;
+  for (int i = 0; i < 300; ++i) {
+    balls.push_back(MakeBall({pos(rng), pos(rng), 0}, radii[i % 3]));
+    ASSERT_TRUE(tree.Insert(H(balls.back())));
+    model[balls.back()->cell].push_front(balls.back().Get());
+  }
+  for (int frame = 0; frame < 40; ++frame) {
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+      Ball& b = *balls[i];
+      const float u = unit(rng);
+      if (u < 0.1f) {
+        b.centre.x = 75.0f * std::round(b.centre.x / 75.0f);  // onto an edge
+      } else if (u < 0.15f) {
+        b.radius = radii[std::size_t(unit(rng) * 4.99f)];
+      } else if (u < 0.17f) {
+        b.centre.x = 5000;  // outside the root: it stays put
+      } else if (u < 0.8f) {
+        b.centre.x = std::clamp(b.centre.x + step(rng), -1200.0f, 1200.0f);
+        b.centre.y = std::clamp(b.centre.y + step(rng), -1200.0f, 1200.0f);
+      }
+      KSceneTree* before = b.cell;
+      KSceneTree* want = OraclePlace(&tree, b.centre, b.radius);
+      EXPECT_EQ(b.cell->Update(H(balls[i])), want != nullptr);
+      ASSERT_EQ(b.cell, want ? want : before) << "frame " << frame << " ball " << i;
+      if (want) {
+        auto& from = model[before];
+        from.erase(std::find(from.begin(), from.end(), &b));
+        model[want].push_front(&b);
+      }
+      if (b.centre.x == 5000) b.centre.x = 0;
+    }
+    for (KSceneTree* c : cells) {
+      std::vector<Ball*> order;
+      for (KSceneObject* o = c->objects.Head().Get(); o; o = o->sceneLink.next.Get()) order.push_back(static_cast<Ball*>(o));
+      const auto& expected = model[c];
+      ASSERT_EQ(order, std::vector<Ball*>(expected.begin(), expected.end())) << "frame " << frame;
+    }
+  }
 }
 
 TEST(SceneTree, SegmentTouchingALooseCornerVisitsTheCell) {

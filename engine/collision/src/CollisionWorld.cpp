@@ -40,23 +40,35 @@ void Grow(CollisionCell& bounds, const KVec2& p) {
   bounds.max.y = std::max(bounds.max.y, p.y);
 }
 
-void Split(CollisionCell& cell) {
-  const float hw = (cell.max.x - cell.min.x) / 2.0f;
-  if (!(hw >= kSplitHalfWidth)) return;
-  const float hh = (cell.max.y - cell.min.y) / 2.0f;
-  const KVec2 mid{cell.min.x + hw, cell.min.y + hh};
-  cell.leaf = 0;
-  for (int k = 0; k < 4; ++k) {
-    auto child = std::make_unique<CollisionCell>();
-    child->min = {(k & 2) ? mid.x : cell.min.x, (k & 1) ? mid.y : cell.min.y};
-    child->max = {(k & 2) ? cell.max.x : mid.x, (k & 1) ? cell.max.y : mid.y};
-    Split(*child);
-    cell.children[k] = std::move(child);
+// The cuts of one axis: the interval halved `depth` times with the arithmetic
+// of a cell split (mid := min + (max - min) / 2), lowest first.
+void Cuts(float lo, float hi, std::uint32_t depth, std::vector<KVec2>& out) {
+  if (depth == 0) {
+    out.push_back({lo, hi});
+    return;
+  }
+  const float mid = lo + (hi - lo) / 2.0f;
+  Cuts(lo, mid, depth - 1, out);
+  Cuts(mid, hi, depth - 1, out);
+}
+
+// How often the root splits: a cell whose half width reaches the limit
+// splits, whatever its height; the low-x chain decides for its whole depth.
+std::uint32_t SplitDepth(float minX, float maxX) {
+  std::uint32_t depth = 0;
+  for (float hi = maxX;; ++depth) {
+    const float hw = (hi - minX) / 2.0f;
+    if (!(hw >= kSplitHalfWidth) || depth == 31) return depth;
+    hi = minX + hw;
   }
 }
 
 // Both points beyond the same side of the cell's rectangle.
-bool BothBeyond(const CollisionCell& c, const KVec2& a, const KVec2& b) {
+struct Rect {
+  KVec2 min, max;
+};
+
+bool BothBeyond(const Rect& c, const KVec2& a, const KVec2& b) {
   return (a.x < c.min.x && b.x < c.min.x) || (a.x > c.max.x && b.x > c.max.x) ||
          (a.y < c.min.y && b.y < c.min.y) || (a.y > c.max.y && b.y > c.max.y);
 }
@@ -64,7 +76,7 @@ bool BothBeyond(const CollisionCell& c, const KVec2& a, const KVec2& b) {
 // The segment touches the closed rectangle: not beyond one side, and the
 // four corners not all strictly on one side of its line. Evaluated in double
 // so that a rounding of the side test cannot drop a touching segment.
-bool TouchesCell(const CollisionCell& c, const CollisionSegment& s) {
+bool TouchesCell(const Rect& c, const CollisionSegment& s) {
   if (BothBeyond(c, s.p0, s.p1)) return false;
   const double dx = double{s.p1.x} - s.p0.x, dy = double{s.p1.y} - s.p0.y;
   auto side = [&](float x, float y) { return dx * (double{y} - s.p0.y) - dy * (double{x} - s.p0.x); };
@@ -75,15 +87,6 @@ bool TouchesCell(const CollisionCell& c, const CollisionSegment& s) {
   return !allAbove && !allBelow;
 }
 
-void File(CollisionCell& cell, CollisionSegment* s) {
-  if (!TouchesCell(cell, *s)) return;
-  if (cell.leaf) {
-    Append(cell.segmentPointers, s);
-    return;
-  }
-  for (auto& child : cell.children) File(*child, s);
-}
-
 void SetGeometry(KVec2& unit, float& length, const KVec2& p0, const KVec2& p1) {
   unit = Sub(p1, p0);
   length = Normalize2D(unit);
@@ -92,7 +95,7 @@ void SetGeometry(KVec2& unit, float& length, const KVec2& p0, const KVec2& p1) {
 // The movement from..end (end shrinking with every hit) may touch the cell:
 // a slab test on the rectangle widened by a margin, so that a crossing found
 // by arithmetic at a shared border is never pruned.
-bool MayCross(const CollisionCell& c, const KVec2& from, const KVec2& end) {
+bool MayCross(const Rect& c, const KVec2& from, const KVec2& end) {
   const double margin = 1e-3 + 1e-5 * std::max({std::fabs(c.min.x), std::fabs(c.max.x), std::fabs(c.min.y),
                                                  std::fabs(c.max.y)});
   double t0 = 0.0, t1 = 1.0;
@@ -114,7 +117,84 @@ bool MayCross(const CollisionCell& c, const KVec2& from, const KVec2& end) {
   return true;
 }
 
+// Position of a leaf in the tree's depth-first order (children 0 to 3, child
+// k taking the high x half when k & 2 and the high y half when k & 1).
+std::uint64_t Spread(std::uint32_t v) {
+  std::uint64_t x = v;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
+  x = (x | (x << 2)) & 0x3333333333333333ull;
+  x = (x | (x << 1)) & 0x5555555555555555ull;
+  return x;
+}
+std::uint64_t TreeOrder(std::uint32_t ix, std::uint32_t iy) { return (Spread(ix) << 1) | Spread(iy); }
+
+std::size_t Slot(std::uint64_t key, std::size_t mask) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+// The leaf of that key, or null when it holds nothing.
+const CollisionLeaf* FindLeaf(const std::vector<CollisionLeaf>& table, std::uint64_t key) {
+  if (table.empty()) return nullptr;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    const CollisionLeaf& leaf = table[i];
+    if (leaf.count == 0) return nullptr;
+    if (leaf.key == key) return &leaf;
+  }
+}
+
+// The slot of that key, taken when new; the table is kept at most half full.
+CollisionLeaf& LeafSlot(std::vector<CollisionLeaf>& table, std::size_t& used, std::uint64_t key) {
+  if (2 * (used + 1) > table.size()) {
+    std::vector<CollisionLeaf> old = std::move(table);
+    table.assign(std::max<std::size_t>(64, old.size() * 2), CollisionLeaf{});
+    used = 0;
+    for (const CollisionLeaf& leaf : old)
+      if (leaf.count != 0) LeafSlot(table, used, leaf.key) = leaf;
+  }
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    CollisionLeaf& leaf = table[i];
+    if (leaf.count != 0 && leaf.key == key) return leaf;
+    if (leaf.count == 0) {
+      ++used;
+      leaf.key = key;
+      return leaf;
+    }
+  }
+}
+
+struct LeafRun {
+  std::uint32_t first = 0, count = 0;
+};
+
+LeafRun FindRun(const CollisionWorldState& w, std::uint32_t ix, std::uint32_t iy) {
+  if (!w.leafStarts.empty()) {
+    const std::size_t i = std::size_t{iy} * w.gridSize + ix;
+    return {w.leafStarts[i], w.leafStarts[i + 1] - w.leafStarts[i]};
+  }
+  const CollisionLeaf* leaf = FindLeaf(w.leaves, TreeOrder(ix, iy));
+  return leaf ? LeafRun{leaf->first, leaf->count} : LeafRun{};
+}
+
+// A cell of the tree as a square block of leaves: n x n from (ix, iy).
+struct Block {
+  std::uint32_t ix, iy, n;
+};
+
+Rect BlockRect(const CollisionWorldState& w, const Block& b) {
+  return {{w.columns[b.ix].x, w.rows[b.iy].x}, {w.columns[b.ix + b.n - 1].y, w.rows[b.iy + b.n - 1].y}};
+}
+
+Block ChildBlock(const Block& b, std::uint32_t k) {
+  const std::uint32_t h = b.n / 2;
+  return {b.ix + ((k & 2) ? h : 0), b.iy + ((k & 1) ? h : 0), h};
+}
+
 struct RayQuery {
+  const CollisionWorldState& world;
   KVec2 from;
   KVec2 end;
   KVec2 normal;
@@ -132,20 +212,32 @@ struct RayQuery {
     link = segmentLink;
   }
 
-  void Visit(const CollisionCell& cell) {
-    if (BothBeyond(cell, from, end) || !MayCross(cell, from, end)) return;
-    if (cell.leaf) {
-      for (const CollisionSegment* s : cell.segmentPointers) {
-        if (platformsOnly && s->link == nullptr) continue;
-        Test(s->p0, s->unit, s->length, s->link);
-      }
-      return;
+  bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, from, end); }
+
+  void VisitLeaf(std::uint32_t ix, std::uint32_t iy) {
+    if (!Reaches(BlockRect(world, {ix, iy, 1}))) return;
+    const LeafRun run = FindRun(world, ix, iy);
+    for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
+      const FiledSegment& s = world.filed[i];
+      if (platformsOnly && s.link == kNoLink) continue;
+      KVec2 hit, n;
+      if (!CrossSegment(s.p0, s.unit, s.length, from, end, hit, n)) continue;
+      end = hit;
+      normal = n;
+      found = true;
+      link = s.link == kNoLink ? nullptr : &CollisionWorld.links[s.link];
     }
-    for (int k = 0; k < 4; ++k) Visit(*cell.children[k ^ order]);
+  }
+
+  void Visit(const Block& b) {
+    if (b.n == 1) return VisitLeaf(b.ix, b.iy);
+    if (!Reaches(BlockRect(world, b))) return;
+    for (std::uint32_t k = 0; k < 4; ++k) Visit(ChildBlock(b, k ^ static_cast<std::uint32_t>(order)));
   }
 };
 
 struct CapsuleQuery {
+  const CollisionWorldState& world;
   KVec2 boxMin, boxMax;
   Axis axis;
   float radius;
@@ -154,53 +246,33 @@ struct CapsuleQuery {
 
   bool Selected(bool platform) const { return (mask & (platform ? kCollidePlatforms : kCollideWalls)) != 0; }
 
-  bool Visit(const CollisionCell& cell) {
-    if (boxMin.x > cell.max.x || cell.min.x > boxMax.x || boxMin.y > cell.max.y || cell.min.y > boxMax.y)
-      return false;
-    if (!cell.leaf) {
-      for (const auto& child : cell.children)
-        if (Visit(*child)) return true;
-      return false;
+  bool Overlaps(const Rect& r) const {
+    return !(boxMin.x > r.max.x || r.min.x > boxMax.x || boxMin.y > r.max.y || r.min.y > boxMax.y);
+  }
+
+  bool VisitLeaf(std::uint32_t ix, std::uint32_t iy) {
+    if (!Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
+    const LeafRun run = FindRun(world, ix, iy);
+    for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
+      const FiledSegment& s = world.filed[i];
+      if (!Selected(s.link != kNoLink)) continue;
+      if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, s.unit, s.length}, radius, push)) return true;
     }
-    for (const CollisionSegment* s : cell.segmentPointers) {
-      if (!Selected(s->link != nullptr)) continue;
-      if (CapsuleTouchesSegment(axis, Axis{s->p0, s->p1, s->unit, s->length}, radius, push)) return true;
-    }
+    return false;
+  }
+
+  bool Visit(const Block& b) {
+    if (b.n == 1) return VisitLeaf(b.ix, b.iy);
+    if (!Overlaps(BlockRect(world, b))) return false;
+    for (std::uint32_t k = 0; k < 4; ++k)
+      if (Visit(ChildBlock(b, k))) return true;
     return false;
   }
 };
 
-void FillGrid(CollisionWorldState& w, CollisionCell& cell, std::uint32_t ix, std::uint32_t iy, std::uint32_t n) {
-  if (cell.leaf) {
-    for (std::uint32_t y = iy; y < iy + n; ++y)
-      for (std::uint32_t x = ix; x < ix + n; ++x) w.grid[y * w.gridSize + x] = &cell;
-    return;
-  }
-  const std::uint32_t h = n / 2;
-  for (std::uint32_t k = 0; k < 4; ++k) FillGrid(w, *cell.children[k], ix + ((k & 2) ? h : 0), iy + ((k & 1) ? h : 0), h);
-}
-
-void BuildGrid(CollisionWorldState& w) {
-  std::uint32_t depth = 0;
-  for (const CollisionCell* c = &w; !c->leaf; c = c->children[0].get()) ++depth;
-  w.gridSize = 1u << depth;
-  const std::uint32_t n = w.gridSize;
-  w.grid.Free();
-  w.grid.SetSize(n * n);
-  FillGrid(w, w, 0, 0, n);
-  w.columns.Free();
-  w.rows.Free();
-  w.columns.SetSize(n);
-  w.rows.SetSize(n);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    w.columns[i] = {w.grid[i]->min.x, w.grid[i]->max.x};
-    w.rows[i] = {w.grid[i * n]->min.y, w.grid[i * n]->max.y};
-  }
-}
-
 // The first and last column (or row) whose closed range meets lo..hi.
-bool GridRange(const KArray<KVec2>& bounds, float lo, float hi, std::uint32_t& first, std::uint32_t& last) {
-  const std::uint32_t n = bounds.Count();
+bool GridRange(const std::vector<KVec2>& bounds, float lo, float hi, std::uint32_t& first, std::uint32_t& last) {
+  const auto n = static_cast<std::uint32_t>(bounds.size());
   if (n == 0 || !(lo <= bounds[n - 1].y) || !(hi >= bounds[0].x)) return false;
   const float span = bounds[n - 1].y - bounds[0].x;
   auto guess = [&](float v) {
@@ -216,41 +288,102 @@ bool GridRange(const KArray<KVec2>& bounds, float lo, float hi, std::uint32_t& f
   return first <= last;
 }
 
-// Position of a leaf in the tree's depth-first order (children 0 to 3, child
-// k taking the high x half when k & 2 and the high y half when k & 1).
-std::uint64_t Spread(std::uint32_t v) {
-  std::uint64_t x = v;
-  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-  x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
-  x = (x | (x << 2)) & 0x3333333333333333ull;
-  x = (x | (x << 1)) & 0x5555555555555555ull;
-  return x;
-}
-std::uint64_t TreeOrder(std::uint32_t ix, std::uint32_t iy) { return (Spread(ix) << 1) | Spread(iy); }
-
 // The leaves whose rectangles meet the box, in tree order, when there are at
 // most kMaxGridLeaves of them; false sends the caller down the tree instead.
+struct GridCell {
+  std::uint64_t key;
+  std::uint32_t ix, iy;
+};
 constexpr std::uint32_t kMaxGridLeaves = 16;
-bool GridLeaves(const KVec2& lo, const KVec2& hi, CollisionCell* out[kMaxGridLeaves], std::uint32_t& count) {
+bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves], std::uint32_t& count) {
   const auto& w = CollisionWorld;
   count = 0;
   std::uint32_t x0, x1, y0, y1;
   if (!GridRange(w.columns, lo.x, hi.x, x0, x1) || !GridRange(w.rows, lo.y, hi.y, y0, y1)) return true;
   if (std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) > kMaxGridLeaves) return false;
-  std::uint64_t keys[kMaxGridLeaves];
   for (std::uint32_t y = y0; y <= y1; ++y)
     for (std::uint32_t x = x0; x <= x1; ++x) {
       std::uint32_t i = count++;
-      const std::uint64_t key = TreeOrder(x, y);
-      for (; i > 0 && keys[i - 1] > key; --i) {
-        keys[i] = keys[i - 1];
-        out[i] = out[i - 1];
-      }
-      keys[i] = key;
-      out[i] = w.grid[y * w.gridSize + x];
+      const GridCell cell{TreeOrder(x, y), x, y};
+      for (; i > 0 && out[i - 1].key > cell.key; --i) out[i] = out[i - 1];
+      out[i] = cell;
     }
   return true;
+}
+
+// Files every static segment in the leaves it touches, in the order of the
+// array within each leaf: a count per leaf first, then the copies in place.
+void FileSegments(CollisionWorldState& w) {
+  struct Filing {
+    std::uint64_t key;
+    std::uint32_t segment;
+    std::uint32_t column, row;
+  };
+  std::vector<Filing> filings;
+  filings.reserve(w.segments.Count() + w.segments.Count() / 2);
+  const std::uint32_t n = w.gridSize;
+  for (std::uint32_t i = 0; i < w.segments.Count(); ++i) {
+    const CollisionSegment& s = w.segments[i];
+    std::uint32_t x0, x1, y0, y1;
+    if (!GridRange(w.columns, std::min(s.p0.x, s.p1.x), std::max(s.p0.x, s.p1.x), x0, x1) ||
+        !GridRange(w.rows, std::min(s.p0.y, s.p1.y), std::max(s.p0.y, s.p1.y), y0, y1))
+      continue;
+    const double dx = double{s.p1.x} - s.p0.x, dy = double{s.p1.y} - s.p0.y;
+    for (std::uint32_t x = x0; x <= x1; ++x) {
+      // The rows the segment can reach within this column; the margin only
+      // widens the candidates, the cell test decides.
+      std::uint32_t r0 = y0, r1 = y1;
+      if (dx != 0.0 && x1 > x0) {
+        const double ta = std::clamp((double{w.columns[x].x} - s.p0.x) / dx, 0.0, 1.0);
+        const double tb = std::clamp((double{w.columns[x].y} - s.p0.x) / dx, 0.0, 1.0);
+        const double ya = s.p0.y + dy * ta, yb = s.p0.y + dy * tb;
+        const double margin = 1e-2 + 1e-6 * (std::fabs(ya) + std::fabs(yb));
+        std::uint32_t c0, c1;
+        if (!GridRange(w.rows, static_cast<float>(std::min(ya, yb) - margin),
+                       static_cast<float>(std::max(ya, yb) + margin), c0, c1))
+          continue;
+        r0 = std::max(r0, c0);
+        r1 = std::min(r1, c1);
+      }
+      for (std::uint32_t y = r0; y <= r1 && y < n; ++y)
+        if (TouchesCell(BlockRect(w, {x, y, 1}), s)) filings.push_back({TreeOrder(x, y), i, x, y});
+    }
+  }
+
+  auto copy = [&w](std::uint32_t segment) {
+    const CollisionSegment& s = w.segments[segment];
+    return FiledSegment{s.p0, s.p1, s.unit, s.length, s.link ? s.link->index : kNoLink};
+  };
+  // A table by place costs 4 bytes a leaf: taken while that stays within a
+  // few words per filed copy.
+  const std::uint64_t leafCount = std::uint64_t{n} * n;
+  if (leafCount <= 8 * std::max<std::uint64_t>(filings.size(), 4096)) {
+    auto& starts = w.leafStarts;
+    starts.assign(leafCount + 1, 0);
+    for (const Filing& f : filings) ++starts[std::size_t{f.row} * n + f.column + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    w.filed.resize(filings.size());
+    std::vector<std::uint32_t> placed(starts.begin(), starts.end() - 1);
+    for (const Filing& f : filings) w.filed[placed[std::size_t{f.row} * n + f.column]++] = copy(f.segment);
+    return;
+  }
+  std::size_t used = 0;
+  for (const Filing& f : filings) ++LeafSlot(w.leaves, used, f.key).count;
+  std::uint32_t next = 0;
+  for (CollisionLeaf& leaf : w.leaves) {
+    if (leaf.count == 0) continue;
+    leaf.first = next;
+    next += leaf.count;
+  }
+  w.filed.resize(next);
+  // Each leaf's count runs up again from zero as its copies are placed.
+  std::vector<std::uint32_t> placed(w.leaves.size(), 0);
+  const std::size_t mask = w.leaves.size() - 1;
+  for (const Filing& f : filings) {
+    std::size_t slot = Slot(f.key, mask);
+    while (w.leaves[slot].key != f.key || w.leaves[slot].count == 0) slot = (slot + 1) & mask;
+    w.filed[w.leaves[slot].first + placed[slot]++] = copy(f.segment);
+  }
 }
 
 const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
@@ -266,11 +399,7 @@ const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
 
 CollisionCell::~CollisionCell() = default;
 
-void CollisionCell::Reset() {
-  for (auto& child : children) child.reset();
-  segmentPointers.Free();
-  leaf = 1;
-}
+void CollisionCell::Reset() { leaf = 1; }
 
 CollisionWorldState::~CollisionWorldState() { FreeDynamicSegments(); }
 
@@ -287,11 +416,13 @@ bool BeginCollisionBuild() {
   w.links.Free();
   w.platforms.Free();
   w.Reset();
-  // The grid named the cells just dropped.
   w.gridSize = 0;
-  w.grid.Free();
-  w.columns.Free();
-  w.rows.Free();
+  // Swapped out, so that their storage goes too.
+  std::vector<KVec2>().swap(w.columns);
+  std::vector<KVec2>().swap(w.rows);
+  std::vector<CollisionLeaf>().swap(w.leaves);
+  std::vector<std::uint32_t>().swap(w.leafStarts);
+  std::vector<FiledSegment>().swap(w.filed);
   w.min = {0.0f, 0.0f};
   w.max = {0.0f, 0.0f};
   w.building = 1;
@@ -328,10 +459,17 @@ void EndCollisionBuild() {
   w.min = {w.min.x - kBoundsMargin, w.min.y - kBoundsMargin};
   w.max = {w.max.x + kBoundsMargin, w.max.y + kBoundsMargin};
   w.Reset();
-  Split(w);
-  BuildGrid(w);
+  const std::uint32_t depth = SplitDepth(w.min.x, w.max.x);
+  w.leaf = depth == 0 ? 1 : 0;
+  w.gridSize = 1u << depth;
+  w.columns.clear();
+  w.rows.clear();
+  w.leaves.clear();
+  w.leafStarts.clear();
+  w.filed.clear();
+  Cuts(w.min.x, w.max.x, depth, w.columns);
+  Cuts(w.min.y, w.max.y, depth, w.rows);
   auto& segments = w.segments;
-  for (CollisionSegment& s : segments) File(w, &s);
   w.building = 0;
 
   // Stable: records are moved back only past strictly larger left ends.
@@ -384,6 +522,8 @@ void EndCollisionBuild() {
     }
   }
   records.Free();
+  // The copies in the leaves carry the links just made.
+  FileSegments(w);
 }
 
 std::int32_t AllocDynamicSegment() {
@@ -438,15 +578,15 @@ void FreeDynamicSegments() {
 bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* normal, bool platformsOnly,
                       PlatformLink** link) {
   auto& w = CollisionWorld;
-  RayQuery q{from, to, {}, platformsOnly};
+  RayQuery q{w, from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
-  CollisionCell* leaves[kMaxGridLeaves];
+  GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
   if (GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)}, {std::max(from.x, to.x), std::max(from.y, to.y)},
                  leaves, count)) {
-    for (std::uint32_t i = 0; i < count; ++i) q.Visit(*leaves[i]);
+    for (std::uint32_t i = 0; i < count; ++i) q.VisitLeaf(leaves[i].ix, leaves[i].iy);
   } else {
-    q.Visit(w);
+    q.Visit({0, 0, w.gridSize});
   }
   for (DynamicSegment& s : w.dynamicSegments) {
     if (!s.inUse || !s.isSet || (platformsOnly && !s.isPlatform)) continue;
@@ -464,7 +604,7 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   auto rotate = [&c](const KVec2& v) {
     return KVec2{v.x * c.cosine - v.y * c.sine + c.position.x, v.x * c.sine + v.y * c.cosine + c.position.y};
   };
-  CapsuleQuery q;
+  CapsuleQuery q{CollisionWorld, {}, {}, {}, 0.0f, 0, {}};
   q.axis.p0 = rotate(c.a);
   q.axis.p1 = rotate(c.b);
   SetGeometry(q.axis.unit, q.axis.length, q.axis.p0, q.axis.p1);
@@ -474,12 +614,12 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
   bool found = false;
   if (mask != 0) {
-    CollisionCell* leaves[kMaxGridLeaves];
+    GridCell leaves[kMaxGridLeaves];
     std::uint32_t count = 0;
     if (GridLeaves(q.boxMin, q.boxMax, leaves, count)) {
-      for (std::uint32_t i = 0; i < count && !found; ++i) found = q.Visit(*leaves[i]);
+      for (std::uint32_t i = 0; i < count && !found; ++i) found = q.VisitLeaf(leaves[i].ix, leaves[i].iy);
     } else {
-      found = q.Visit(CollisionWorld);
+      found = q.Visit({0, 0, CollisionWorld.gridSize});
     }
   }
   if (!found && mask != 0) {

@@ -57,7 +57,11 @@ KEntity::KEntity(Script::KClass* cls, const char* name)
 
 KEntity::~KEntity() {
   ++HeaderOf(this)->refCount;
-  if (listLink.list) static_cast<KEntityListType*>(listLink.list)->Remove(KEntityPtr(this));
+  if (listLink.list == &KEntityList) {
+    RemoveFromEntityList(this);
+  } else if (listLink.list) {
+    static_cast<KEntityListType*>(listLink.list)->Remove(KEntityPtr(this));
+  }
   listLink.prev = nullptr;
   listLink.next = nullptr;
   --HeaderOf(this)->refCount;
@@ -167,7 +171,7 @@ void KEntity::Init() {
   PlaceSelf();
   // The depth factor, not z itself, decides: any z from 1.0 up to 1.1 is the plane of play.
   if (std::fabs(depthFactor - 1.0f) < 0.000001f) parallax = 0;
-  if (!GetParent()) KEntityList.PushFront(KEntityPtr(this));
+  if (!GetParent()) PushFrontOfEntityList(this);
 }
 
 void KEntity::Update(float dt) {
@@ -201,14 +205,14 @@ bool KEntity::Attach(KObjectPtr child) {
   RefreshDepth();
   // Attached first: a refused child stays in KEntityList where it was.
   if (!KObject::Attach(child)) return false;
-  KEntityList.Remove(KEntityPtr(e));
+  RemoveFromEntityList(e);
   return true;
 }
 
 bool KEntity::Detach(KObjectPtr child) {
   KObject* c = child.Alive();
   if (c == nullptr || c->GetParent().Get() != this) return false;
-  if (KEntity* e = From(c)) KEntityList.PushFront(KEntityPtr(e));
+  if (KEntity* e = From(c)) PushFrontOfEntityList(e);
   return KObject::Detach(child);
 }
 

@@ -3,6 +3,22 @@
 namespace KEngine {
 
 KEntityListType KEntityList;
+std::uint64_t entityListVersion = 0;
+
+namespace {
+std::int64_t nextListOrder = 0;
+}
+
+void PushFrontOfEntityList(KEntity* entity) {
+  ++entityListVersion;
+  entity->listOrder = --nextListOrder;
+  KEntityList.PushFront(KEntityPtr(entity));
+}
+
+void RemoveFromEntityList(KEntity* entity) {
+  ++entityListVersion;
+  KEntityList.Remove(KEntityPtr(entity));
+}
 
 void PurgeDestroyedEntities() {
   KEntityPtr current = KEntityList.Head();

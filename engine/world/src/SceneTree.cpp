@@ -70,7 +70,35 @@ bool KSceneTree::Insert(const KSceneObjectPtr& handle) {
   return InsertAt(o, c, r);
 }
 
-bool KSceneTree::Update(const KSceneObjectPtr& handle) { return root->Insert(handle); }
+bool KSceneTree::Update(const KSceneObjectPtr& handle) {
+  KSceneObject* o = handle.Alive();
+  KSceneTree* cell = o ? o->cell : nullptr;
+  if (cell != nullptr && cell->root == root) {
+    KVec3 c;
+    float r;
+    o->GetCenter(c);
+    o->GetRadius(r);
+    if (cell->Keeps(c, r)) {
+      // Insert from the root would come down to this very cell and push the
+      // object to the front of its list: only that last step is left to do.
+      if (cell->objects.Head().Get() != o) cell->objects.PushFront(KSceneObjectPtr(o));
+      return true;
+    }
+    return root->InsertAt(o, c, r);
+  }
+  return root->Insert(handle);
+}
+
+bool KSceneTree::Keeps(const KVec3& c, float r) const {
+  // Strictly inside: no edge shared with a sibling, so the descent from the
+  // root has one way down, through the children that hold the centre.
+  if (!(c.x > min.x && c.x < max.x && c.y > min.y && c.y < max.y) || !(r <= half)) return false;
+  if (leaf) return true;
+  // A split cell keeps the object only when every child refuses its radius.
+  for (const auto& child : children)
+    if (!child || !(r > child->half)) return false;
+  return true;
+}
 
 bool KSceneTree::Remove(const KSceneObjectPtr& handle) {
   KSceneObject* o = handle.Alive();

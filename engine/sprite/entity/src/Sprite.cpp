@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "SpriteData.h"
+#include "TouchGrid.h"
 #include "kengine/core/Log.h"
 #include "kengine/material/KMaterial.h"
 #include "kengine/render/RenderLayers.h"
@@ -43,6 +44,7 @@ KSprite::KSprite(Script::KClass* cls, const char* name) : KEntity(cls, name) {
 }
 
 KSprite::~KSprite() {
+  sprite::RemoveFromTouchGrid(*this);
   mainVolume.reset();
   mainMarker.reset();
   compoundVolumes.Free();

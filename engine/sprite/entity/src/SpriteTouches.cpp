@@ -2,9 +2,12 @@
 // then the other sprites of the global entity list. Every event runs its
 // script at once, so scripts may destroy or add entities during the walk.
 #include <cstddef>
+#include <deque>
 #include <typeinfo>
+#include <vector>
 
 #include "SpriteData.h"
+#include "TouchGrid.h"
 #include "kengine/collision/CollisionWorld.h"
 #include "kengine/script/Thread.h"
 #include "kengine/sprite/Sprite.h"
@@ -79,15 +82,53 @@ void KSprite::UpdateTouches() {
   }
 
   if (sprite::ReadInt(Data(), vars_.touchEntities) == 0) return;
+  // The grid hands over the sprites near this one in list order; the list
+  // walk would meet the same ones in the same order and find no other
+  // touching. Once an event has changed the list or moved a sprite between
+  // cells, the plan is stale and the list walk takes over from where it
+  // would be.
+  // One list per nesting level; a deque keeps the outer ones in place.
+  static std::deque<std::vector<KSprite*>> scratch;
+  static std::size_t depth = 0;
+  if (scratch.size() <= depth) scratch.resize(depth + 1);
+  std::vector<KSprite*>& candidates = scratch[depth];
+  if (!sprite::TouchCandidates(*this, candidates)) {
+    WalkEntityList(KEntityList.Head(), self);
+    return;
+  }
+  const std::uint64_t listVersion = entityListVersion, gridVersion = sprite::touchGridVersion;
+  ++depth;  // an event may run another sprite's walk
+  struct Leave {
+    std::size_t& d;
+    ~Leave() { --d; }
+  } leave{depth};
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    KSprite* other = candidates[i];
+    if (!IsTouchCandidate(*other) || !TouchesSprite(*other)) continue;
+    Script::KThread* thread = other->Instance().Alive();
+    if (thread == nullptr) continue;
+    KEntityPtr next = other->listLink.next;
+    RaiseEvent(onTouch, "%o", static_cast<const void*>(thread->instance));
+    if (!self.IsAlive()) return;
+    if (entityListVersion != listVersion || sprite::touchGridVersion != gridVersion) {
+      WalkEntityList(std::move(next), self);
+      return;
+    }
+  }
+}
+
+bool KSprite::IsTouchCandidate(const KSprite& other) const {
+  // A paused script also rules out destroyed sprites.
+  return &other != this && !other.scriptPaused && &other != TouchPlayer.Get() && other.HasVolumes();
+}
+
+void KSprite::WalkEntityList(KEntityPtr current, const KUnknownPtr<KSprite>& self) {
   // The next entity is taken before the current one is handled, so events
   // may destroy either, or add entities.
-  KEntityPtr current = KEntityList.Head();
   while (KEntity* e = current.Alive()) {
     KEntityPtr next = e->listLink.next;
     KSprite* other = AsSprite(e);
-    // A paused script also rules out destroyed sprites.
-    if (other != nullptr && other != this && !other->scriptPaused && e != TouchPlayer.Get() && other->HasVolumes() &&
-        TouchesSprite(*other)) {
+    if (other != nullptr && IsTouchCandidate(*other) && TouchesSprite(*other)) {
       if (Script::KThread* thread = other->Instance().Alive()) {
         RaiseEvent(onTouch, "%o", static_cast<const void*>(thread->instance));
         if (!self.IsAlive()) return;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "SpriteData.h"
+#include "TouchGrid.h"
 #include "kengine/sprite/Sprite.h"
 
 namespace KEngine {
@@ -104,6 +105,7 @@ void KSprite::BuildMainVolume() {
   mainMarker.reset();
   const std::byte* data = Data();
   mainVolume = BoundingVolume::Make(sprite::ReadInt(data, vars_.bv));
+  sprite::PlaceInTouchGrid(*this);
   if (!mainVolume) return;
   const KVec2 lo = sprite::ReadVec2(data, vars_.bvMin), hi = sprite::ReadVec2(data, vars_.bvMax);
   const float r = sprite::ReadFloat(data, vars_.bvRadius, 0.0f);
@@ -124,6 +126,7 @@ void KSprite::BuildMainVolume() {
     }
     default: break;  // a motion segment starts as a point at the origin
   }
+  sprite::PlaceInTouchGrid(*this);
   if (!DebugMarkers) return;
   // Drawn once in local coordinates from the values at Init, then only moved.
   const std::int32_t kind = mainVolume->kind;
@@ -168,6 +171,7 @@ void KSprite::UpdateMainVolume() {
     }
     default: break;
   }
+  sprite::PlaceInTouchGrid(*this);
   if (mainMarker) {
     PlaceMarker(*mainMarker, angle, quadNode.position);
     mainMarker->SetScale({flipHorizontal ? -1.0f : 1.0f, flipVertical ? -1.0f : 1.0f, 0.0f});
@@ -180,6 +184,7 @@ void KSprite::BuildCompoundVolumes() {
   compoundMarkers.Free();
   const std::byte* data = Data();
   const std::uint32_t n = sprite::CompoundCount(data, vars_.compound);
+  sprite::PlaceInTouchGrid(*this);
   if (n == 0) return;
   compoundVolumes.SetSize(n);
   compoundTags.SetSize(n);
@@ -255,6 +260,7 @@ void KSprite::UpdateCompoundVolumes() {
   }
   for (const std::unique_ptr<KLineNode>& m : compoundMarkers)
     if (m) PlaceMarker(*m, angle, quadNode.position);
+  sprite::PlaceInTouchGrid(*this);
 }
 
 }  // namespace KEngine

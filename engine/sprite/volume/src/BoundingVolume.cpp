@@ -1,5 +1,8 @@
 #include "kengine/sprite/BoundingVolume.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace KEngine {
 
 using namespace volume;
@@ -109,6 +112,54 @@ std::unique_ptr<BoundingVolume> BoundingVolume::Make(std::int32_t code) {
     case 4: return std::make_unique<BoxVolume>();
     default: return nullptr;
   }
+}
+
+bool BoundingVolume::WorldBounds(KVec2& lo, KVec2& hi) const {
+  KVec2 points[4];
+  std::size_t count = 0;
+  float pad = 0.0f;
+  switch (kind) {
+    case kMotionSegment: {
+      const auto& s = static_cast<const MotionSegmentVolume&>(*this);
+      points[count++] = ToWorld(s.p0);
+      points[count++] = ToWorld(s.p1);
+      break;
+    }
+    case kCircle: {
+      const auto& c = static_cast<const CircleVolume&>(*this);
+      points[count++] = ToWorld(c.centre);
+      pad = std::fabs(c.radius);
+      break;
+    }
+    case kCapsule: {
+      const auto& c = static_cast<const CapsuleVolume&>(*this);
+      points[count++] = ToWorld(c.p0);
+      points[count++] = ToWorld(c.p1);
+      pad = std::fabs(c.radius);
+      break;
+    }
+    case kBox: {
+      const auto& b = static_cast<const BoxVolume&>(*this);
+      points[count++] = ToWorld(b.min);
+      points[count++] = ToWorld(b.max);
+      points[count++] = ToWorld({b.min.x, b.max.y});
+      points[count++] = ToWorld({b.max.x, b.min.y});
+      break;
+    }
+    default: return false;
+  }
+  lo = hi = points[0];
+  for (std::size_t i = 1; i < count; ++i) {
+    lo = {std::min(lo.x, points[i].x), std::min(lo.y, points[i].y)};
+    hi = {std::max(hi.x, points[i].x), std::max(hi.y, points[i].y)};
+  }
+  // The pair tests round in single precision: a margin well above their
+  // error keeps every pair they can call touching.
+  const float scale = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y), pad, 1.0f});
+  pad += scale * 1e-4f;
+  lo = {lo.x - pad, lo.y - pad};
+  hi = {hi.x + pad, hi.y + pad};
+  return std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y);
 }
 
 }  // namespace KEngine

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "kengine/core/KArray.h"
 #include "kengine/core/Vector.h"
@@ -51,6 +52,25 @@ struct PlatformRecord {
   KVec2 right;
 };
 
+// A static segment as the leaves hold it: the geometry every query reads,
+// copied beside its neighbours so that a leaf is one run of memory.
+struct FiledSegment {
+  KVec2 p0;
+  KVec2 p1;
+  KVec2 unit;
+  float length = 0.0f;
+  std::uint32_t link = 0;  // index into the links, kNoLink for a wall
+};
+inline constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
+
+// A leaf that holds segments: its run of the filed array. Leaves are keyed by
+// their place in the tree's depth-first order.
+struct CollisionLeaf {
+  std::uint64_t key = 0;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;  // 0 marks a free slot of the table
+};
+
 class CollisionCell {
  public:
   CollisionCell() = default;
@@ -58,17 +78,20 @@ class CollisionCell {
   CollisionCell& operator=(const CollisionCell&) = delete;
   virtual ~CollisionCell();
 
-  // Drops the children and the segment list; the cell becomes an empty leaf.
+  // The cell becomes an empty leaf.
   void Reset();
 
   std::uint8_t leaf = 1;
   KVec2 min;
   KVec2 max;
-  KArray<CollisionSegment*> segmentPointers;  // leaves only
-  // Child k: min + ((k & 2) ? half width : 0, (k & 1) ? half height : 0).
-  std::unique_ptr<CollisionCell> children[4];
 };
 
+// The split cells of the quadtree are never made: every cell of one depth
+// splits alike, so the leaves form a regular grid. Each leaf's segments are
+// one run of copies; a leaf is found through a table indexed by its place
+// while that table is no larger than the segments call for, else through a
+// hash table of the leaves that hold segments. Memory follows the segments,
+// not the level's area.
 class CollisionWorldState : public CollisionCell {
  public:
   ~CollisionWorldState() override;
@@ -78,12 +101,16 @@ class CollisionWorldState : public CollisionCell {
   KArray<PlatformLink> links;
   KArray<DynamicSegment> dynamicSegments;
   KArray<PlatformRecord> platforms;  // during a build only
-  // The leaves as the regular grid they form (every cell of a depth splits
-  // alike): gridSize x gridSize, row by row from low y; column and row bounds.
+  // gridSize x gridSize leaves; column and row bounds (min, max of each).
   std::uint32_t gridSize = 0;
-  KArray<CollisionCell*> grid;
-  KArray<KVec2> columns;  // min.x, max.x of each column
-  KArray<KVec2> rows;     // min.y, max.y of each row
+  std::vector<KVec2> columns;
+  std::vector<KVec2> rows;
+  // Where leaves are few for the segments, a row-major table of where each
+  // leaf's run starts (one more entry than leaves); otherwise a hash table of
+  // the leaves that hold segments (open addressing, a power of two long).
+  std::vector<std::uint32_t> leafStarts;
+  std::vector<CollisionLeaf> leaves;
+  std::vector<FiledSegment> filed;
 };
 
 // The one collision world, rebuilt for each level.

@@ -81,6 +81,9 @@ class KEntity : public KSceneObject {
   static void ForgetProgram();
 
   KManagedListLink<KEntity> listLink;  // links of KEntityList
+  // Set whenever the entity goes to the front of KEntityList: a smaller
+  // value stands nearer the head.
+  std::int64_t listOrder = 0;
   KSceneTree* sceneTree = nullptr;
   std::uint8_t parallax = 1;
   std::uint8_t destroyed = 0;

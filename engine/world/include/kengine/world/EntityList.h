@@ -3,6 +3,8 @@
 // most recently added is first. The list's handles keep its entities in
 // memory; an entity leaves it in its destructor.
 #pragma once
+#include <cstdint>
+
 #include "kengine/core/KList.h"
 #include "kengine/world/Entity.h"
 
@@ -10,6 +12,15 @@ namespace KEngine {
 
 using KEntityListType = KManagedList<KEntity, &KEntity::listLink>;
 extern KEntityListType KEntityList;
+
+// Goes up whenever an entity joins or leaves KEntityList, so that a walk
+// that planned its way through the list can tell that the plan is stale.
+// Every change of the list goes through the two calls below.
+extern std::uint64_t entityListVersion;
+// Puts the entity at the front of KEntityList, with its listOrder.
+void PushFrontOfEntityList(KEntity* entity);
+// Takes the entity out of KEntityList.
+void RemoveFromEntityList(KEntity* entity);
 
 // Once per frame before the world update: runs the destructor of every
 // destroyed entity in the list (the memory goes with the last handle).

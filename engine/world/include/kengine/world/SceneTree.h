@@ -58,6 +58,8 @@ class KSceneTree {
   KSceneTree(KSceneTree* treeRoot, const KVec2& cellMin, const KVec2& cellMax, float minHalf);
   void Build(float minHalf);
   bool InsertAt(KSceneObject* object, const KVec3& centre, float radius);
+  // Whether the object sitting here would be placed here again from the root.
+  bool Keeps(const KVec3& centre, float radius) const;
 };
 
 // The current level's tree; null between levels. The game sets it.

@@ -113,6 +113,8 @@ class KSprite : public KEntity {
   // This sprite's main volume, or else one of its compound volumes, touches the other.
   bool TouchesSprite(const KSprite& other) const;
   bool HasVolumes() const;
+  // Whether the touch walk tests `other` at all (before its volumes).
+  bool IsTouchCandidate(const KSprite& other) const;
 
   // Sounds. PlaySound is false without a sound system, when this sprite is
   // out of hearing, for a volume below 0.01 or a sound that does not load;
@@ -156,6 +158,19 @@ class KSprite : public KEntity {
   KArray<std::unique_ptr<BoundingVolume>> compoundVolumes{32};
   KArray<std::int32_t> compoundTags{32};  // animation tag index, -1 for none
   KArray<std::unique_ptr<KLineNode>> compoundMarkers{32};
+  // Where the touch walk's grid files this sprite: the cells its volumes'
+  // bounds cover, or among the sprites every walk meets.
+  struct TouchPlace {
+    enum State : std::uint8_t { kNone, kCells, kEverywhere };
+    KVec2 lo, hi;  // the bounds of all the volumes, widened for rounding
+    std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    State state = kNone;
+  };
+  struct TouchEntry {
+    TouchPlace place;
+    std::uint64_t stamp = 0;  // the last walk that counted this sprite
+  };
+  TouchEntry touch;
   // Half the corner rectangle's diagonal; 0 until the first transform, so
   // that a sprite inserted into the scene before Init has a defined size.
   float radius = 0.0f;
@@ -169,6 +184,8 @@ class KSprite : public KEntity {
 
  private:
   std::byte* Data() const;
+  // The touch walk of the entity list from `current` on.
+  void WalkEntityList(KEntityPtr current, const KUnknownPtr<KSprite>& self);
   void LoadImage();
   void MoveAnimTime(float dt);
   void SetEndOfAnim();

@@ -25,6 +25,10 @@ class BoundingVolume {
   KVec2 ToWorld(const KVec2& local) const;
   KVec2 ToLocal(const KVec2& world) const;
 
+  // A world rectangle that holds every point by which this volume can
+  // overlap another, widened for rounding; false when it has no finite one.
+  bool WorldBounds(KVec2& lo, KVec2& hi) const;
+
   // The volume of a script kind code (the `bv` values): 1 motion segment,
   // 2 circle, 3 capsule, 4 box; null for any other code.
   static std::unique_ptr<BoundingVolume> Make(std::int32_t code);
