@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "ScriptMemory.h"
+#include "StepBudget.h"
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptArena.h"
@@ -134,6 +135,7 @@ void KThread::GotoState(std::uint32_t slot) {
   stack->Clear();
   frameBase = 0;
   // The state's frame has no header: its code runs at depth 0.
+  SpendSetUpBytes(state->frameSize);
   stack->Reserve(state->frameSize);
   stack->Grow(state->frameSize);
 }
