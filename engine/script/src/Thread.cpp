@@ -126,6 +126,7 @@ void KThread::GotoState(std::uint32_t slot) {
   if (slot >= stateTable.size() || stateTable[slot] == nullptr)
     throw Exception("KThread::GotoState", "Undefined state slot");
   const KState* state = stateTable[slot];
+  SpendSetUpBytes(state->frameSize);  // before the thread changes
   latent.clear();
   std::fill(functionTable.begin(), functionTable.end(), nullptr);
   BuildFunctionTable(cls);
@@ -135,7 +136,6 @@ void KThread::GotoState(std::uint32_t slot) {
   stack->Clear();
   frameBase = 0;
   // The state's frame has no header: its code runs at depth 0.
-  SpendSetUpBytes(state->frameSize);
   stack->Reserve(state->frameSize);
   stack->Grow(state->frameSize);
 }
