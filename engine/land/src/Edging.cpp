@@ -20,6 +20,7 @@ void KEdging::Init() {
   // As for land: the material's failed build may destroy this edging with it.
   const KUnknownPtr<KEdging> self(this);
   KEntity::Init();
+  if (!self.IsAlive()) return;
   const KString material = EntityVar(*this, "Material", EntityVar::kString).String(*this);
   KUnknownPtr<RenderMaterial> built = KMaterial::GetMaterial(material.c_str());
   if (!self.IsAlive()) return;

@@ -25,6 +25,7 @@ void KLand::Init() {
   // memory, and a land destroyed by its own request stops there.
   const KUnknownPtr<KLand> self(this);
   KEntity::Init();
+  if (!self.IsAlive()) return;
   Build();
   const KString material = EntityVar(*this, "Material", EntityVar::kString).String(*this);
   KUnknownPtr<RenderMaterial> built = KMaterial::GetMaterial(material.c_str());
