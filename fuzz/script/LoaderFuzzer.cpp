@@ -3,8 +3,8 @@
 // program it accepts is then run with the basic natives bound: a thread for
 // each class, a few ticks, and a call of every function from native code.
 // Verified code must not harm the host: each run-time fault halts its thread
-// with a logged exception. A step budget keeps every input fast; in this
-// build it also counts the stack bytes each call zeroes.
+// with a logged exception. A step budget keeps every input fast; it also
+// counts the stack bytes that calls zero, so large frames cost their size.
 //
 // Then every bound native is called from a thread with arguments drawn from
 // the input: raw words, small numbers and floats, null, references to live
@@ -41,7 +41,7 @@ void Guarded(void (*run)(KThread*), KThread* thread) {
   }
 }
 
-// Arguments words of a native call, drawn from the input's bytes.
+// The argument words of native calls, drawn from a hash of the input.
 class ArgumentSource {
  public:
   explicit ArgumentSource(std::span<const std::uint8_t> bytes) {
