@@ -1,5 +1,7 @@
 // Localised text files: any unit sequence after the byte-order mark parses
-// without reading out of bounds, and every stored entry can be looked up.
+// without reading out of bounds, and every stored entry can be looked up, both
+// through the parser and through the loader that reads the data folder's
+// files (byte-order mark, byte pairs).
 //
 // The entries are predicted by a reading of the file format written here, apart
 // from the parser: lines (blanks skipped at the start, '/' a comment, a double
@@ -15,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/ScratchFolder.h"
+#include "kengine/core/Log.h"
 #include "kengine/locale/KUString.h"
 
 namespace {
@@ -65,15 +69,46 @@ std::map<std::string, std::u16string> Entries(std::u16string_view text) {
   return entries;
 }
 
-}  // namespace
+fuzz::ScratchFolder& Folder() {
+  static fuzz::ScratchFolder folder;
+  return folder;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+std::u16string Pairs(const std::uint8_t* data, std::size_t size) {
   std::u16string text(size / 2, u'\0');
   for (std::size_t i = 0; i < text.size(); ++i)
     text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
-  KEngine::ParseLocalText(text);
+  return text;
+}
+
+void ExpectEntries(std::u16string_view text) {
   for (const auto& [id, expected] : Entries(text))
     if (KEngine::KUString::FindLocal(KEngine::KString(std::string_view(id))).View() != expected) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::KeepArtifactsHere(argc, argv);
+  KEngine::StartLog("");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The parser on the input's byte pairs.
+  const std::u16string text = Pairs(data, size);
+  KEngine::ParseLocalText(text);
+  ExpectEntries(text);
+  KEngine::KUString::ReleaseManager();
+
+  // The same bytes as a file of the data folder, read as the game reads it:
+  // entries only after the byte-order mark FF FE; an odd last byte is dropped.
+  Folder().Write("Data\\Locals\\fuzz.txt", std::span<const std::uint8_t>(data, size));
+  {
+    fuzz::EnterFolder in(Folder());
+    KEngine::KUString::InitManager();
+  }
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) ExpectEntries(Pairs(data + 2, size - 2));
   KEngine::KUString::ReleaseManager();
   return 0;
 }

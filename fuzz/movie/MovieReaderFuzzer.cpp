@@ -1,5 +1,6 @@
 // Hostile movie files: opened, prerolled and played for two seconds of test
 // clock with the sound on a loopback device and frames into a bounded target.
+// Mutated pages keep valid checksums (OggPageMutator.h), so they are read.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dsound/openal.h"
+#include "OggPageMutator.h"
 #include "kengine/movie/MovieDecoder.h"
 #include "win32/headless.h"
 

@@ -117,5 +117,63 @@ TEST_F(FaultTest, RuntimeFaultsHaltTheThread) {
   }
 }
 
+#if KSCRIPT_STEP_BUDGET
+// Fuzzing builds bound every input by a step budget. Zeroing a large frame is
+// work a single call step does not pay for: calls between functions with
+// megabyte frames must run out of budget after a few dozen calls, not after
+// half the budget's count of steps.
+TEST_F(FaultTest, LargeFramesSpendTheStepBudget) {
+  constexpr std::int64_t kBudget = 1000;
+  constexpr std::uint32_t kMiB = 1u << 20;
+  struct Case {
+    const char* name;
+    std::uint32_t calleeFrame;
+    std::int32_t mostCalls;  // each call pays 1 step plus 1 per 64 KiB it zeroes
+  };
+  const Case cases[] = {
+      {"1 MiB frames", kMiB, static_cast<std::int32_t>(kBudget / (1 + 16))},
+      {"4 MiB less the caller", 4 * kMiB - 4096, static_cast<std::int32_t>(kBudget / (1 + 63))},
+      // Small frames still cost only the call: the loop runs about budget / 2 times.
+      {"small frames", 64, static_cast<std::int32_t>(kBudget / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b = ProgramBuilder();
+    ClassDesc t;
+    t.name = "T";
+    t.dataSize = 16;
+    // Spin calls Big for ever; Big counts its entries in the instance.
+    t.AddFunc("Spin", 0, b.code.Here(), 64);
+    Label top = b.code.NewLabel();
+    b.code.Bind(top);
+    b.code.CallOwn(1);
+    b.code.Jump(top);
+    t.AddFunc("Big", 1, b.code.Here(), c.calleeFrame);
+    b.code.Emit(Op::IAdd, Self(4), Self(4), Imm(1));
+    b.code.Return(0);
+    b.AddClass(t);
+    ASSERT_TRUE(Load(b)) << LogText() << Disassemble(b.code.Code());
+    auto thread = Spawn("T");
+    ASSERT_TRUE(thread);
+    const std::int64_t saved = stepBudget;
+    stepBudget = kBudget;
+    try {
+      thread->CallFunction(0);
+      ADD_FAILURE() << "the endless loop returned";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.GetMessage().c_str(), "KThread::RunVM: Step budget spent");
+    }
+    stepBudget = saved;
+    const std::int32_t calls = I(thread, 4);
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, c.mostCalls);
+    if (c.calleeFrame < 65536) EXPECT_GE(calls, c.mostCalls - 2);
+    thread = {};
+    ShutdownScripts();
+    program.Reset();
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace script_test

@@ -17,9 +17,14 @@ KEdging::KEdging(Script::KClass* cls, const char* name) : KGeometryEntity(cls, n
 KEdging::~KEdging() = default;
 
 void KEdging::Init() {
+  // As for land: the material's failed build may destroy this edging with it.
+  const KUnknownPtr<KEdging> self(this);
   KEntity::Init();
+  if (!self.IsAlive()) return;
   const KString material = EntityVar(*this, "Material", EntityVar::kString).String(*this);
-  node.sections[0].material = KMaterial::GetMaterial(material.c_str());
+  KUnknownPtr<RenderMaterial> built = KMaterial::GetMaterial(material.c_str());
+  if (!self.IsAlive()) return;
+  node.sections[0].material = std::move(built);
   const float wanted = EntityVar(*this, "Scale", EntityVar::kFloat).Float(*this);
   scale = std::isfinite(wanted) && wanted > 0.001f ? wanted : 1.0f;
   BuildStrip();

@@ -20,10 +20,17 @@ KLand::KLand(Script::KClass* cls, const char* name) : KGeometryEntity(cls, name)
 KLand::~KLand() = default;
 
 void KLand::Init() {
+  // A material that fails to build is destroyed with its children, and a land
+  // read inside that material's body is one of them: the handle keeps the
+  // memory, and a land destroyed by its own request stops there.
+  const KUnknownPtr<KLand> self(this);
   KEntity::Init();
+  if (!self.IsAlive()) return;
   Build();
   const KString material = EntityVar(*this, "Material", EntityVar::kString).String(*this);
-  SetMaterial(KMaterial::GetMaterial(material.c_str()));
+  KUnknownPtr<RenderMaterial> built = KMaterial::GetMaterial(material.c_str());
+  if (!self.IsAlive()) return;
+  SetMaterial(std::move(built));
   if (EntityVar(*this, "bOccluder", EntityVar::kWord).Int(*this) != 0) AddCollision();
 }
 

@@ -16,7 +16,10 @@ KLevelInfo::KLevelInfo(Script::KClass* cls, const char* name) : KObject(cls, nam
 }
 
 void KLevelInfo::Init() {
+  // A child's Init may destroy this object with its tree (see KEntity::Init).
+  const KUnknownPtr<KLevelInfo> self(this);
   KObject::Init();
+  if (!self.IsAlive()) return;
   depthScale = ScaleZ();
 }
 

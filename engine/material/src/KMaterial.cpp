@@ -1,6 +1,7 @@
 #include "kengine/material/KMaterial.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "MaterialVars.h"
@@ -125,9 +126,12 @@ KUnknownPtr<RenderMaterial> KMaterial::GetMaterial(const char* name) {
   if (material->renderMaterial_.IsNull()) {
     material->Build();
     if (material->renderMaterial_.IsNull()) {
+      // The name may live in an object that goes with the material (one read
+      // inside its body): the log line takes a copy.
+      const std::string logged(name);
       // Gone from the list: the next request tries a texture of that name.
       Destroy(material);
-      Log("KMaterial::GetMaterial(): Material '%s' not found.\n", name);
+      Log("KMaterial::GetMaterial(): Material '%s' not found.\n", logged.c_str());
       return {};
     }
   }

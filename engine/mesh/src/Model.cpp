@@ -25,7 +25,11 @@ KModel::~KModel() = default;
 float KModel::DrawnScale() const { return isStatic ? 1.0f : scaleVar_.Float(*this, 1.0f); }
 
 void KModel::Init() {
+  // Destroyed during its children's Init or by its material's failed build
+  // (see KEntity::Init): it stops there.
+  const KUnknownPtr<KModel> self(this);
   KEntity::Init();
+  if (!self.IsAlive()) return;
   if (scaleVar_.Float(*this) == 0.0f) scaleVar_.SetFloat(*this, 1.0f);
   if (speedVar_.Float(*this) == 0.0f) speedVar_.SetFloat(*this, 1.0f);
   mesh = GetMesh(meshVar_.String(*this));
@@ -45,7 +49,9 @@ void KModel::Init() {
   node.sections[0].triangleCount = static_cast<std::uint32_t>(g->GetTriangleCount());
   clip = mesh->clips.Count() > 0 ? &mesh->clips[0] : nullptr;
   const KString material = materialVar_.String(*this);
-  node.sections[0].material = material.IsEmpty() ? nullptr : KMaterial::GetMaterial(material.c_str());
+  KUnknownPtr<RenderMaterial> built = material.IsEmpty() ? nullptr : KMaterial::GetMaterial(material.c_str());
+  if (!self.IsAlive()) return;
+  node.sections[0].material = std::move(built);
 
   KVec3 lo, hi;
   g->GetBounds(0, &lo, &hi);

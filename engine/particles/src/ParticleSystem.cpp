@@ -76,7 +76,11 @@ KParticleSystem::~KParticleSystem() {
 }
 
 void KParticleSystem::Init() {
+  // Destroyed during its children's Init or by its material's failed build
+  // (see KEntity::Init): it stops there.
+  const KUnknownPtr<KParticleSystem> self(this);
   KEntity::Init();
+  if (!self.IsAlive()) return;
   Properties& p = props_;
   emitterLifeLeft = *p.emitterLifetime;
   timed = *p.emitterLifetime > 0.001f;
@@ -93,7 +97,9 @@ void KParticleSystem::Init() {
   particles.SetSize(poolSize);
   node.particles.Clear();
   node.particles.SetSize(poolSize);
-  node.material = KMaterial::GetMaterial(StringOf(p.texture));
+  KUnknownPtr<RenderMaterial> built = KMaterial::GetMaterial(StringOf(p.texture));
+  if (!self.IsAlive()) return;
+  node.material = std::move(built);
 
   rotating = p.rotation[0] != 0.0f || p.angularVelocity[0] != 0.0f;
   animated = *p.bRandomSubdiv == 0 && *p.animStart != *p.animEnd;

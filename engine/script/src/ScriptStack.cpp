@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "StepBudget.h"
 #include "kengine/core/ScriptArena.h"
 #include "kengine/script/Thread.h"
 
@@ -33,8 +34,11 @@ void KScriptStack::NewChunk(std::uint32_t n) {
     std::uint32_t doubled = std::min(current_->capacity * 2, kMaxGrownChunk);
     if (doubled > capacity && chunk_bytes_ <= kLimit - doubled) capacity = doubled;
   }
+  bool reuse = spare_ != nullptr && spare_->capacity >= capacity;
+  // A reused chunk may be far larger than n: what is zeroed is what counts.
+  SpendSetUpBytes(std::uint64_t{reuse ? spare_->capacity : capacity} + sizeof(Chunk) + Chunk::kSlack);
   Chunk* chunk = nullptr;
-  if (spare_ != nullptr && spare_->capacity >= capacity) {
+  if (reuse) {
     chunk = spare_;
     spare_ = nullptr;
     capacity = chunk->capacity;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "ScriptMemory.h"
+#include "StepBudget.h"
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptArena.h"
@@ -125,6 +126,7 @@ void KThread::GotoState(std::uint32_t slot) {
   if (slot >= stateTable.size() || stateTable[slot] == nullptr)
     throw Exception("KThread::GotoState", "Undefined state slot");
   const KState* state = stateTable[slot];
+  SpendSetUpBytes(state->frameSize);  // before the thread changes
   latent.clear();
   std::fill(functionTable.begin(), functionTable.end(), nullptr);
   BuildFunctionTable(cls);

@@ -13,6 +13,7 @@
 #include "HostCode.h"
 #include "ProgramVerifier.h"
 #include "ScriptMemory.h"
+#include "StepBudget.h"
 #include "kengine/core/Log.h"
 #include "kengine/script/Opcodes.h"
 #include "kengine/script/Thread.h"
@@ -21,6 +22,14 @@ namespace KEngine::Script {
 
 #if KSCRIPT_STEP_BUDGET
 std::int64_t stepBudget = std::numeric_limits<std::int64_t>::max();
+
+void SpendSteps(std::int64_t steps) {
+  if (stepBudget < steps) {
+    stepBudget = 0;
+    ThrowVM("Step budget spent");
+  }
+  stepBudget -= steps;
+}
 #endif
 
 namespace {
@@ -31,14 +40,7 @@ constexpr int kMaxNesting = 200;
 int nesting = 0;
 
 #if KSCRIPT_STEP_BUDGET
-void Spend(std::int64_t steps) {
-  if (stepBudget < steps) {
-    stepBudget = 0;
-    ThrowVM("Step budget spent");
-  }
-  stepBudget -= steps;
-}
-#define VM_SPEND(steps) Spend(steps)
+#define VM_SPEND(steps) SpendSteps(steps)
 #else
 #define VM_SPEND(steps) static_cast<void>(0)
 #endif
@@ -316,6 +318,7 @@ KString& TargetString(const std::byte* at) {
   if (fromNative) caller |= 0x80000000u;
   KScriptStack* stack = t->stack;
   std::uint32_t base = stack->Top();
+  SpendSetUpBytes(frameSize);
   stack->Reserve(frameSize);
   stack->Grow(frameSize);
   std::byte* header = stack->At(base);
@@ -349,6 +352,7 @@ KString& TargetString(const std::byte* at) {
   KThread* t = c.t;
   KScriptStack* s = t->stack;
   std::uint32_t at = c.used;
+  SpendSetUpBytes(f->frameSize);
   KScriptStack::ZeroRoom(c.chunk + at, f->frameSize);
   std::byte* header = c.chunk + at;
   SetU(header, static_cast<std::uint32_t>((call - c.codeBegin) / static_cast<std::ptrdiff_t>(kStep)) + 1);
@@ -664,6 +668,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         KScriptStack* s = t->stack;
         const std::byte* before = s->current_data_;
         std::uint32_t n = U(OPX);
+        SpendSetUpBytes(n);
         s->Reserve(n);
         if (s->current_data_ != before) {
           c.Sync();
@@ -755,6 +760,7 @@ void KThread::RunVM(KThread* t, bool runOne) {
         if (n > room || size > room - n) [[unlikely]]
           goto L_StackReserve;
         KScriptStack* s = t->stack;
+        SpendSetUpBytes(n);
         KScriptStack::ZeroRoom(c.chunk + c.used, n);
         c.used += n;
         s->SetUsedInChunk(c.used);

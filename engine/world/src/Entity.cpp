@@ -158,7 +158,11 @@ void KEntity::PlaceSelf() {
 }
 
 void KEntity::Init() {
+  // A child's Init may destroy this entity with its tree (a material that
+  // fails to build takes its children with it): then there is nothing to do.
+  const KEntityPtr self(this);
   KObject::Init();
+  if (!self.IsAlive()) return;
   std::byte* data = InstanceData(*this);
   isStatic = data && bStaticOffset_ >= 0 && LoadWord<std::int32_t>(data + bStaticOffset_) != 0;
   if (data && colorOffset_ >= 0) {

@@ -111,8 +111,13 @@ bool KSprite::RaiseEvent(KSpriteEvent& event, const char* format, ...) {
 // Init ----------------------------------------------------------------------
 
 void KSprite::Init() {
+  // Destroyed during its children's Init or by its material's failed build
+  // (see KEntity::Init): it stops there.
+  const KSpritePtr self(this);
   KEntity::Init();
+  if (!self.IsAlive()) return;
   LoadImage();
+  if (!self.IsAlive()) return;
   std::byte* data = Data();
   SetAngle(sprite::ReadFloat(data, vars_.angle, 0.0f));
   SetScale(sprite::ReadFloat(data, vars_.scale, 1.0f));
@@ -141,7 +146,10 @@ void KSprite::LoadImage() {
     return;
   }
   animated = false;
-  quadNode.SetMaterial(KMaterial::GetMaterial(name));
+  const KSpritePtr self(this);
+  KUnknownPtr<RenderMaterial> built = KMaterial::GetMaterial(name);
+  if (!self.IsAlive()) return;
+  quadNode.SetMaterial(std::move(built));
   if (RenderMaterial* m = quadNode.material.Alive()) {
     imageWidth = m->GetWidth();
     imageHeight = m->GetHeight();
