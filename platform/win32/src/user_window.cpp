@@ -409,6 +409,7 @@ void Reset() {
   ResetMessages();
   ResetCursor();
   ResetWinmm();
+  ResetMessageBoxes();
 }
 
 void SetScreenSize(int width, int height) {
