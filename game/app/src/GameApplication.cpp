@@ -6,6 +6,7 @@
 
 #include "fennicks/app/CrashReport.h"
 #include "fennicks/app/DebugKeys.h"
+#include "fennicks/app/StartupFailure.h"
 #include "game/core/GameState.h"
 #include "game/core/Music.h"
 #include "game/core/Paths.h"
@@ -66,7 +67,18 @@ const bool installed = [] {
 std::string logPath;
 KAppParams* params = nullptr;
 
-bool Fatal(const char* message) { return LogError(1, "%s", message); }
+// What the player is told when start-up stops; the log keeps its own lines.
+const char* startupFailure = nullptr;
+
+bool Fail(const char* reason) {
+  startupFailure = reason;
+  return false;
+}
+
+bool Fatal(const char* message, const char* reason) {
+  LogError(1, "%s", message);
+  return Fail(reason);
+}
 
 void ReportCpu() {
   Log("\nDetecting CPU...\n");
@@ -154,6 +166,13 @@ const char* GameApplication::GetLogFileName() {
 void InstallGameCrashFacts() { SetCrashFactSources({&ProfileFacts, &RunFacts, &DesktopFacts}); }
 
 bool GameApplication::Init(KAppParams* p) {
+  startupFailure = nullptr;
+  if (StartUp(p)) return true;
+  ReportStartupFailure(startupFailure, p != nullptr ? p->mainWindow : nullptr);
+  return false;
+}
+
+bool GameApplication::StartUp(KAppParams* p) {
   InstallGameCrashFacts();
   InstallCrashFilter();
   std::srand(timeGetTime());
@@ -162,7 +181,8 @@ bool GameApplication::Init(KAppParams* p) {
   params = p;
   gameState = kNotInLevel;
   worldFrozen = false;
-  if (!LoadSettings(gameSettings, kSettingsFile)) return Fatal("\nFailed to load game configuration.\n");
+  if (!LoadSettings(gameSettings, kSettingsFile))
+    return Fatal("\nFailed to load game configuration.\n", "the settings file Data\\Settings.xml is missing or cannot be read");
 
   debugMode = false;
   for (std::int32_t i = 0; p != nullptr && i < p->argc; ++i)
@@ -172,7 +192,7 @@ bool GameApplication::Init(KAppParams* p) {
 
   scriptNativesRefused = false;
   if (!LoadScripts([this] { RegisterClasses(); }, [this] { RegisterNatives(); }) || scriptNativesRefused)
-    return Fatal("Failed to load scripts.");
+    return Fatal("Failed to load scripts.", "the script program Scripts.prg is missing or cannot be loaded");
 
   KUString::InitManager();
   LoadProfiles();
@@ -180,12 +200,12 @@ bool GameApplication::Init(KAppParams* p) {
   ReportRenderer();
 
   viewport = nullptr;
-  if (!CreateGameWindow(p)) return false;
-  if (!EnumerateVideoModes()) return false;
+  if (!CreateGameWindow(p)) return Fail("the game window or the renderer could not be created");
+  if (!EnumerateVideoModes()) return Fail("the display modes could not be read");
   if (!SetVideoMode(currentProfile->width, currentProfile->height, currentProfile->fullscreen,
                     currentProfile->colorDepth))
-    return Fatal("\nCant set video mode.\n");
-  if (!KObject::LoadPrefabs() || !LoadMaterials()) return Fatal("\nCant load resources.\n");
+    return Fatal("\nCant set video mode.\n", "the display mode could not be set");
+  if (!KObject::LoadPrefabs() || !LoadMaterials()) return Fatal("\nCant load resources.\n", "the prefabs or materials could not be loaded");
 
   StartSound();
   input.Init();
@@ -196,9 +216,9 @@ bool GameApplication::Init(KAppParams* p) {
   RegisterHudScreens();
   RegisterLevelScreens();
   uiHooks.drawDebugOverlay = [](RenderCanvas* canvas) { DrawDebugOverlay(canvas); };
-  if (!InitGui()) return Fatal("\nGui initialization fault.\n");
+  if (!InitGui()) return Fatal("\nGui initialization fault.\n", "the interface (fonts, pictures or texts) could not be loaded");
   SetWindowTitle();
-  if (!LoadLevelList()) return false;
+  if (!LoadLevelList()) return Fail("the level list is missing or holds no playable level");
   // The intro drives what follows; screens delete themselves.
   if (appHooks().openFirstScreen)
     appHooks().openFirstScreen();
