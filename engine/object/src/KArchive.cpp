@@ -47,8 +47,7 @@ void KArchive::ReportRanOut() {
   reportedRanOut_ = true;
   const auto* textFile = dynamic_cast<const KTextFile*>(file_);
   const KString path = textFile != nullptr ? textFile->GetPath() : KString("(memory)");
-  Log("KArchive::ReadObject(): the file '%s' ends inside an object (line %d).\n", path.c_str(),
-           tokenizer_.Line());
+  Log("KArchive::ReadObject(): the file '%s' ends inside an object (line %d).\n", path.c_str(), tokenizer_.Line());
 }
 
 void KArchive::SkipAssignment() {
