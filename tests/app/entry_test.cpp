@@ -241,6 +241,8 @@ TEST_F(Entry, NullDeviceIsLoggedAndEndsBeforeInit) {
 
 TEST(EntryWithoutApplication, ReturnsOneAndStartsNothing) {
   headless::Reset();
+  // The tests before this one in the same process left their calls behind.
+  PrismelJournal().Clear();
   application = nullptr;
   std::string line = "-debug";
   EXPECT_EQ(WinMain(nullptr, nullptr, line.data(), SW_SHOW), 1);
