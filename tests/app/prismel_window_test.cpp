@@ -1,9 +1,10 @@
 // The renderer plug-in on a real window: the demo program runs the SDL back-end
 // of the window layer on the X server named by DISPLAY (ctest starts a private
 // Xvfb for it), and what it presents is read back from the server itself.
+// gtest before Xlib: Xlib's macro None would break gtest's own type of that name.
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
