@@ -27,6 +27,9 @@ constexpr std::array<KEngine::KVideoMode, 6> kModes{{
     {800, 600, 16, 60},  {1280, 1024, 32, 75}, {1280, 1024, 32, 60},
 }};
 
+// The program's file layer, handed over before the device is made.
+KEngine::RenderFileReader fileReader = nullptr;
+
 // Larger requests are refused rather than allocated.
 constexpr std::int32_t kMaxTextureSide = 8192;
 constexpr std::int64_t kMaxGeometryFloats = std::int64_t{1} << 26;
@@ -254,16 +257,35 @@ class Device final : public KEngine::RenderDevice {
     return t;
   }
 
-  // The file is read by texmo into a Direct3D 8 texture of 32-bit pixels, then
+  // The program's reader gives the file's bytes (loose file or pak member);
+  // texmo reads them into a Direct3D 8 texture of 32-bit pixels, which is
   // copied row by row into a texture of ours.
   KEngine::KUnknownPtr<KEngine::RenderTexture> ReadImage(const char* fileName) {
     if (!target_) return {};
+    if (fileReader == nullptr) {
+      log_.Line("LoadTexture '%s': no file reader was handed to the plug-in", fileName);
+      return {};
+    }
+    std::vector<std::uint8_t> bytes;
+    switch (fileReader(fileName, bytes)) {
+      case KEngine::RenderFileStatus::kRead: break;
+      case KEngine::RenderFileStatus::kNotFound:
+        log_.Line("LoadTexture '%s': not found", fileName);
+        return {};
+      default:
+        log_.Line("LoadTexture '%s': cannot be read", fileName);
+        return {};
+    }
+    if (bytes.empty() || bytes.size() > UINT(-1)) {
+      log_.Line("LoadTexture '%s': cannot read the image (%zu bytes)", fileName, bytes.size());
+      return {};
+    }
     if (d3d_ == nullptr) d3d_ = wine::d3d8::CreateStandInDevice();
     IDirect3DTexture8* image = nullptr;
     D3DXIMAGE_INFO info{};
-    const HRESULT hr = D3DXCreateTextureFromFileExA(d3d_, fileName, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                                    D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                    &info, nullptr, &image);
+    const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(d3d_, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT,
+                                                           D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                           D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &image);
     if (FAILED(hr) || image == nullptr) {
       log_.Line("LoadTexture '%s': cannot read the image (0x%08X)", fileName, static_cast<unsigned>(hr));
       return {};
@@ -316,6 +338,10 @@ class Device final : public KEngine::RenderDevice {
 
 }  // namespace
 }  // namespace prismel
+
+extern "C" __attribute__((visibility("default"))) void SetFileReader(KEngine::RenderFileReader reader) {
+  prismel::fileReader = reader;
+}
 
 extern "C" __attribute__((visibility("default"))) KEngine::RenderDevice* CreateRenderDevice(std::uint32_t version) {
   prismel::Record("CreateRenderDevice", {double(version)});

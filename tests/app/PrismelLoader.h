@@ -1,5 +1,6 @@
 // Loads the stand-in renderer next to the test program, as the entry does.
 #pragma once
+#include "kengine/app/RenderPlugin.h"
 #include "kengine/core/Allocator.h"
 #include "kengine/render/RenderDevice.h"
 #include "prismel/Journal.h"
@@ -16,9 +17,8 @@ inline prismel::Journal& PrismelJournal() {
   return *get();
 }
 
+// The device as the entry binds it: the program's file reader handed over first.
 inline KEngine::RenderDevice* CreatePrismelDevice() {
   if (PrismelModule() == nullptr) return nullptr;
-  auto create = reinterpret_cast<KEngine::CreateRenderDeviceFn>(
-      reinterpret_cast<void*>(GetProcAddress(PrismelModule(), "CreateRenderDevice")));
-  return create(KEngine::kRenderDeviceVersion);
+  return KEngine::CreatePluginDevice(PrismelModule());
 }

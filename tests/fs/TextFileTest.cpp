@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,39 @@ TEST_F(TextFileTest, OpenReadPrefersTheDiskFileOverThePakMember) {
   EXPECT_EQ(readAll("Data\\Levels\\One.lvl"), "from disk");
   EXPECT_EQ(readAll("data\\only.TXT"), "pak only");
   EXPECT_EQ(readAll("Data\\Nothing.txt"), "<none>");
+}
+
+// Whole data files through the same lookup, with a missing file told apart
+// from one that is there but cannot be had.
+TEST_F(TextFileTest, DataFilesAreReadWholeAndMissingIsToldFromUnreadable) {
+  fixtures::WritePak("Data/a.pak", {{"Levels\\One.lvl", "from pak"}, {"Only.txt", "pak only"}});
+  WriteFileBytes("Data/Levels/one.lvl", "from disk");
+  WriteFileBytes("Data/Empty.txt", "");
+  std::filesystem::create_directories("Data/Folder.tga");
+  // Larger than any data file is allowed to be; sparse, so it costs no disk.
+  WriteFileBytes("Data/Huge.bin", "");
+  std::filesystem::resize_file("Data/Huge.bin", static_cast<std::uintmax_t>(kMaxDataFileSize) + 1);
+  LoadPakFiles("Data");
+  const struct {
+    const char* path;
+    DataFileStatus status;
+    const char* bytes;
+  } cases[] = {
+      {"Data\\Levels\\One.lvl", DataFileStatus::kFound, "from disk"},
+      {"data\\only.TXT", DataFileStatus::kFound, "pak only"},
+      {"Data\\Empty.txt", DataFileStatus::kFound, ""},
+      {"Data\\Nothing.txt", DataFileStatus::kNotFound, ""},
+      {"", DataFileStatus::kNotFound, ""},
+      {"Data\\Folder.tga", DataFileStatus::kUnreadable, ""},
+      {"Data\\Huge.bin", DataFileStatus::kUnreadable, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::uint8_t> bytes = {1, 2, 3};
+    EXPECT_EQ(ReadDataFile(KString(c.path), bytes), c.status);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+    EXPECT_EQ(ProbeDataFile(KString(c.path)), c.status);
+  }
 }
 
 struct ReadTextCase {

@@ -1,7 +1,10 @@
 #include <cstring>
+#include <filesystem>
 
 #include "MaterialWorld.h"
+#include "fixtures/fs/PakWriter.h"
 #include "kengine/core/Log.h"
+#include "kengine/fs/Pak.h"
 #include "kengine/render/RenderMaterialDesc.h"
 
 namespace mattest {
@@ -125,6 +128,34 @@ TEST_F(Materials, AMissingMaterialIsLoggedOnEveryRequest) {
   EXPECT_EQ(device.textureRequests, (std::vector<std::string>{"nope", "nope"}));
   EXPECT_EQ(MaterialCount(), 0u);
   EXPECT_EQ(TextureCache().Count(), 0u);
+}
+
+// A texture the device gives nothing for is told apart by what the file
+// layer finds: no such file, a file there that cannot be read (a folder in its
+// place here, which no process can read as a file), or a file there, loose or
+// in a pak, that the device could not decode.
+TEST_F(Materials, AFailedTextureSaysWhetherItIsMissingUnreadableOrUndecodable) {
+  std::filesystem::create_directories(folder.Path() / "Data" / "Gfx" / "Folder.tga");
+  fixture::WriteDataFile(folder.Path(), "Data\\Gfx\\Garbled.tga", "not an image");
+  fixtures::WritePak(folder.Path() / "Data" / "art.pak", {{"Gfx\\Packed.tga", "not an image either"}});
+  KEngine::LoadPakFiles(KString("Data"));
+  const struct {
+    const char* name;
+    const char* logged;
+  } cases[] = {
+      {"Data\\Gfx\\Absent.tga", "KMaterial::LoadTexture(): Texture 'Data\\Gfx\\Absent.tga' not found.\r\n"},
+      {"Data\\Gfx\\Folder.tga",
+       "KMaterial::LoadTexture(): Texture 'Data\\Gfx\\Folder.tga' exists but cannot be read.\r\n"},
+      {"Data\\Gfx\\Garbled.tga", "KMaterial::LoadTexture(): Texture 'Data\\Gfx\\Garbled.tga' cannot be decoded.\r\n"},
+      {"data\\gfx\\packed.TGA", "KMaterial::LoadTexture(): Texture 'data\\gfx\\packed.TGA' cannot be decoded.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KMaterial::LoadTexture(c.name), nullptr);
+    EXPECT_EQ(Count(c.logged), 1u) << LogText();
+  }
+  EXPECT_EQ(Count("not found"), 1u) << LogText();
+  KEngine::UnloadPakFiles();
 }
 
 TEST_F(Materials, TheEmptyNameBuildsNothingAndIsLogged) {

@@ -1,9 +1,12 @@
 // The player with a fake render device: the texture and material it makes,
 // the frames it shows and when, pausing, the end, and the files it refuses.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "MovieFixture.h"
+#include "fixtures/fs/PakWriter.h"
+#include "kengine/core/Log.h"
 #include "MovieOracle.h"
 #include "dsound/openal.h"
 #include "win32/headless.h"
@@ -181,6 +184,36 @@ TEST_F(MoviePlayerTest, BadFilesAreRefusedAndLeaveNothingBehind) {
   EXPECT_FALSE(p.Open("missing.ogv", 64, 48));
   EXPECT_FALSE(p.Open(nullptr, 64, 48));
   EXPECT_EQ(FakeTexture::live, 0);
+}
+
+// A cut-scene that cannot play is skipped by its screen; the log says which
+// file it was and why, once however often it is opened.
+TEST_F(MoviePlayerTest, AMovieThatCannotPlayIsLoggedOnceByName) {
+  const std::filesystem::path log = scratch_.Path() / "movie.log";
+  KEngine::StartLog(log.c_str());
+  const auto movie = fixtures::movie::WriteOggMovie(VideoMovie(4));
+  fixtures::movie::SaveFile(scratch_.Path() / "cut-headers.ogv", {movie.begin(), movie.begin() + 400});
+  fixtures::movie::SaveFile(scratch_.Path() / "no-streams.ogv", fixtures::movie::WriteOggMovie(MovieSpec{}));
+  Write("fine.ogv", VideoMovie(2));
+  for (int round = 0; round < 3; ++round) {
+    KEngine::MoviePlayer& p = Player();
+    EXPECT_FALSE(p.Open("cut-headers.ogv", 64, 48));
+    EXPECT_FALSE(p.Open("no-streams.ogv", 64, 48));
+    EXPECT_FALSE(p.Open("absent.ogv", 64, 48));
+    EXPECT_TRUE(p.Open("fine.ogv", 64, 48));
+  }
+  std::string text;
+  for (char c : fixtures::ReadFileBytes(log))
+    if (c != '\r') text += c;
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("MoviePlayer::Open(): movie 'cut-headers.ogv' cannot be decoded.\n"), 1u) << text;
+  EXPECT_EQ(count("MoviePlayer::Open(): movie 'no-streams.ogv' cannot be decoded.\n"), 1u) << text;
+  EXPECT_EQ(count("MoviePlayer::Open(): movie 'absent.ogv' not found.\n"), 1u) << text;
+  EXPECT_EQ(count("fine.ogv"), 0u) << text;
 }
 
 TEST_F(MoviePlayerTest, DeviceFailuresRefuseTheOpen) {

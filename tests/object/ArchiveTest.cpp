@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ObjectWorld.h"
 #include "fixture/TextObjectWriter.h"
 
@@ -80,6 +82,55 @@ TEST_F(Archive, RecoveryRules) {
     EXPECT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\R.lvl", nullptr));
     EXPECT_EQ(loaded, c.delivered);
     if (c.logged) EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+  }
+}
+
+// The level is cut after every byte. Wherever the cut falls inside an object,
+// the log names the file and the line the text ends on, once; the objects
+// closed before the cut are all delivered. A cut between objects logs nothing.
+TEST_F(Archive, AFileCutInsideAnObjectIsReportedWithItsLine) {
+  const std::vector<std::string> bodies = {
+      "Thing \"first\" {\n  Count = 1;\n  Part \"leaf\" { }\n}",
+      "Thing \"second\" {\n  // a remark\n  Speed = 0.5;\n  Thing \"kid\" {\n    Count = 2;\n  }\n}",
+      "Part \"third\" { Count = 3; }",
+  };
+  std::string text;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // [first byte, one past the closing brace)
+  for (const std::string& o : bodies) {
+    text += "\n/* between */\n";
+    spans.emplace_back(text.size(), text.size() + o.size());
+    text += o;
+  }
+  text += "\n";
+  const std::vector<std::string> names = {"first", "second", "third"};
+  const std::string marker = "ends inside an object";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    const std::string part = text.substr(0, cut);
+    SCOPED_TRACE(testing::Message() << "cut after " << cut << " bytes: ..." << part.substr(part.size() > 24 ? part.size() - 24 : 0));
+    bool inside = false;
+    std::size_t closed = 0;
+    for (const auto& [begin, end] : spans) {
+      if (cut >= end) ++closed;
+      if (begin < cut && cut < end) inside = true;
+    }
+    loaded.clear();
+    objects.clear();
+    KEngine::StartLog((folder.Path() / "test.log").c_str());
+    WriteFile("Data\\Levels\\Cut.lvl", part);
+    ASSERT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\Cut.lvl", nullptr));
+    ASSERT_GE(loaded.size(), closed);
+    EXPECT_EQ(std::vector<std::string>(loaded.begin(), loaded.begin() + std::ptrdiff_t(closed)),
+              std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(closed)));
+    const std::string log = LogText();
+    const int line = 1 + static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+    const std::string expected = "KArchive::ReadObject(): the file 'Data\\Levels\\Cut.lvl' " + marker +
+                                 " (line " + std::to_string(line) + ").\r\n";
+    if (inside) {
+      EXPECT_NE(log.find(expected), std::string::npos) << log;
+      EXPECT_EQ(log.find(marker), log.rfind(marker)) << "reported more than once:\n" << log;
+    } else {
+      EXPECT_EQ(log.find(marker), std::string::npos) << log;
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 #include "DrawFixture.h"
+#include "fixtures/fs/PakWriter.h"
 #include "fixtures/fs/ScratchFolder.h"
+#include "kengine/fs/Pak.h"
 #include "support/texmo/ImageFiles.h"
 
 using namespace KEngine;
@@ -58,6 +60,51 @@ TEST_F(DeviceFiles, LoadTextureReadsImagesThroughWindowsPaths) {
   const std::string log = Slurp(logPath);
   EXPECT_NE(log.find("LoadTexture 'data\\GFX\\tiles.TGA': 3 x 2"), std::string::npos) << log;
   EXPECT_NE(log.find("LoadTexture 'Bad.tga': cannot read the image"), std::string::npos) << log;
+}
+
+// Images come through the program's file layer: a pak member when there is
+// no loose file, the loose file first when both exist. Without the reader the
+// program hands over, the device loads no image at all.
+TEST_F(DeviceFiles, LoadTextureReadsThroughTheProgramsFileLayer) {
+  fixtures::ScratchFolder folder;
+  const auto tga = [](std::uint32_t argb) {
+    texmo_test::TgaHeader h;
+    h.width = 2;
+    h.height = 1;
+    const std::vector<Argb> pixels = {argb, argb};
+    return texmo_test::WriteTga(h, texmo_test::TgaPixels(pixels, 2, 1, 32, true));
+  };
+  const auto bytes = [](const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); };
+  fixtures::WritePak(folder.Path() / "Data" / "art.pak",
+                     {{"Gfx\\Packed.tga", bytes(tga(0xFF00FF00u))}, {"Gfx\\Both.tga", bytes(tga(0xFF0000FFu))}});
+  WriteFile(folder.Path() / "Data" / "Gfx" / "Both.tga", tga(0xFFFF0000u));
+  std::filesystem::create_directories(folder.Path() / "Data" / "Gfx" / "Folder.tga");
+  LoadPakFiles(KString("Data"));
+  const auto firstTexel = [&](const char* name) -> std::uint32_t {
+    auto texture = device->LoadTexture(name);
+    if (!texture) return 0;
+    std::int32_t pitch = 0;
+    const std::uint32_t texel = texture->Lock(nullptr, &pitch)[0];
+    texture->Unlock();
+    return texel;
+  };
+  EXPECT_EQ(firstTexel("Data\\Gfx\\Packed.tga"), 0xFF00FF00u);  // only in the pak
+  EXPECT_EQ(firstTexel("data\\gfx\\both.TGA"), 0xFFFF0000u);    // the loose file wins
+  EXPECT_EQ(firstTexel("Data\\Gfx\\Folder.tga"), 0u);
+  EXPECT_EQ(firstTexel("Data\\Gfx\\Absent.tga"), 0u);
+
+  auto setReader = reinterpret_cast<SetFileReaderFn>(reinterpret_cast<void*>(GetProcAddress(PrismelModule(), "SetFileReader")));
+  ASSERT_NE(setReader, nullptr);
+  setReader(nullptr);
+  EXPECT_FALSE(device->LoadTexture("Data\\Gfx\\Packed.tga"));
+  setReader(&ReadFileForRenderer);
+  UnloadPakFiles();
+
+  const std::string log = Slurp(logPath);
+  for (const char* line : {"LoadTexture 'Data\\Gfx\\Packed.tga': 2 x 1\n", "LoadTexture 'Data\\Gfx\\Folder.tga': cannot be read\n",
+                           "LoadTexture 'Data\\Gfx\\Absent.tga': not found\n",
+                           "LoadTexture 'Data\\Gfx\\Packed.tga': no file reader was handed to the plug-in\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST_F(DeviceFiles, RenderLogHasTheDeviceTheModesAndTheStats) {

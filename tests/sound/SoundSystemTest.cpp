@@ -1,9 +1,13 @@
 // The sound system over the mixer, heard through the loopback device.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 
 #include "SoundFixture.h"
+#include "fixtures/fs/PakWriter.h"
+#include "kengine/core/Log.h"
+#include "kengine/sound/Music.h"
 
 namespace {
 
@@ -276,6 +280,42 @@ TEST_F(SoundSystemTest, CacheLoadsEachNameOnce) {
   // Without a sound system there is nothing to look up.
   KEngine::soundSystem = nullptr;
   EXPECT_FALSE(KEngine::GetSoundCacheEntry(KString(name.c_str())));
+}
+
+// Effects through the cache, music streams and loads of their own: each file
+// that cannot be played is named in the log once, however often it is asked for.
+TEST_F(SoundSystemTest, AFileThatCannotBePlayedIsLoggedOnceByName) {
+  const std::filesystem::path log = folder_.Path() / "sound.log";
+  KEngine::StartLog(log.c_str());
+  {
+    std::ofstream(folder_.Path() / "garbled-fx.wav") << "RIFF but nothing else\n";
+  }
+  // A real WAV file cut inside its format chunk. (A cut Ogg Vorbis file would
+  // do as well, but the system's libsndfile leaks on refusing one.)
+  Tone("cut-music.wav", {});
+  std::filesystem::resize_file(folder_.Path() / "cut-music.wav", 30);
+  const std::string good = Tone("good.wav", {});
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(KEngine::GetSoundCacheEntry(KString("garbled-fx.wav"))->sound, nullptr);
+    EXPECT_EQ(KEngine::GetSoundCacheEntry(KString("absent-fx.wav"))->sound, nullptr);
+    EXPECT_NE(KEngine::GetSoundCacheEntry(KString(good.c_str()))->sound, nullptr);
+    KEngine::PlayMusicStream(KString("cut-music.wav"));
+    EXPECT_EQ(KEngine::musicChannel, nullptr);
+    EXPECT_EQ(Load("garbled-fx.wav", 1), nullptr);
+    KEngine::FreeSoundCache();  // as a level's unload does
+  }
+  std::string text;
+  for (char c : fixtures::ReadFileBytes(log))
+    if (c != '\r') text += c;
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("KSoundSystem::LoadSound(): 'garbled-fx.wav' cannot be decoded"), 1u) << text;
+  EXPECT_EQ(count("KSoundSystem::LoadSound(): 'cut-music.wav' cannot be decoded"), 1u) << text;
+  EXPECT_EQ(count("KSoundSystem::LoadSound(): 'absent-fx.wav' not found.\n"), 1u) << text;
+  EXPECT_EQ(count("good.wav"), 0u) << text;
 }
 
 TEST_F(SoundSystemTest, ShuttingDownDeletesTheChannelsItOwns) {

@@ -6,6 +6,7 @@
 #include "kengine/app/FrameClock.h"
 #include "kengine/app/KApplication.h"
 #include "kengine/app/MainWindow.h"
+#include "kengine/app/RenderPlugin.h"
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Exception.h"
 #include "kengine/core/Log.h"
@@ -38,17 +39,8 @@ bool CreateRenderer() {
     Log("Could not load 'Prismel.dll'.\n");
     return false;
   }
-  auto create = reinterpret_cast<CreateRenderDeviceFn>(reinterpret_cast<void*>(GetProcAddress(plugin, "CreateRenderDevice")));
-  if (create == nullptr) {
-    Log("Could not find 'CreateRenderDevice' in 'Prismel8.dll'.\n");
-    return false;
-  }
-  renderDevice = create(kRenderDeviceVersion);
-  if (renderDevice == nullptr) {
-    Log("Could not create the render device.\n");
-    return false;
-  }
-  return true;
+  renderDevice = CreatePluginDevice(plugin);
+  return renderDevice != nullptr;
 }
 
 // Messages first; a frame whenever none is waiting. While the window is

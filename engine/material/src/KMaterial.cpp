@@ -149,7 +149,13 @@ TextureCacheEntry* KMaterial::LoadTexture(const char* fileName) {
   if (renderDevice != nullptr) texture = renderDevice->LoadTexture(key.c_str());
   if (texture.IsNull()) {
     // Nothing is cached: the next request asks the device again.
-    Log("KMaterial::LoadTexture(): Texture '%s' not found.\n", key.c_str());
+    switch (ProbeDataFile(key)) {
+      case DataFileStatus::kNotFound: Log("KMaterial::LoadTexture(): Texture '%s' not found.\n", key.c_str()); break;
+      case DataFileStatus::kUnreadable:
+        Log("KMaterial::LoadTexture(): Texture '%s' exists but cannot be read.\n", key.c_str());
+        break;
+      default: Log("KMaterial::LoadTexture(): Texture '%s' cannot be decoded.\n", key.c_str()); break;
+    }
     return nullptr;
   }
   return &cache.Add(TextureCacheEntry{key, std::move(texture)});

@@ -1,7 +1,12 @@
 #include "kengine/movie/MoviePlayer.h"
 
+#include <set>
+#include <string>
+
 #include "kengine/app/KApplication.h"
+#include "kengine/core/Log.h"
 #include "kengine/render/RenderMaterialDesc.h"
+#include "win32/fileapi.h"
 #include "win32/processenv.h"
 
 namespace KEngine {
@@ -15,6 +20,16 @@ constexpr std::int32_t kTextureFormat = 13;
 constexpr std::int32_t kMovieTextureUsage = 12;
 
 float EffectsVolume() { return movieHost.effectsVolume != nullptr ? movieHost.effectsVolume() : 1.0f; }
+
+// Cut-scenes are skipped when they cannot play; the log names each file once a run.
+void ReportUnplayable(const char* path, const char* full) {
+  static std::set<std::string> reported;
+  if (!reported.insert(path).second) return;
+  if (GetFileAttributesA(full) == INVALID_FILE_ATTRIBUTES)
+    Log("MoviePlayer::Open(): movie '%s' not found.\n", path);
+  else
+    Log("MoviePlayer::Open(): movie '%s' cannot be decoded.\n", path);
+}
 
 }  // namespace
 
@@ -95,6 +110,7 @@ bool MoviePlayer::Open(const char* path, std::int32_t width, std::int32_t height
   char full[1024];
   const DWORD length = GetFullPathNameA(path != nullptr ? path : "", sizeof(full), full, nullptr);
   if (length == 0 || length >= sizeof(full) || !decoder_.Open(full)) {
+    if (path != nullptr && length != 0 && length < sizeof(full)) ReportUnplayable(path, full);
     ReleaseResources();
     return false;
   }

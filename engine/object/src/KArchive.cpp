@@ -21,7 +21,10 @@ KArchive::~KArchive() {
 void KArchive::SkipBalancedBlock() {
   std::string_view token;
   for (int depth = 1; depth > 0;) {
-    if (tokenizer_.NextToken(token) == TokenEnd || tokenizer_.AtEnd()) return;
+    if (tokenizer_.NextToken(token) == TokenEnd || tokenizer_.AtEnd()) {
+      if (depth > 1 || token != "}") ranOut_ = true;
+      return;
+    }
     if (token == "{") ++depth;
     else if (token == "}") --depth;
   }
@@ -30,9 +33,21 @@ void KArchive::SkipBalancedBlock() {
 void KArchive::SkipToBlockAndOver() {
   std::string_view token;
   do {
-    if (tokenizer_.NextToken(token) == TokenEnd || tokenizer_.AtEnd()) return;
+    if (tokenizer_.NextToken(token) == TokenEnd || tokenizer_.AtEnd()) {
+      ranOut_ = true;
+      return;
+    }
   } while (token != "{");
   SkipBalancedBlock();
+}
+
+// Once per archive: after a cut the reader is at the end and reads no more.
+void KArchive::ReportRanOut() {
+  if (reportedRanOut_) return;
+  reportedRanOut_ = true;
+  const auto* textFile = dynamic_cast<const KTextFile*>(file_);
+  const KString path = textFile != nullptr ? textFile->GetPath() : KString("(memory)");
+  Log("KArchive::ReadObject(): the file '%s' ends inside an object (line %d).\n", path.c_str(), tokenizer_.Line());
 }
 
 void KArchive::SkipAssignment() {
@@ -51,8 +66,13 @@ void KArchive::SkipAssignment() {
 KObjectPtr KArchive::ReadObject() {
   if (!reading_) return {};
   std::string_view token;
-  tokenizer_.NextToken(token);
-  if (tokenizer_.AtEnd()) return {};
+  const int kind = tokenizer_.NextToken(token);
+  if (tokenizer_.AtEnd()) {
+    // A header with nothing after it: the file was cut.
+    if (kind == TokenIdentifier) ReportRanOut();
+    return {};
+  }
+  ranOut_ = false;
   KObjectPtr object;
   if (token == "prefab") {
     object = ReadPrefabHeader();
@@ -65,9 +85,11 @@ KObjectPtr KArchive::ReadObject() {
   }
   if (!object) {
     SkipToBlockAndOver();
+    if (ranOut_) ReportRanOut();
     return {};
   }
   ReadWhole(*object);
+  if (ranOut_) ReportRanOut();
   // The position the file would have; the file itself follows when the archive ends.
   const std::int64_t size = file_->Size();
   progress_ = size > 0 ? static_cast<float>(static_cast<std::uint32_t>(tokenizer_.FilePosition())) /
@@ -96,7 +118,10 @@ KObjectPtr KArchive::ReadPrefabHeader() {
   tokenizer_.NextToken(name);
   KObjectPtr prefab = KObject::FindPrefab(name.c_str());
   tokenizer_.NextToken(token);
-  if (token != ")" || !prefab) return {};
+  if (token != ")" || !prefab) {
+    if (tokenizer_.AtEnd()) ranOut_ = true;
+    return {};
+  }
   return prefab->Clone(nullptr);
 }
 
@@ -105,7 +130,10 @@ bool KArchive::ReadBody(KObject& object) {
   tokenizer_.NextToken(token);
   object.SetName(KString(token));
   tokenizer_.NextToken(token);
-  if (token != "{") return false;
+  if (token != "{") {
+    if (tokenizer_.AtEnd()) ranOut_ = true;
+    return false;
+  }
   ReadDepth depth;
   if (depth.TooDeep()) {
     LogError(1, "KArchive::ReadBody(): object '%s' is nested too deeply.\n", object.Name().c_str());
@@ -116,7 +144,11 @@ bool KArchive::ReadBody(KObject& object) {
     tokenizer_.NextToken(token);
     // Tested after every token: it also passes the blanks after a closing brace.
     const bool atEnd = tokenizer_.AtEnd();
-    if (token == "}" || atEnd) return true;
+    if (token == "}") return true;
+    if (atEnd) {
+      ranOut_ = true;
+      return true;
+    }
     KObjectPtr child;
     if (token == "prefab") {
       child = ReadPrefabHeader();

@@ -1,6 +1,10 @@
 #include "kengine/sound/SoundSystem.h"
 
+#include <set>
+#include <string>
+
 #include "Sounds.h"
+#include "kengine/core/Log.h"
 
 namespace KEngine {
 
@@ -27,6 +31,17 @@ void Discard(DWORD handle, KSound::Kind kind) {
   BASS_ChannelStop(handle);
   if (kind == KSound::Kind::Stream) BASS_StreamFree(handle);
   else if (kind == KSound::Kind::Music) BASS_MusicFree(handle);
+}
+
+// A sound the library cannot take is asked for again and again (each level,
+// each time the music starts): the log names it once per run.
+void ReportUnplayable(const KString& name, int error) {
+  static std::set<std::string> reported;
+  if (!reported.insert(name.c_str()).second) return;
+  if (error == BASS_ERROR_FILEOPEN)
+    Log("KSoundSystem::LoadSound(): '%s' not found.\n", name.c_str());
+  else
+    Log("KSoundSystem::LoadSound(): '%s' cannot be decoded (error %d).\n", name.c_str(), error);
 }
 
 }  // namespace
@@ -91,15 +106,24 @@ std::unique_ptr<KSound> KSoundSystem::LoadSound(const KString& name, std::uint16
     BASS_MusicFree(music);
     return std::make_unique<MusicSound>(name);
   }
-  if (BASS_ErrorGetCode() != kFileForm) return nullptr;
+  if (const int error = BASS_ErrorGetCode(); error != kFileForm) {
+    ReportUnplayable(name, error);
+    return nullptr;
+  }
   if (maxPlaybacks > 1) {
     HSAMPLE sample = BASS_SampleLoad(FALSE, file, 0, 0, maxPlaybacks, 0);
-    if (sample == 0) return nullptr;
+    if (sample == 0) {
+      ReportUnplayable(name, BASS_ErrorGetCode());
+      return nullptr;
+    }
     BASS_SampleFree(sample);
     return std::make_unique<SampleSound>(name, maxPlaybacks);
   }
   HSTREAM stream = BASS_StreamCreateFile(FALSE, file, 0, 0, 0);
-  if (stream == 0) return nullptr;
+  if (stream == 0) {
+    ReportUnplayable(name, BASS_ErrorGetCode());
+    return nullptr;
+  }
   BASS_StreamFree(stream);
   return std::make_unique<StreamSound>(name);
 }

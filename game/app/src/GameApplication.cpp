@@ -9,6 +9,7 @@
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/HookWiring.h"
 #include "fennicks/app/ProcessGuard.h"
+#include "fennicks/app/StartupFailure.h"
 #include "game/core/GameState.h"
 #include "game/core/Music.h"
 #include "game/core/Paths.h"
@@ -70,7 +71,18 @@ std::string logPath;
 KAppParams* params = nullptr;
 bool profilesLoaded = false;
 
-bool Fatal(const char* message) { return LogError(1, "%s", message); }
+// What the player is told when start-up stops; the log keeps its own lines.
+const char* startupFailure = nullptr;
+
+bool Fail(const char* reason) {
+  startupFailure = reason;
+  return false;
+}
+
+bool Fatal(const char* message, const char* reason) {
+  LogError(1, "%s", message);
+  return Fail(reason);
+}
 
 void ReportCpu() {
   Log("\nDetecting CPU...\n");
@@ -168,6 +180,13 @@ const char* GameApplication::GetLogFileName() {
 void InstallGameCrashFacts() { SetCrashFactSources({&ProfileFacts, &RunFacts, &DesktopFacts}); }
 
 bool GameApplication::Init(KAppParams* p) {
+  startupFailure = nullptr;
+  if (StartUp(p)) return true;
+  ReportStartupFailure(startupFailure, p != nullptr ? p->mainWindow : nullptr);
+  return false;
+}
+
+bool GameApplication::StartUp(KAppParams* p) {
   InstallGameCrashFacts();
   InstallCrashFilter();
   std::srand(timeGetTime());
@@ -176,7 +195,8 @@ bool GameApplication::Init(KAppParams* p) {
   params = p;
   gameState = kNotInLevel;
   worldFrozen = false;
-  if (!LoadSettings(gameSettings, kSettingsFile)) return Fatal("\nFailed to load game configuration.\n");
+  if (!LoadSettings(gameSettings, kSettingsFile))
+    return Fatal("\nFailed to load game configuration.\n", "the settings file Data\\Settings.xml is missing or cannot be read");
 
   debugMode = false;
   for (std::int32_t i = 0; p != nullptr && i < p->argc; ++i)
@@ -186,7 +206,7 @@ bool GameApplication::Init(KAppParams* p) {
 
   scriptNativesRefused = false;
   if (!LoadScripts([this] { RegisterClasses(); }, [this] { RegisterNatives(); }) || scriptNativesRefused)
-    return Fatal("Failed to load scripts.");
+    return Fatal("Failed to load scripts.", "the script program Scripts.prg is missing or cannot be loaded");
 
   KUString::InitManager();
   LoadProfiles();
@@ -195,21 +215,21 @@ bool GameApplication::Init(KAppParams* p) {
   ReportRenderer();
 
   viewport = nullptr;
-  if (!CreateGameWindow(p)) return false;
-  if (!EnumerateVideoModes()) return false;
+  if (!CreateGameWindow(p)) return Fail("the game window or the renderer could not be created");
+  if (!EnumerateVideoModes()) return Fail("the display modes could not be read");
   if (!SetVideoMode(currentProfile->width, currentProfile->height, currentProfile->fullscreen,
                     currentProfile->colorDepth))
-    return Fatal("\nCant set video mode.\n");
-  if (!KObject::LoadPrefabs() || !LoadMaterials()) return Fatal("\nCant load resources.\n");
+    return Fatal("\nCant set video mode.\n", "the display mode could not be set");
+  if (!KObject::LoadPrefabs() || !LoadMaterials()) return Fatal("\nCant load resources.\n", "the prefabs or materials could not be loaded");
   SetGameRenderSettings();
 
   StartSound();
   input.Init();
   if (debugMode) BindDebugKeys();
   WireGameHooks(p != nullptr ? p->mainWindow : nullptr);
-  if (!InitGui()) return Fatal("\nGui initialization fault.\n");
+  if (!InitGui()) return Fatal("\nGui initialization fault.\n", "the interface (fonts, pictures or texts) could not be loaded");
   SetWindowTitle();
-  if (!LoadLevelList()) return false;
+  if (!LoadLevelList()) return Fail("the level list is missing or holds no playable level");
   // The intro drives what follows; screens delete themselves.
   if (appHooks().openFirstScreen)
     appHooks().openFirstScreen();

@@ -25,6 +25,7 @@ WindowRecord* FindWindowRecord(HWND window);
 void ResetWindows();
 void ResetMessages();
 void ResetWinmm();
+void ResetMessageBoxes();
 // Tells the back-end, if any, that a top-level window changed.
 void NotifyChanged(HWND window);
 // The pointer headless: back to (0, 0), and moved by the mouse messages the

@@ -430,6 +430,7 @@ void Reset() {
   ResetMessages();
   ResetCursor();
   ResetWinmm();
+  ResetMessageBoxes();
 }
 
 void SetScreenSize(int width, int height) {

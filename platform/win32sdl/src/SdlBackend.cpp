@@ -178,6 +178,14 @@ class SdlBackend final : public win32::Backend {
 
   // Left stick as x and y from 0 to 65535, buttons in SDL's order, the
   // direction pad as the point-of-view hat.
+  bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type) override {
+    const UINT icon = type & 0xF0;
+    const Uint32 kind = icon == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
+                        : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                                 : SDL_MESSAGEBOX_INFORMATION;
+    return SDL_ShowSimpleMessageBox(kind, caption, text, WindowOf(owner)) == 0;
+  }
+
   MMRESULT JoystickState(UINT id, JOYINFOEX& info) override {
     SDL_GameController* c = Controller(id);
     if (c == nullptr) return JOYERR_UNPLUGGED;

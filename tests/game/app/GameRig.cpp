@@ -17,6 +17,7 @@
 #include "kengine/sprite/Sprite.h"
 #include "kengine/world/Entity.h"
 #include "win32/headless.h"
+#include "kengine/app/RenderPlugin.h"
 #include "windows.h"
 
 namespace gametest {
@@ -103,9 +104,7 @@ GameRig::~GameRig() {
 
 bool GameRig::Start() {
   fennicks::datagen::WriteDataSet(scratch_.Path(), files, options);
-  auto create =
-      reinterpret_cast<CreateRenderDeviceFn>(reinterpret_cast<void*>(GetProcAddress(Plugin(), "CreateRenderDevice")));
-  renderDevice = new ScriptedDevice(create(kRenderDeviceVersion), device);
+  renderDevice = new ScriptedDevice(CreatePluginDevice(Plugin()), device);
   for (std::string& a : args) argv_.push_back(a.data());
   params_ = KAppParams{&defaultAllocator, reinterpret_cast<HINSTANCE>(0x400000), nullptr,
                        static_cast<std::int32_t>(argv_.size()), argv_.empty() ? nullptr : argv_.data()};

@@ -22,6 +22,8 @@
 #include "kengine/sound/SoundSystem.h"
 #include "kengine/sprite/Sprite.h"
 #include "win32/backend.h"
+#include "win32/headless.h"
+#include "windows.h"
 
 namespace {
 
@@ -41,33 +43,49 @@ std::size_t Count(const std::string& text, const std::string& part) {
 struct FailureCase {
   const char* name;
   void (*change)(GameRig& rig);
+  const char* reason;              // what the player is told
   std::vector<const char*> lines;  // in this order in the log
   bool reachesMachineReport = true;
 };
 
 const FailureCase kFailures[] = {
       {"no settings", [](GameRig& r) { r.files.erase("Data\\Settings.xml"); },
+       "the settings file Data\\Settings.xml is missing or cannot be read",
        {"\nFailed to load game configuration.\n"}, false},
       {"settings of another root", [](GameRig& r) { r.files["Data\\Settings.xml"] = "<Config/>"; },
+       "the settings file Data\\Settings.xml is missing or cannot be read",
        {"\nFailed to load game configuration.\n"}, false},
       {"an intro without its name",
        [](GameRig& r) { r.files["Data\\Settings.xml"] = "<Settings><Intros><Flash/></Intros></Settings>"; },
+       "the settings file Data\\Settings.xml is missing or cannot be read",
        {"\nFailed to load game configuration.\n"}, false},
       {"no script program", [](GameRig& r) { r.files.erase("Scripts.prg"); },
+       "the script program Scripts.prg is missing or cannot be loaded",
        {"Error: Could not load program 'Scripts.prg'.\n", "Failed to load scripts."}, false},
       {"a natives table one short",
        [](GameRig& r) { r.files["Scripts.prg"] = fennicks::datagen::MakeScriptProgram(414); },
+       "the script program Scripts.prg is missing or cannot be loaded",
        // The sample program calls native 415: the loader refuses it before the game counts the table.
        {"Error: Program native index out of range.", "Failed to load scripts."}, false},
       {"a display mode refused", [](GameRig& r) { r.device.refuseMode = true; },
+       "the display modes could not be read",
        {"An error occured while enumerating video modes."}},
       {"the profile's mode refused", [](GameRig&) { GameRig::Journal().setModeResult = false; },
+       "the display mode could not be set",
        {"Cant initialize render.", "\nCant set video mode.\n"}},
       {"no materials", [](GameRig& r) { std::erase_if(r.files, [](const auto& f) { return f.first.starts_with("Data\\Materials\\"); }); },
+       "the prefabs or materials could not be loaded",
        {"\nCant load resources.\n"}},
       {"a background missing", [](GameRig& r) { r.files.erase("Data\\Gfx\\Ui\\Background3.tga"); },
-       {"\nGui initialization fault.\n"}},
+       "the interface (fonts, pictures or texts) could not be loaded",
+       {"KMaterial::LoadTexture(): Texture 'Data\\Gfx\\Ui\\Background3.tga' not found.\n",
+        "\nGui initialization fault.\n"}},
+      {"a background that is not a picture", [](GameRig& r) { r.files["Data\\Gfx\\Ui\\Background3.tga"] = "not a picture"; },
+       "the interface (fonts, pictures or texts) could not be loaded",
+       {"KMaterial::LoadTexture(): Texture 'Data\\Gfx\\Ui\\Background3.tga' cannot be decoded.\n",
+        "\nGui initialization fault.\n"}},
       {"no level playable", [](GameRig& r) { for (const auto* l : fennicks::datagen::sample::kLevels) r.files.erase(l->file); },
+       "the level list is missing or holds no playable level",
        {"\nError: level file 'Data\\Levels\\meadow.lvl' not found.\n",
         "\nCritical error: no levels available to play.\n"}},
 };
@@ -87,7 +105,19 @@ TEST_P(StartupFailure, EndsStartUpWithItsMessageAndShutsDownCleanly) {
         "<Profiles><TopScores><Record playerUid='1' playerName='Ann' score='500'/></TopScores></Profiles>";
     std::filesystem::create_directories(rig.UserFolder());
     fixtures::WriteFileBytes(rig.UserFolder() / "Profiles.xml", shared);
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(rig.Start());
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    // The player is told why and where the logs are, on the terminal and in
+    // a box (only recorded here: the window layer runs headless).
+    const std::string told = std::string("Fennicks could not start: ") + c.reason +
+                             ".\nThe log files (Game.log, Render.log) are in " + rig.UserFolder().string() + "\n";
+    EXPECT_NE(printed.find(told), std::string::npos) << printed;
+    const auto boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Fennicks");
+    EXPECT_EQ(boxes[0].text, told);
+    EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONERROR));
     rig.Stop();
     // Profiles never read are never written: the file keeps what it held.
     if (!c.reachesMachineReport) EXPECT_EQ(fixtures::ReadFileBytes(rig.UserFolder() / "Profiles.xml"), shared);
@@ -115,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Startup, StartupFailure, ::testing::ValuesIn(kFailures)
 TEST(Startup, ALevelListThatDoesNotLoadEndsStartUp) {
   GameRig rig;
   rig.files.erase("Data\\Levels.xml");
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(rig.Start());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("the level list is missing or holds no playable level"),
+            std::string::npos);
   rig.Stop();
   EXPECT_EQ(rig.Log().find("Critical error"), std::string::npos);
 }
@@ -123,6 +156,7 @@ TEST(Startup, ALevelListThatDoesNotLoadEndsStartUp) {
 TEST(Startup, TheGameStartsReportsTheMachineRunsFramesAndShutsDown) {
   GameRig rig;
   ASSERT_TRUE(rig.Start()) << rig.Log();
+  EXPECT_TRUE(headless::MessageBoxes().empty());
   const std::string log = rig.Log();
   const std::size_t cpu = log.find("\nDetecting CPU...\n  VendorID : ");
   const std::size_t features = log.find("\n  Features :", cpu);

@@ -97,6 +97,62 @@ TEST_F(SettingsTest, DefaultsAndWhatMakesTheFileFail) {
   }
 }
 
+// Hand-edited values the game cannot use are refused (the default stays) or
+// clamped, and each leaves a line in the log.
+TEST_F(SettingsTest, OutOfRangeValuesAreRefusedOrClampedWithALogLine) {
+  const struct {
+    const char* factor;  // the text of hardFactor
+    float expected;
+    const char* logged;  // null: nothing is logged
+  } factors[] = {
+      {"3", 3.0f, nullptr},
+      {"0.01", 0.01f, nullptr},
+      {"100", 100.0f, nullptr},
+      {"NaN", 2.0f, "LoadSettings(): hardFactor nan is not a positive number; keeping 2.\n"},
+      {"-1", 2.0f, "LoadSettings(): hardFactor -1 is not a positive number; keeping 2.\n"},
+      {"0", 2.0f, "LoadSettings(): hardFactor 0 is not a positive number; keeping 2.\n"},
+      {"1e30", 100.0f, "LoadSettings(): hardFactor 1e+30 is out of range; using 100.\n"},
+      {"1e40", 100.0f, "LoadSettings(): hardFactor inf is out of range; using 100.\n"},
+      {"0.0001", 0.01f, "LoadSettings(): hardFactor 0.0001 is out of range; using 0.01.\n"},
+  };
+  for (const auto& c : factors) {
+    SCOPED_TRACE(c.factor);
+    KEngine::StartLog((scratch_.Path() / "game.log").c_str());
+    ASSERT_TRUE(Load(std::string("<Settings><Difficulty hardFactor='") + c.factor + "'/></Settings>"));
+    EXPECT_EQ(settings_.hardFactor, c.expected);
+    if (c.logged)
+      EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+    else
+      EXPECT_EQ(LogText().find("LoadSettings()"), std::string::npos) << LogText();
+  }
+
+  KEngine::StartLog((scratch_.Path() / "game.log").c_str());
+  ASSERT_TRUE(Load(
+      "<Settings><Intros><Image name='Splash.tga'><BackColor r='NaN' g='-4' b='1e30'/></Image>"
+      "<Image name='Fine.tga'><BackColor r='0' g='255' b='51'/></Image></Intros>"
+      "<Logotypes><Image name='Far.tga' x='-99999999' y='2147483647'/><Image name='Near.tga' x='-8192' y='8192'/>"
+      "</Logotypes></Settings>"));
+  ASSERT_EQ(settings_.intros.size(), 2u);
+  const float splash[4] = {0, 0, 1, 1};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(settings_.intros[0].backColor[i], splash[i]) << i;
+  ASSERT_EQ(settings_.logotypes.size(), 2u);
+  EXPECT_EQ(settings_.logotypes[0].x, -8192);
+  EXPECT_EQ(settings_.logotypes[0].y, 8192);
+  EXPECT_EQ(settings_.logotypes[1].x, -8192);
+  EXPECT_EQ(settings_.logotypes[1].y, 8192);
+  const std::string log = LogText();
+  for (const char* line : {
+           "LoadSettings(): BackColor r nan of 'Splash.tga' is outside 0-255; using 0.\n",
+           "LoadSettings(): BackColor g -4 of 'Splash.tga' is outside 0-255; using 0.\n",
+           "LoadSettings(): BackColor b 1e+30 of 'Splash.tga' is outside 0-255; using 255.\n",
+           "LoadSettings(): logotype 'Far.tga' x -99999999 is out of range; using -8192.\n",
+           "LoadSettings(): logotype 'Far.tga' y 2147483647 is out of range; using 8192.\n",
+       })
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("Fine.tga"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Near.tga"), std::string::npos) << log;
+}
+
 TEST_F(SettingsTest, ReadsAPakMemberAndTheFactorOfEachDifficulty) {
   fixtures::WritePak("Data/settings.pak",
                      {{"Settings.xml", "<Settings><Difficulty easyFactor='0.75' normFactor='1.25'/></Settings>"}});

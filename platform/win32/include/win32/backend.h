@@ -48,6 +48,9 @@ class Backend {
   virtual UINT JoystickCount() = 0;
   virtual MMRESULT JoystickCaps(UINT id, JOYCAPSA& caps) = 0;
   virtual MMRESULT JoystickState(UINT id, JOYINFOEX& state) = 0;
+  // A modal box with one OK button (MB_ICON* of `type` picks its kind); false
+  // when it could not be shown.
+  virtual bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type) { return false; }
 };
 
 // A program that links a back-end registers it before main runs.

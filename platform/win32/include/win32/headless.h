@@ -4,6 +4,7 @@
 // Not part of the Windows interface; windows.h does not include it.
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 #include "win32/mmsystem.h"
 #include "win32/windef.h"
@@ -43,6 +44,15 @@ DWORD StickyKeysFlags();
 void SetStickyKeysFlags(DWORD flags);
 bool ScreenSaverActive();
 bool IsClassRegistered(LPCSTR className);
+
+// Message boxes asked for headless (or that the back-end could not show),
+// oldest first; cleared by Reset.
+struct MessageBoxRecord {
+  std::string caption;
+  std::string text;
+  UINT type = 0;
+};
+std::vector<MessageBoxRecord> MessageBoxes();
 
 // Joysticks. joyGetNumDevs answers the count (0 by default); ids without a
 // script, or scripted as unplugged, answer JOYERR_UNPLUGGED.

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "kengine/core/KString.h"
@@ -112,5 +113,18 @@ class KMemoryFile final : public KFile {
   std::uint32_t position_ = 0;
   std::unique_ptr<char, FreeDeleter> buffer_;
 };
+
+// Whether a data file can be had through the usual lookup (the disk file
+// first, then the pak member of that path).
+enum class DataFileStatus : std::int32_t {
+  kFound = 0,
+  kNotFound = 1,    // neither a disk file nor a pak member of that path
+  kUnreadable = 2,  // it exists but cannot be opened or read whole
+};
+// Files larger than this are refused as unreadable rather than allocated.
+inline constexpr std::int64_t kMaxDataFileSize = std::int64_t{1} << 28;
+DataFileStatus ProbeDataFile(const KString& path);
+// The whole file into `bytes` (emptied on failure).
+DataFileStatus ReadDataFile(const KString& path, std::vector<std::uint8_t>& bytes);
 
 }  // namespace KEngine

@@ -43,6 +43,7 @@ class KArchive {
   void SkipBalancedBlock();
   void SkipToBlockAndOver();
   void SkipAssignment();
+  void ReportRanOut();
 
   bool reading_ = true;
   bool writing_ = false;
@@ -50,6 +51,9 @@ class KArchive {
   KTokenizer tokenizer_;
   float progress_ = 0.0f;
   ProgressCallback callback_ = nullptr;
+  // The text ended before the object being read was closed.
+  bool ranOut_ = false;
+  bool reportedRanOut_ = false;
 };
 
 // Receives every top-level object LoadObjectFile reads (the application's

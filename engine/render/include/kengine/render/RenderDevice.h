@@ -6,6 +6,7 @@
 // comments are those of the device's table (the skipped ones are never called).
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "kengine/core/Managed.h"
 #include "kengine/core/Vector.h"
 
@@ -160,5 +161,14 @@ inline RenderDevice* renderDevice = nullptr;
 
 // The plug-in's export "CreateRenderDevice".
 using CreateRenderDeviceFn = RenderDevice* (*)(std::uint32_t version);
+
+// How the plug-in reads image files: through the program's file layer (the
+// loose file first, then the pak member), so that it never links the engine.
+// The reader fills `bytes` with the whole file and answers one of these.
+enum class RenderFileStatus : std::int32_t { kRead = 0, kNotFound = 1, kUnreadable = 2 };
+using RenderFileReader = RenderFileStatus (*)(const char* path, std::vector<std::uint8_t>& bytes);
+// The plug-in's export "SetFileReader", called before "CreateRenderDevice".
+// Without a reader the device loads no image file.
+using SetFileReaderFn = void (*)(RenderFileReader reader);
 
 }  // namespace KEngine

@@ -19,6 +19,10 @@ class GameApplication final : public KEngine::KApplication {
   void OnDeactivate() override;
   void OnActivate() override;
   const char* GetLogFileName() override;
+
+ private:
+  // Init's steps; false at the first that fails.
+  bool StartUp(KEngine::KAppParams* params);
 };
 
 // The one instance; a static initializer installs it as the engine's application.
