@@ -48,6 +48,10 @@ TEST(LevelPlay, TheMeadowFromTheMainMenuToTheWorldMap) {
 TEST(LevelPlay, TheScriptProgramAndThePakAloneRunTheGame) {
   gametest::GameRig rig;
   rig.options = {.looseFiles = false, .pak = true};
+  moviesOnDisk = false;
+  struct Restore {
+    ~Restore() { moviesOnDisk = true; }
+  } restore;
   GameDriver game(rig);
   ASSERT_TRUE(rig.Start()) << rig.Log();
   ASSERT_FALSE(std::filesystem::exists(rig.Folder() / "Data" / "Gfx")) << "loose pictures were written";
@@ -66,6 +70,8 @@ TEST(LevelPlay, TheScriptProgramAndThePakAloneRunTheGame) {
   const std::string render = fixtures::ReadFileBytes(rig.UserFolder() / "Render.log");
   EXPECT_EQ(render.find("not found"), std::string::npos) << render;
   EXPECT_NE(render.find("LoadTexture 'Data\\Gfx\\"), std::string::npos) << render;
+  // The meadow's opening cut-scene was skipped and named, not played from the pak.
+  EXPECT_NE(log.find("MoviePlayer::Open(): movie '"), std::string::npos) << log;
 }
 
 }  // namespace

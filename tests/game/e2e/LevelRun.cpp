@@ -42,7 +42,7 @@ std::string Text(const KEngine::GuiLabel& label) {
 template <class T>
 T* PastCutscenes(GameDriver& game, const std::string& what, std::int32_t level, bool end) {
   const std::vector<std::string>* list = CutsceneList(level, end);
-  const std::size_t expected = list != nullptr ? list->size() : 0;
+  const std::size_t expected = list != nullptr && moviesOnDisk ? list->size() : 0;
   std::vector<std::int32_t> shown;  // indices of the cut-scenes seen playing
   const MovieScreen* opened = nullptr;
   for (int i = 0; i < GameDriver::kWaitFrames; ++i) {
@@ -56,7 +56,7 @@ T* PastCutscenes(GameDriver& game, const std::string& what, std::int32_t level, 
     if (movie != nullptr && movie != opened) {
       opened = movie;
       EXPECT_EQ(movie->EndCutscenes(), end) << what;
-      EXPECT_TRUE(movie->Opened()) << "the movie '" << movie->MovieFile() << "' did not open on the way to " << what;
+      EXPECT_EQ(movie->Opened(), moviesOnDisk) << "the movie '" << movie->MovieFile() << "' on the way to " << what;
     }
     const bool fresh = movie != nullptr && (shown.empty() || shown.back() != movie->Index());
     if (fresh && movie->State() == kShown && movie->Opened()) {
@@ -71,6 +71,8 @@ T* PastCutscenes(GameDriver& game, const std::string& what, std::int32_t level, 
 }
 
 }  // namespace
+
+bool moviesOnDisk = true;
 
 bool SampleLevelsPresent() {
   const auto& list = levelList;

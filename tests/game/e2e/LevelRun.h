@@ -30,6 +30,10 @@ struct RunTotals {
 // The generated level list is the sample one (three levels, the rocket's last).
 bool SampleLevelsPresent();
 
+// Movies are read as loose files only: with none on disk every cut-scene is
+// skipped unseen, and the waits expect exactly that.
+extern bool moviesOnDisk;
+
 fennicks::game::ClassPlayer* Hero();
 float HeroX();
 float HeroY();
