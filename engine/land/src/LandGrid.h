@@ -95,6 +95,42 @@ class LandGrid {
         for (std::uint32_t v : vertexCells_[Index(x, y)]) fn(v);
   }
 
+  // Vertices in the cells within `outer` of p's cell, leaving out the cells
+  // wholly within `inner` of p (two cells of slack for rounding), so bands of
+  // growing length visit each cell about once.
+  template <class Fn>
+  void ForEachVertexInRing(const KVec2& p, float inner, float outer, Fn fn) const {
+    const std::uint32_t most = std::max(cols_, rows_);
+    const double reach = std::ceil(double{outer} / cell_);
+    const std::uint32_t r = reach < double(most) ? static_cast<std::uint32_t>(reach) : most;
+    const double hollow = double{inner} / cell_;
+    const double hollow2 = hollow > 0.0 ? hollow * hollow : -1.0;
+    const std::uint32_t c = Col(p.x), w = Row(p.y);
+    const std::uint32_t c0 = c > r ? c - r : 0, c1 = std::min(cols_ - 1, c + r);
+    const std::uint32_t r0 = w > r ? w - r : 0, r1 = std::min(rows_ - 1, w + r);
+    for (std::uint32_t y = r0; y <= r1; ++y) {
+      const double dy = double(y > w ? y - w : w - y) + 2.0;
+      // Columns [skip0, skip1] lie wholly within the inner radius.
+      std::uint32_t skip0 = 1, skip1 = 0;
+      const double room = hollow2 - dy * dy;
+      if (room > 0.0) {
+        const double dx = std::floor(std::sqrt(room)) - 2.0;
+        if (dx >= 0.0) {
+          const std::uint32_t k = static_cast<std::uint32_t>(dx);
+          skip0 = c > k ? c - k : 0;
+          skip1 = std::min(cols_ - 1, c + k);
+        }
+      }
+      for (std::uint32_t x = c0; x <= c1; ++x) {
+        if (x >= skip0 && x <= skip1) {
+          x = skip1;
+          continue;
+        }
+        for (std::uint32_t v : vertexCells_[Index(x, y)]) fn(v);
+      }
+    }
+  }
+
   template <class Fn>
   void ForEachVertexInBox(const KVec2& lo, const KVec2& hi, Fn fn) const {
     for (std::uint32_t y = Row(lo.y); y <= Row(hi.y); ++y)
