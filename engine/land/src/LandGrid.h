@@ -80,21 +80,6 @@ class LandGrid {
     for (std::uint32_t r = std::min(r0, r1); r <= std::max(r0, r1); ++r) contourRows_[r].push_back(e);
   }
 
-  // Vertices in the cells within `radius` of p's cell (every cell for a radius
-  // beyond the grid).
-  template <class Fn>
-  void ForEachVertexNear(const KVec2& p, float radius, Fn fn) const {
-    const double reach = std::ceil(double{radius} / cell_);
-    const std::uint32_t r = reach < double(std::max(cols_, rows_)) ? static_cast<std::uint32_t>(reach)
-                                                                   : std::max(cols_, rows_);
-    const std::uint32_t c = Col(p.x), w = Row(p.y);
-    const std::uint32_t c0 = c > r ? c - r : 0, c1 = std::min(cols_ - 1, c + r);
-    const std::uint32_t r0 = w > r ? w - r : 0, r1 = std::min(rows_ - 1, w + r);
-    for (std::uint32_t y = r0; y <= r1; ++y)
-      for (std::uint32_t x = c0; x <= c1; ++x)
-        for (std::uint32_t v : vertexCells_[Index(x, y)]) fn(v);
-  }
-
   // Vertices in the cells within `outer` of p's cell, leaving out the cells
   // wholly within `inner` of p (two cells of slack for rounding), so bands of
   // growing length visit each cell about once.

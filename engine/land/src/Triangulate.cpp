@@ -6,7 +6,9 @@
 // all listed at once: they are taken in bands of growing length from a
 // uniform grid, which keeps the global length order, each is tested only
 // against the kept edges in the grid cells along it, and the walk ends with
-// the last diagonal a triangulation has.
+// the last diagonal a triangulation has. A pair already crossing an edge kept
+// in an earlier band is dropped as it is listed, so the sort sees only pairs
+// that may still be kept.
 #include "kengine/land/Triangulate.h"
 
 #include <algorithm>
