@@ -56,6 +56,9 @@ class LandGrid {
       if (double(cols_) * rows_ <= 4.0 * n + 16.0) break;
       s *= 1.5;
     }
+    // With an axis cut short, far vertices share the border cells, and a
+    // cell's place no longer bounds how far its vertices are.
+    placed_ = std::floor(w / s) + 1.0 <= 4096.0 && std::floor(h / s) + 1.0 <= 4096.0;
     cell_ = static_cast<float>(s);
     diagonal_ = static_cast<float>(std::sqrt(w * w + h * h));
     vertexCells_.assign(std::size_t{cols_} * rows_, {});
@@ -88,7 +91,7 @@ class LandGrid {
     const std::uint32_t most = std::max(cols_, rows_);
     const double reach = std::ceil(double{outer} / cell_);
     const std::uint32_t r = reach < double(most) ? static_cast<std::uint32_t>(reach) : most;
-    const double hollow = double{inner} / cell_;
+    const double hollow = placed_ ? double{inner} / cell_ : -1.0;
     const double hollow2 = hollow > 0.0 ? hollow * hollow : -1.0;
     const std::uint32_t c = Col(p.x), w = Row(p.y);
     const std::uint32_t c0 = c > r ? c - r : 0, c1 = std::min(cols_ - 1, c + r);
@@ -101,7 +104,7 @@ class LandGrid {
       if (room > 0.0) {
         const double dx = std::floor(std::sqrt(room)) - 2.0;
         if (dx >= 0.0) {
-          const std::uint32_t k = static_cast<std::uint32_t>(dx);
+          const std::uint32_t k = dx < double(cols_) ? static_cast<std::uint32_t>(dx) : cols_;
           skip0 = c > k ? c - k : 0;
           skip1 = std::min(cols_ - 1, c + k);
         }
@@ -196,6 +199,7 @@ class LandGrid {
   float cell_ = 1.0f;
   float diagonal_ = 0.0f;
   std::uint32_t cols_ = 1, rows_ = 1;
+  bool placed_ = true;
   std::vector<std::vector<std::uint32_t>> vertexCells_;
   std::vector<std::vector<std::uint32_t>> edgeCells_;
   std::vector<std::vector<std::uint32_t>> contourRows_;
