@@ -226,6 +226,19 @@ TEST(Triangulate, SameResultAsTheStepByStepBuild) {
     FillLandPolygon(contour, fresh);
     EXPECT_EQ(b.triangles, Reference(fresh)) << "round " << round;
   }
+  // Larger outlines, where pairs from closed fans are turned away by the
+  // edges that blocked earlier pairs, and rings whose middle needs long
+  // diagonals between holes.
+  for (int round = 0; round < 6; ++round) {
+    const Shape shape = round % 2 == 0 ? RandomLand(rng, 60 + 25 * round, 1 + round)
+                                       : fixture::geometry::RingWithHoles(150 + 60 * round, 11u + round);
+    const Built b = Build(shape);
+    LandPolygon fresh;
+    KContour contour;
+    ASSERT_TRUE(ReadShape(contour, shape));
+    FillLandPolygon(contour, fresh);
+    EXPECT_EQ(b.triangles, Reference(fresh)) << "large round " << round;
+  }
   for (const Case& c : HandCases()) {
     const Built b = Build(c.shape);
     LandPolygon fresh;

@@ -56,6 +56,9 @@ class LandGrid {
       if (double(cols_) * rows_ <= 4.0 * n + 16.0) break;
       s *= 1.5;
     }
+    // With an axis cut short, far vertices share the border cells, and a
+    // cell's place no longer bounds how far its vertices are.
+    placed_ = std::floor(w / s) + 1.0 <= 4096.0 && std::floor(h / s) + 1.0 <= 4096.0;
     cell_ = static_cast<float>(s);
     diagonal_ = static_cast<float>(std::sqrt(w * w + h * h));
     vertexCells_.assign(std::size_t{cols_} * rows_, {});
@@ -80,19 +83,40 @@ class LandGrid {
     for (std::uint32_t r = std::min(r0, r1); r <= std::max(r0, r1); ++r) contourRows_[r].push_back(e);
   }
 
-  // Vertices in the cells within `radius` of p's cell (every cell for a radius
-  // beyond the grid).
+  // Vertices in the cells within `outer` of p's cell, leaving out the cells
+  // wholly within `inner` of p (two cells of slack for rounding), so bands of
+  // growing length visit each cell about once.
   template <class Fn>
-  void ForEachVertexNear(const KVec2& p, float radius, Fn fn) const {
-    const double reach = std::ceil(double{radius} / cell_);
-    const std::uint32_t r = reach < double(std::max(cols_, rows_)) ? static_cast<std::uint32_t>(reach)
-                                                                   : std::max(cols_, rows_);
+  void ForEachVertexInRing(const KVec2& p, float inner, float outer, Fn fn) const {
+    const std::uint32_t most = std::max(cols_, rows_);
+    const double reach = std::ceil(double{outer} / cell_);
+    const std::uint32_t r = reach < double(most) ? static_cast<std::uint32_t>(reach) : most;
+    const double hollow = placed_ ? double{inner} / cell_ : -1.0;
+    const double hollow2 = hollow > 0.0 ? hollow * hollow : -1.0;
     const std::uint32_t c = Col(p.x), w = Row(p.y);
     const std::uint32_t c0 = c > r ? c - r : 0, c1 = std::min(cols_ - 1, c + r);
     const std::uint32_t r0 = w > r ? w - r : 0, r1 = std::min(rows_ - 1, w + r);
-    for (std::uint32_t y = r0; y <= r1; ++y)
-      for (std::uint32_t x = c0; x <= c1; ++x)
+    for (std::uint32_t y = r0; y <= r1; ++y) {
+      const double dy = double(y > w ? y - w : w - y) + 2.0;
+      // Columns [skip0, skip1] lie wholly within the inner radius.
+      std::uint32_t skip0 = 1, skip1 = 0;
+      const double room = hollow2 - dy * dy;
+      if (room > 0.0) {
+        const double dx = std::floor(std::sqrt(room)) - 2.0;
+        if (dx >= 0.0) {
+          const std::uint32_t k = dx < double(cols_) ? static_cast<std::uint32_t>(dx) : cols_;
+          skip0 = c > k ? c - k : 0;
+          skip1 = std::min(cols_ - 1, c + k);
+        }
+      }
+      for (std::uint32_t x = c0; x <= c1; ++x) {
+        if (x >= skip0 && x <= skip1) {
+          x = skip1;
+          continue;
+        }
         for (std::uint32_t v : vertexCells_[Index(x, y)]) fn(v);
+      }
+    }
   }
 
   template <class Fn>
@@ -175,6 +199,7 @@ class LandGrid {
   float cell_ = 1.0f;
   float diagonal_ = 0.0f;
   std::uint32_t cols_ = 1, rows_ = 1;
+  bool placed_ = true;
   std::vector<std::vector<std::uint32_t>> vertexCells_;
   std::vector<std::vector<std::uint32_t>> edgeCells_;
   std::vector<std::vector<std::uint32_t>> contourRows_;

@@ -6,7 +6,9 @@
 // all listed at once: they are taken in bands of growing length from a
 // uniform grid, which keeps the global length order, each is tested only
 // against the kept edges in the grid cells along it, and the walk ends with
-// the last diagonal a triangulation has.
+// the last diagonal a triangulation has. A pair already crossing an edge kept
+// in an earlier band is dropped as it is listed, so the sort sees only pairs
+// that may still be kept.
 #include "kengine/land/Triangulate.h"
 
 #include <algorithm>
@@ -55,7 +57,8 @@ void AddContour(const KContour& c, std::uint32_t depth, LandPolygon& polygon) {
 class Triangulator {
  public:
   explicit Triangulator(LandPolygon& p)
-      : p_(p), v_(p.vertices), n_(static_cast<std::uint32_t>(v_.size())), next_(n_), prev_(n_), grid_(v_) {
+      : p_(p), v_(p.vertices), n_(static_cast<std::uint32_t>(v_.size())), next_(n_), prev_(n_), grid_(v_), blockers_(n_) {
+    for (auto& b : blockers_) b.fill(kNone);
     for (std::uint32_t e = 0; e < n_; ++e) {
       next_[p.edges[e][0]] = p.edges[e][1];
       prev_[p.edges[e][1]] = p.edges[e][0];
@@ -81,14 +84,14 @@ class Triangulator {
       Collect(lower, last ? std::numeric_limits<float>::infinity() : upper, band);
       std::sort(band.begin(), band.end());
       for (const Candidate& c : band) {
-        if (Crosses(v_[c.i], v_[c.j])) continue;
+        if (Crosses(c.i, c.j)) continue;
         grid_.AddEdge(static_cast<std::uint32_t>(p_.edges.size()), v_[c.i], v_[c.j]);
         p_.edges.push_back({c.i, c.j});
         if (++kept == full) break;
       }
       if (last) break;
       lower = upper;
-      upper *= 2.0f;
+      upper *= 1.5f;
     }
   }
 
@@ -143,9 +146,12 @@ class Triangulator {
   }
 
   // The candidate pairs of length in (lower, upper].
-  void Collect(float lower, float upper, std::vector<Candidate>& out) const {
+  void Collect(float lower, float upper, std::vector<Candidate>& out) {
     for (std::uint32_t i = 0; i < n_; ++i) {
-      grid_.ForEachVertexNear(v_[i], upper, [&](std::uint32_t j) {
+      // The last band takes every cell: a vertex whose length overflows may
+      // sit in a border cell anywhere.
+      const float inner = std::isinf(upper) ? -1.0f : lower;
+      grid_.ForEachVertexInRing(v_[i], inner, upper, [&](std::uint32_t j) {
         if (j <= i) return;
         const KVec2 w = Sub(v_[j], v_[i]);
         const float length = std::sqrt(w.x * w.x + w.y * w.y);
@@ -154,17 +160,37 @@ class Triangulator {
         // Tested at both ends: a segment can leave one corner into the land
         // and reach the other from inside a hole, touching the hole's corners
         // on its way without crossing an edge.
-        if (LeavesIntoLand(i, w) && LeavesIntoLand(j, {-w.x, -w.y})) out.push_back({length, i, j});
+        // A pair that crosses an edge kept in an earlier band never will be
+        // kept: dropping it here leaves the band small to sort.
+        if (LeavesIntoLand(i, w) && LeavesIntoLand(j, {-w.x, -w.y}) && !Crosses(i, j))
+          out.push_back({length, i, j});
       });
     }
   }
 
-  bool Crosses(const KVec2& a, const KVec2& b) {
+  bool CrossesEdge(std::uint32_t e, const KVec2& a, const KVec2& b) const {
+    return SegmentsCross2D(v_[p_.edges[e][0]], v_[p_.edges[e][1]], a, b);
+  }
+
+  // Whether the pair i-j crosses a kept edge or passes through a vertex. The
+  // edges that last blocked pairs from either end are tried first: around a
+  // vertex whose fan is closed they block almost every longer pair, which
+  // spares the walk along the grid.
+  bool Crosses(std::uint32_t i, std::uint32_t j) {
+    const KVec2 &a = v_[i], &b = v_[j];
+    for (std::uint32_t end : {i, j})
+      for (std::uint32_t e : blockers_[end])
+        if (e != kNone && CrossesEdge(e, a, b)) return true;
     bool hit = false;
+    std::uint32_t by = kNone;
     grid_.ForEachEdgeAlong(a, b, [&](std::uint32_t e) {
-      if (!hit && SegmentsCross2D(v_[p_.edges[e][0]], v_[p_.edges[e][1]], a, b)) hit = true;
+      if (!hit && CrossesEdge(e, a, b)) hit = true, by = e;
       return !hit;
     });
+    if (hit) {
+      Remember(i, by);
+      Remember(j, by);
+    }
     if (!hit) {
       grid_.ForEachVertexAlong(a, b, [&](std::uint32_t m) {
         hit = land::PassesThrough(a, b, v_[m]);
@@ -203,11 +229,19 @@ class Triangulator {
     return inside;
   }
 
+  void Remember(std::uint32_t vertex, std::uint32_t e) {
+    auto& b = blockers_[vertex];
+    std::move_backward(b.begin(), b.end() - 1, b.end());
+    b[0] = e;
+  }
+
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   LandPolygon& p_;
   const std::vector<KVec2>& v_;
   std::uint32_t n_;
   std::vector<std::uint32_t> next_, prev_;
   LandGrid grid_;
+  std::vector<std::array<std::uint32_t, 4>> blockers_;
 };
 
 }  // namespace
