@@ -2,36 +2,19 @@
 // use it: opened at 320 x 240 (a 512 x 256 texture of a device that traps a
 // lock outside it), then updated and rendered for two seconds of test clock
 // with the sound on a loopback device. The picture may be of any size.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "OggPageMutator.h"
+#include "fuzz/ScratchFolder.h"
 #include "dsound/openal.h"
 #include "fuzz/MemoryDevice.h"
 #include "kengine/core/Log.h"
 #include "kengine/movie/MoviePlayer.h"
 #include "win32/headless.h"
-
-namespace {
-
-const std::string& ScratchFile() {
-  static const std::string path = [] {
-    char name[] = "/tmp/movie-player-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    close(fd);
-    std::atexit([] { unlink(ScratchFile().c_str()); });
-    return std::string(name);
-  }();
-  return path;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
@@ -43,14 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return dsound::UseLoopback(22050);
   }();
   if (!ready) std::abort();
-  FILE* f = std::fopen(ScratchFile().c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string file = fuzz::WriteScratchFile({data, size});
+  if (file.empty()) return 0;
 
   {
     KEngine::MoviePlayer player;
-    if (player.Open(ScratchFile().c_str(), 320, 240)) {
+    if (player.Open(file.c_str(), 320, 240)) {
       for (int step = 0; step < 40 && !player.IsFinished(); ++step) {
         headless::AdvanceClock(50);
         player.Update();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,12 +19,6 @@ namespace {
 
 // Frames read from one decoder at most: damaged headers claim any length.
 constexpr std::size_t kMostFrames = 1 << 14;
-
-const std::string& ScratchFile() {
-  static fuzz::ScratchFolder folder;
-  static const std::string path = (folder.Path() / "sound.bin").string();
-  return path;
-}
 
 void CheckMix(std::span<const std::int16_t> in, int inChannels, int outChannels) {
   const std::size_t frames = in.size() / static_cast<std::size_t>(inChannels);
@@ -80,12 +73,10 @@ void Exercise(bass::Decoder& decoder) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FILE* f = std::fopen(ScratchFile().c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string file = fuzz::WriteScratchFile({data, size});
+  if (file.empty()) return 0;
   int error = 0;
-  if (std::unique_ptr<bass::Decoder> sound = bass::OpenSoundFile(ScratchFile(), error)) Exercise(*sound);
-  if (std::unique_ptr<bass::Decoder> module = bass::OpenModule(ScratchFile(), 22050, error)) Exercise(*module);
+  if (std::unique_ptr<bass::Decoder> sound = bass::OpenSoundFile(file, error)) Exercise(*sound);
+  if (std::unique_ptr<bass::Decoder> module = bass::OpenModule(file, 22050, error)) Exercise(*module);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -55,6 +56,15 @@ void KeepArtifactsHere(int* argc, char*** argv) {
   args.push_back(nullptr);
   *argv = args.data();
   *argc += 1;
+}
+
+std::string WriteScratchFile(std::span<const std::uint8_t> bytes) {
+  static const ScratchFolder folder;
+  const std::string path = (folder.Path() / "input.bin").string();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return {};
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written ? path : std::string();
 }
 
 }  // namespace fuzz

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace fuzz {
@@ -39,6 +40,11 @@ class EnterFolder {
  private:
   int saved_;
 };
+
+// Writes the input as the one file of a scratch folder kept for the process,
+// for readers that open files by name; returns its path ("" when it cannot
+// be written).
+std::string WriteScratchFile(std::span<const std::uint8_t> bytes);
 
 // From LLVMFuzzerInitialize: adds -artifact_prefix=<working folder>/ unless
 // one was given, so that crash inputs land where the fuzzer was started.
