@@ -245,6 +245,39 @@ TEST_F(Win32Sdl, TheStyleDecidesTheFrameAndFullScreen) {
   EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
 }
 
+// Full screen covers the desktop while the client keeps the window's size (a
+// pop-up has no frame: 326 x 265) and the frame is stretched over it: the
+// pointer lands where it is drawn.
+TEST_F(Win32Sdl, AFullScreenWindowScalesThePointerToItsClientArea) {
+  SetWindowLongA(window, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE));
+  Drain();
+  seen.clear();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(sdl, &ww, &wh);
+  // Both the offscreen driver and the test's Xvfb have a 1024 x 768 desktop.
+  ASSERT_EQ(ww, 1024);
+  ASSERT_EQ(wh, 768);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = Id();
+  e.motion.x = 512;
+  e.motion.y = 767;
+  Push(e);
+  e = {};
+  e.button = {SDL_MOUSEBUTTONDOWN, 0, Id(), 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 1023, 192};
+  Push(e);
+  Drain();
+  const auto moves = Of(WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(LOWORD(moves[0].lParam), 163);  // 512 x 326 / 1024
+  EXPECT_EQ(HIWORD(moves[0].lParam), 264);  // 767 x 265 / 768, rounded down
+  const auto clicks = Of(WM_LBUTTONDOWN);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(LOWORD(clicks[0].lParam), 325);  // 1023 x 326 / 1024
+  EXPECT_EQ(HIWORD(clicks[0].lParam), 66);  // 192 x 265 / 768
+  SetWindowLongA(window, GWL_STYLE, LONG(WS_VISIBLE | WS_CAPTION | WS_SYSMENU));
+}
+
 TEST_F(Win32Sdl, ShowCursorCountsAndTheMachinesPointerFollowsTheSign) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   EXPECT_EQ(ShowCursor(FALSE), -1);

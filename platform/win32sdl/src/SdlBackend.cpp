@@ -2,6 +2,7 @@
 // controllers as WinMM joysticks.
 #include <SDL.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -133,9 +134,10 @@ class SdlBackend final : public win32::Backend {
         win32::WindowState s;
         if (w != over || !win32::GetWindowState(hwnd, s)) continue;
         SDL_GetMouseState(&x, &y);
+        const SDL_Point in = ToClient(hwnd, x, y);
         const SDL_Point at = ClientOrigin(s);
-        x += at.x;
-        y += at.y;
+        x = in.x + at.x;
+        y = in.y + at.y;
         return true;
       }
     }
@@ -150,7 +152,8 @@ class SdlBackend final : public win32::Backend {
       if (!win32::GetWindowState(hwnd, s) || !s.visible || s.iconic) continue;
       const SDL_Point at = ClientOrigin(s);
       if (x < at.x || y < at.y || x >= at.x + s.clientWidth || y >= at.y + s.clientHeight) continue;
-      SDL_WarpMouseInWindow(w, x - at.x, y - at.y);
+      const SDL_Point to = ToWindow(w, s, x - at.x, y - at.y);
+      SDL_WarpMouseInWindow(w, to.x, to.y);
       pointerWindow_ = SDL_GetWindowID(w);
       return true;
     }
@@ -301,6 +304,28 @@ class SdlBackend final : public win32::Backend {
     applying_ = false;
   }
 
+  // A full-screen window covers the desktop while the game keeps its client
+  // size and the renderer stretches the frame over it: pointer positions are
+  // scaled between the two, both ways.
+  SDL_Point ToClient(HWND hwnd, int x, int y) const {
+    SDL_Window* w = WindowOf(hwnd);
+    win32::WindowState s;
+    if (w == nullptr || !win32::GetWindowState(hwnd, s)) return {x, y};
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    if (ww > 0 && s.clientWidth > 0 && ww != s.clientWidth) x = int(std::int64_t(x) * s.clientWidth / ww);
+    if (wh > 0 && s.clientHeight > 0 && wh != s.clientHeight) y = int(std::int64_t(y) * s.clientHeight / wh);
+    return {x, y};
+  }
+
+  static SDL_Point ToWindow(SDL_Window* w, const win32::WindowState& s, int x, int y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    if (ww > 0 && s.clientWidth > 0 && ww != s.clientWidth) x = int(std::int64_t(x) * ww / s.clientWidth);
+    if (wh > 0 && s.clientHeight > 0 && wh != s.clientHeight) y = int(std::int64_t(y) * wh / s.clientHeight);
+    return {x, y};
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_KEYDOWN:
@@ -309,7 +334,8 @@ class SdlBackend final : public win32::Backend {
       case SDL_MOUSEMOTION:
         if (HWND h = WindowOfEvent(e.motion.windowID)) {
           if (SDL_Window* w = WindowOf(h)) pointerWindow_ = SDL_GetWindowID(w);
-          PostMessageA(h, WM_MOUSEMOVE, Buttons(e.motion.state), Point(e.motion.x, e.motion.y));
+          const SDL_Point at = ToClient(h, e.motion.x, e.motion.y);
+          PostMessageA(h, WM_MOUSEMOVE, Buttons(e.motion.state), Point(at.x, at.y));
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -322,8 +348,10 @@ class SdlBackend final : public win32::Backend {
           case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
           default: break;
         }
-        if (HWND h = WindowOfEvent(e.button.windowID); h && message)
-          PostMessageA(h, message, Buttons(SDL_GetMouseState(nullptr, nullptr)), Point(e.button.x, e.button.y));
+        if (HWND h = WindowOfEvent(e.button.windowID); h && message) {
+          const SDL_Point at = ToClient(h, e.button.x, e.button.y);
+          PostMessageA(h, message, Buttons(SDL_GetMouseState(nullptr, nullptr)), Point(at.x, at.y));
+        }
         break;
       }
       case SDL_MOUSEWHEEL: {
