@@ -149,6 +149,9 @@ bool SetVideoMode(std::int32_t width, std::int32_t height, bool fullscreen, std:
     width = static_cast<std::int32_t>(request.width);
     height = static_cast<std::int32_t>(request.height);
     colorDepth = static_cast<std::int32_t>(request.depth);
+    // The full-screen window is the screen at the mode's size, so that pointer
+    // positions are pixels of the frame.
+    if (HWND window = MainWindow()) SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     if (currentProfile != nullptr && currentProfile->fullscreen && renderDevice != nullptr)
       renderDevice->SetMode(currentProfile->width, currentProfile->height, 0, 0, KEngine::RenderDevice::kModeDefault);
