@@ -34,6 +34,47 @@ TEST_F(EntityTest, DepthFactorIsZCutToTenthsAndKeyTheThousandthsLeft) {
   EXPECT_EQ(child->depthKey, 50);
 }
 
+// One entity taken through depths again and again, with the pair overwritten
+// by hand between two refreshes at the same depth and its parent moved under
+// it: each refresh gives the pair of the depth it sees.
+TEST_F(EntityTest, DepthPairFollowsEveryChangeOfDepthOrPair) {
+  KEntityPtr parent = Make("ClassEntity", "p", {0, 0, 0});
+  KEntityPtr e = Make("ClassEntity", "e", {0, 0, 1.0625f});
+  struct Step {
+    float z;
+    bool overwrite;  // set the pair by hand before refreshing
+    float factor;
+    std::int32_t key;
+  } steps[] = {
+      {1.0625f, false, 1.0f, 62}, {1.0625f, false, 1.0f, 62}, {1.0625f, true, 1.0f, 62},
+      {0.75f, false, 0.7f, 50},   {0.75f, true, 0.7f, 50},    {1.0625f, false, 1.0f, 62},
+      {-0.25f, false, -0.2f, -49}, {-0.25f, false, -0.2f, -49},
+  };
+  for (const Step& s : steps) {
+    e->Position()[2] = s.z;
+    if (s.overwrite) {
+      e->depthFactor = 1.0f;
+      e->depthKey = 99;
+      e->RefreshDepth();
+    }
+    e->RefreshDepth();
+    EXPECT_EQ(e->depthFactor, s.factor) << s.z;
+    EXPECT_EQ(e->depthKey, s.key) << s.z;
+  }
+  // Same local z, parent moved: the world z is 0.5 + 0.25, then 0 + 0.25.
+  e->Position()[2] = 0.25f;
+  ASSERT_TRUE(parent->Attach(KObjectPtr(e.Get())));
+  parent->Position()[2] = 0.5f;
+  e->RefreshDepth();
+  EXPECT_EQ(e->depthFactor, 0.7f);
+  EXPECT_EQ(e->depthKey, 50);
+  parent->Position()[2] = 0.0f;
+  e->RefreshDepth();
+  // 0.2f lies a little above 0.2, so 250 - 1000 * 0.2f falls just short of 50.
+  EXPECT_EQ(e->depthFactor, 0.2f);
+  EXPECT_EQ(e->depthKey, 49);
+}
+
 TEST_F(EntityTest, RenderPositionFollowsParallax) {
   parallaxOrigin = {4, -2, 0};
   KEntityPtr deep = Make("ClassEntity", "deep", {10, 6, 1.5f});

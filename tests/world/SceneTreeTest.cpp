@@ -41,6 +41,17 @@ class Recorder final : public KSceneVisitor {
   std::vector<KSceneTree*> cells;
 };
 
+// Each visited cell's object list, head first, as a visitor reads it.
+class ListRecorder final : public KSceneVisitor {
+ public:
+  void Visit(KSceneTree* cell) override {
+    auto& list = order[cell];
+    for (KSceneObjectPtr o = cell->objects.Head(); o; SceneObjectList::Advance(o))
+      list.push_back(static_cast<Ball*>(o.Get()));
+  }
+  std::map<KSceneTree*, std::vector<Ball*>> order;
+};
+
 void AllCells(KSceneTree* c, std::vector<KSceneTree*>& out) {
   out.push_back(c);
   for (auto& k : c->children)
@@ -177,12 +188,19 @@ TEST(SceneTree, UpdatesKeepThePlacementAndListOrderOfAFreshInsert) {
         model[want].push_front(&b);
       }
       if (b.centre.x == 5000) b.centre.x = 0;
+      // A visit in mid-frame orders some cells early; later updates must still
+      // come out as pushes to the front.
+      if (unit(rng) < 0.05f) {
+        Recorder r;
+        tree.VisitPoint({pos(rng), pos(rng)}, r);
+      }
     }
+    ListRecorder lists;
+    tree.VisitAll(lists);
+    ASSERT_EQ(lists.order.size(), cells.size());
     for (KSceneTree* c : cells) {
-      std::vector<Ball*> order;
-      for (KSceneObject* o = c->objects.Head().Get(); o; o = o->sceneLink.next.Get()) order.push_back(static_cast<Ball*>(o));
       const auto& expected = model[c];
-      ASSERT_EQ(order, std::vector<Ball*>(expected.begin(), expected.end())) << "frame " << frame;
+      ASSERT_EQ(lists.order[c], std::vector<Ball*>(expected.begin(), expected.end())) << "frame " << frame;
     }
   }
 }

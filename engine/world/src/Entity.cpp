@@ -1,5 +1,6 @@
 #include "kengine/world/Entity.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -123,6 +124,11 @@ void KEntity::RefreshDepth() {
     parent->TransformToWorld(w, KVec3{position_[0], position_[1], position_[2]});
     z = w.z;
   }
+  // A frame mostly leaves z alone; the pair is compared too, since a subclass
+  // may have set it itself.
+  if (depthKnown_ && std::bit_cast<std::uint32_t>(z) == depthFromBits_ &&
+      std::bit_cast<std::uint32_t>(depthFactor) == depthFactorBits_ && depthKey == depthKeyGiven_)
+    return;
   // Double evaluation of the single-precision z, truncated toward zero.
   const double zd = z;
   const double m = std::trunc(zd * 10.0);
@@ -130,6 +136,10 @@ void KEntity::RefreshDepth() {
   const double key = std::trunc(zd * 1000.0 - double{depthFactor} * 1000.0);
   // A key beyond the int range (or from a NaN depth) has no meaning; keep the cast defined.
   depthKey = key >= -2147483648.0 && key <= 2147483647.0 ? static_cast<std::int32_t>(key) : 0;
+  depthKnown_ = true;
+  depthFromBits_ = std::bit_cast<std::uint32_t>(z);
+  depthFactorBits_ = std::bit_cast<std::uint32_t>(depthFactor);
+  depthKeyGiven_ = depthKey;
 }
 
 void KEntity::GetRenderPosition(KVec3& out) {

@@ -1,10 +1,18 @@
 #include "kengine/world/SceneTree.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace KEngine {
 
 KSceneTree* levelRoot = nullptr;
+
+namespace {
+
+// Stamps placements across every tree; 64 bits never wrap in a session.
+std::uint64_t placements = 0;
+
+}  // namespace
 
 KSceneTree::KSceneTree(float size, float minHalf) : root(this) {
   const float h = size / 2.0f;
@@ -56,8 +64,30 @@ bool KSceneTree::InsertAt(KSceneObject* object, const KVec3& c, float r) {
       if (child && child->InsertAt(object, c, r)) return true;
   }
   object->cell = this;
+  object->placedAt = ++placements;
   objects.PushFront(KSceneObjectPtr(object));
   return true;
+}
+
+void KSceneTree::PutInOrder() {
+  // Pushes already at the front need nothing; an object that stayed put was
+  // only stamped, and in a steady frame the stamps keep the list's order, so
+  // this is mostly one pass that finds the list in order.
+  std::uint64_t last = UINT64_MAX;
+  bool ordered = true;
+  for (KSceneObject* o = objects.Head().Get(); o != nullptr; o = o->sceneLink.next.Get()) {
+    if (!o->IsAlive()) return;  // its owner takes it out; leave the order alone
+    if (o->placedAt > last) ordered = false;
+    last = o->placedAt;
+  }
+  if (ordered) return;
+  static std::vector<KSceneObject*> scratch;  // kept between calls: no allocation in a steady frame
+  scratch.clear();
+  for (KSceneObject* o = objects.Head().Get(); o != nullptr; o = o->sceneLink.next.Get()) scratch.push_back(o);
+  std::sort(scratch.begin(), scratch.end(),
+            [](const KSceneObject* a, const KSceneObject* b) { return a->placedAt < b->placedAt; });
+  // Earliest first to the front leaves the latest at the head.
+  for (KSceneObject* o : scratch) objects.PushFront(KSceneObjectPtr(o));
 }
 
 bool KSceneTree::Insert(const KSceneObjectPtr& handle) {
@@ -80,8 +110,9 @@ bool KSceneTree::Update(const KSceneObjectPtr& handle) {
     o->GetRadius(r);
     if (cell->Keeps(c, r)) {
       // Insert from the root would come down to this very cell and push the
-      // object to the front of its list: only that last step is left to do.
-      if (cell->objects.Head().Get() != o) cell->objects.PushFront(KSceneObjectPtr(o));
+      // object to the front of its list: the stamp stands for that push until
+      // the cell is visited.
+      o->placedAt = ++placements;
       return true;
     }
     return root->InsertAt(o, c, r);
@@ -113,6 +144,7 @@ namespace {
 template <class Test>
 void Walk(KSceneTree* cell, KSceneVisitor& visitor, const Test& test) {
   if (!test(*cell)) return;
+  cell->PutInOrder();
   visitor.Visit(cell);
   if (cell->leaf) return;
   for (auto& child : cell->children)

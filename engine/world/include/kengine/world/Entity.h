@@ -114,6 +114,12 @@ class KEntity : public KSceneObject {
   float ownOffset_ = 0.0f;
   float* color_;
   float ownColor_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  // The depth RefreshDepth last worked out and the pair it gave: the same
+  // depth with the pair untouched since needs no new arithmetic.
+  bool depthKnown_ = false;
+  std::uint32_t depthFromBits_ = 0;
+  std::uint32_t depthFactorBits_ = 0;
+  std::int32_t depthKeyGiven_ = 0;
 };
 
 template <class Fn>

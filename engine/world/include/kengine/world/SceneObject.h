@@ -1,6 +1,8 @@
 // What the scene quadtree stores: an object of the object tree with scene
 // links and the cell that holds it.
 #pragma once
+#include <cstdint>
+
 #include "kengine/core/KList.h"
 #include "kengine/core/Vector.h"
 #include "kengine/object/KObject.h"
@@ -22,6 +24,9 @@ class KSceneObject : public KObject {
 
   KManagedListLink<KSceneObject> sceneLink;  // links of the cell's object list
   KSceneTree* cell = nullptr;
+  // When the object was last placed in its cell: the cell's list runs from
+  // the latest placement to the earliest (see KSceneTree::PutInOrder).
+  std::uint64_t placedAt = 0;
 };
 
 using KSceneObjectPtr = KUnknownPtr<KSceneObject>;

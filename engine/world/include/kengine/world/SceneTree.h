@@ -1,7 +1,9 @@
 // The scene quadtree: a loose quadtree over the plane of play that holds the
 // level's entities, so that collection and picking visit only nearby cells.
 // Every cell exists from the start; objects move between cells as they are
-// inserted again.
+// inserted again. Each placement puts the object first in its cell's list; an
+// object that stays in its cell is only stamped, and the list is put in that
+// order when the cell is visited, so a frame costs nothing in cells off screen.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -38,7 +40,7 @@ class KSceneTree {
   // Takes the object out of whichever cell holds it.
   virtual bool Remove(const KSceneObjectPtr& object);
   // Parents before children, children 0 to 3, each visited when its loose
-  // square passes the test.
+  // square passes the test, with its object list put in order first.
   virtual void VisitAll(KSceneVisitor& visitor);
   virtual void VisitPoint(const KVec2& point, KSceneVisitor& visitor);
   virtual void VisitSegment(const KVec2& from, const KVec2& to, KSceneVisitor& visitor);
@@ -53,6 +55,10 @@ class KSceneTree {
   // Child k: the quarter at min + ((k & 1) ? half : 0, (k & 2) ? half : 0).
   std::unique_ptr<KSceneTree> children[4];
   SceneObjectList objects;
+
+  // Orders the object list latest placement first, as though each placement
+  // had moved its object to the front. Read `objects` only after this.
+  void PutInOrder();
 
  private:
   KSceneTree(KSceneTree* treeRoot, const KVec2& cellMin, const KVec2& cellMax, float minHalf);
