@@ -202,14 +202,8 @@ TEST_F(MoviePlayerTest, AMovieThatCannotPlayIsLoggedOnceByName) {
     EXPECT_FALSE(p.Open("absent.ogv", 64, 48));
     EXPECT_TRUE(p.Open("fine.ogv", 64, 48));
   }
-  std::string text;
-  for (char c : fixtures::ReadFileBytes(log))
-    if (c != '\r') text += c;
-  const auto count = [&](const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  };
+  const std::string text = fixtures::ReadFileBytes(log);
+  const auto count = [&](const std::string& what) { return fixtures::CountInLog(log, what); };
   EXPECT_EQ(count("MoviePlayer::Open(): movie 'cut-headers.ogv' cannot be decoded.\n"), 1u) << text;
   EXPECT_EQ(count("MoviePlayer::Open(): movie 'no-streams.ogv' cannot be decoded.\n"), 1u) << text;
   EXPECT_EQ(count("MoviePlayer::Open(): movie 'absent.ogv' not found.\n"), 1u) << text;

@@ -304,14 +304,8 @@ TEST_F(SoundSystemTest, AFileThatCannotBePlayedIsLoggedOnceByName) {
     EXPECT_EQ(Load("garbled-fx.wav", 1), nullptr);
     KEngine::FreeSoundCache();  // as a level's unload does
   }
-  std::string text;
-  for (char c : fixtures::ReadFileBytes(log))
-    if (c != '\r') text += c;
-  const auto count = [&](const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  };
+  const std::string text = fixtures::ReadFileBytes(log);
+  const auto count = [&](const std::string& what) { return fixtures::CountInLog(log, what); };
   EXPECT_EQ(count("KSoundSystem::LoadSound(): 'garbled-fx.wav' cannot be decoded"), 1u) << text;
   EXPECT_EQ(count("KSoundSystem::LoadSound(): 'cut-music.wav' cannot be decoded"), 1u) << text;
   EXPECT_EQ(count("KSoundSystem::LoadSound(): 'absent-fx.wav' not found.\n"), 1u) << text;

@@ -65,6 +65,15 @@ std::string ReadFileBytes(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::size_t CountInLog(const std::filesystem::path& log, const std::string& what) {
+  std::string text;
+  for (char c : ReadFileBytes(log))
+    if (c != '\r') text += c;
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 void WritePak(const std::filesystem::path& file, const std::vector<PakEntry>& entries, const PakOptions& options) {
   WriteFileBytes(file, BuildPak(entries, options));
 }
