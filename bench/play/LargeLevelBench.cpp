@@ -94,7 +94,9 @@ void LevelLoad(benchmark::State& state) {
 }
 BENCHMARK(LevelLoad)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity();
 
-void LevelFrame(benchmark::State& state) {
+// The level after ten settling frames; each iteration draws it, after one
+// world step when `step` is set.
+void SteadyLevel(benchmark::State& state, bool step) {
   World& w = TheWorld();
   if (!w.ok) return state.SkipWithError("program");
   w.Write(state.range(0));
@@ -102,7 +104,7 @@ void LevelFrame(benchmark::State& state) {
   gameState = kPlaying;
   for (int i = 0; i < 10; ++i) UpdateWorld(kDt);
   for (auto _ : state) {
-    UpdateWorld(kDt);
+    if (step) UpdateWorld(kDt);
     CollectRenderLayers();
     KEngine::renderDevice->Render(&camera, &renderLayers, nullptr, {}, nullptr);
   }
@@ -114,30 +116,14 @@ void LevelFrame(benchmark::State& state) {
   gameState = kNotInLevel;
   UnloadLevel();
 }
+
+void LevelFrame(benchmark::State& state) { SteadyLevel(state, true); }
 BENCHMARK(LevelFrame)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The drawing part of the steady frame alone: the render layers collected
 // from the view and the device's Render, with the world standing still. It
 // should follow what is on screen, not the level's size.
-void LevelDraw(benchmark::State& state) {
-  World& w = TheWorld();
-  if (!w.ok) return state.SkipWithError("program");
-  w.Write(state.range(0));
-  if (!StartLevel("large.lvl", 0, -1, nullptr)) return state.SkipWithError("level");
-  gameState = kPlaying;
-  for (int i = 0; i < 10; ++i) UpdateWorld(kDt);
-  for (auto _ : state) {
-    CollectRenderLayers();
-    KEngine::renderDevice->Render(&camera, &renderLayers, nullptr, {}, nullptr);
-  }
-  Counters(state);
-  std::int64_t drawn = 0;
-  for (int i = 0; i < KEngine::RenderLayers::kLayerCount; ++i) drawn += renderLayers.lists[i].Count();
-  state.counters["nodes drawn"] = double(drawn);
-  renderLayers.Clear();
-  gameState = kNotInLevel;
-  UnloadLevel();
-}
+void LevelDraw(benchmark::State& state) { SteadyLevel(state, false); }
 BENCHMARK(LevelDraw)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
