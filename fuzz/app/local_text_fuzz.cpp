@@ -69,11 +69,6 @@ std::map<std::string, std::u16string> Entries(std::u16string_view text) {
   return entries;
 }
 
-fuzz::ScratchFolder& Folder() {
-  static fuzz::ScratchFolder folder;
-  return folder;
-}
-
 std::u16string Pairs(const std::uint8_t* data, std::size_t size) {
   std::u16string text(size / 2, u'\0');
   for (std::size_t i = 0; i < text.size(); ++i)
@@ -103,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same bytes as a file of the data folder, read as the game reads it:
   // entries only after the byte-order mark FF FE; an odd last byte is dropped.
-  Folder().Write("Data\\Locals\\fuzz.txt", std::span<const std::uint8_t>(data, size));
+  fuzz::ProgramFolder().Write("Data\\Locals\\fuzz.txt", std::span<const std::uint8_t>(data, size));
   {
-    fuzz::EnterFolder in(Folder());
+    fuzz::EnterFolder in(fuzz::ProgramFolder());
     KEngine::KUString::InitManager();
   }
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) ExpectEntries(Pairs(data + 2, size - 2));

@@ -15,15 +15,6 @@
 #include "kengine/core/Log.h"
 #include "kengine/font/KFont.h"
 
-namespace {
-
-fuzz::ScratchFolder& Folder() {
-  static fuzz::ScratchFolder folder;
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::KeepArtifactsHere(argc, argv);
   KEngine::StartLog("");
@@ -36,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t sheetLength =
       std::min<std::size_t>(size - 4, std::uint32_t(data[0] | data[1] << 8 | data[2] << 16) | std::uint32_t(data[3]) << 24);
   const std::span<const std::uint8_t> sheet(data + 4, sheetLength), map(data + 4 + sheetLength, size - 4 - sheetLength);
-  Folder().Write("Data\\Gfx\\Ui\\Fonts\\Fuzz.tga", sheet);
-  Folder().Write("Data\\Gfx\\Ui\\Fonts\\Fuzz.map", map);
+  fuzz::ProgramFolder().Write("Data\\Gfx\\Ui\\Fonts\\Fuzz.tga", sheet);
+  fuzz::ProgramFolder().Write("Data\\Gfx\\Ui\\Fonts\\Fuzz.map", map);
   KEngine::KFont* font = nullptr;
   {
-    fuzz::EnterFolder in(Folder());
+    fuzz::EnterFolder in(fuzz::ProgramFolder());
     font = KEngine::GetFont(KEngine::KString("Fuzz"));
   }
   if (font != nullptr) {

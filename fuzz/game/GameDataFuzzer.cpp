@@ -13,16 +13,7 @@
 #include "kengine/core/Log.h"
 #include "kengine/xml/Xml.h"
 
-namespace {
-
 using namespace fennicks::game;
-
-fuzz::ScratchFolder& Folder() {
-  static fuzz::ScratchFolder folder;
-  return folder;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::KeepArtifactsHere(argc, argv);
@@ -32,18 +23,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  Folder().Clear();
-  Folder().Write(kSettingsFile, bytes);
+  fuzz::ProgramFolder().Clear();
+  fuzz::ProgramFolder().Write(kSettingsFile, bytes);
   {
-    fuzz::EnterFolder in(Folder());
+    fuzz::EnterFolder in(fuzz::ProgramFolder());
     GameSettings settings;
     LoadSettings(settings, kSettingsFile);
     for (std::int32_t d = -1; d <= 3; ++d) (void)settings.DifficultyFactor(d);
 
     // The plain list, then the debug list beside it, which wins.
-    Folder().Write("Data\\Levels.xml", bytes);
+    fuzz::ProgramFolder().Write("Data\\Levels.xml", bytes);
     LoadLevelList();
-    Folder().Write("Data\\Levels_debug.xml", bytes);
+    fuzz::ProgramFolder().Write("Data\\Levels_debug.xml", bytes);
     LoadLevelList();
     for (std::int32_t i = -1; i <= static_cast<std::int32_t>(levelList.size()); ++i) {
       const LevelEntry* entry = EffectiveLevelEntry(i);

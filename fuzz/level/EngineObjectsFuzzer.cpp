@@ -21,22 +21,13 @@
 #include "kengine/object/KObject.h"
 #include "kengine/world/EntityList.h"
 
-namespace {
-
-fuzz::ScratchFolder& Folder() {
-  static fuzz::ScratchFolder folder;
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::KeepArtifactsHere(argc, argv);
   KEngine::StartLog("");
   fuzz::InstallMemoryDevice();
   const std::string program = fennicks::datagen::MakeScriptProgram();
-  Folder().Write("Scripts.prg", std::span(reinterpret_cast<const std::uint8_t*>(program.data()), program.size()));
-  fuzz::EnterFolder in(Folder());
+  fuzz::ProgramFolder().Write("Scripts.prg", std::span(reinterpret_cast<const std::uint8_t*>(program.data()), program.size()));
+  fuzz::EnterFolder in(fuzz::ProgramFolder());
   if (!KEngine::LoadScripts(&KEngine::RegisterNativeClasses, &KEngine::RegisterEngineNatives)) __builtin_trap();
   return 0;
 }
@@ -61,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KEngine::DestroyAllEntities();
   }
 
-  Folder().Write("Data\\Materials\\fuzz.mtl", std::span(data, size));
+  fuzz::ProgramFolder().Write("Data\\Materials\\fuzz.mtl", std::span(data, size));
   {
-    fuzz::EnterFolder in(Folder());
+    fuzz::EnterFolder in(fuzz::ProgramFolder());
     KEngine::LoadMaterials();
     KEngine::FreeMaterials();
   }

@@ -58,6 +58,11 @@ void KeepArtifactsHere(int* argc, char*** argv) {
   *argc += 1;
 }
 
+ScratchFolder& ProgramFolder() {
+  static ScratchFolder folder;
+  return folder;
+}
+
 std::string WriteScratchFile(std::span<const std::uint8_t> bytes) {
   static const ScratchFolder folder;
   const std::string path = (folder.Path() / "input.bin").string();

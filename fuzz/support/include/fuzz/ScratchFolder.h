@@ -41,6 +41,9 @@ class EnterFolder {
   int saved_;
 };
 
+// The scratch program folder a target keeps for its whole run.
+ScratchFolder& ProgramFolder();
+
 // Writes the input as the one file of a scratch folder kept for the process,
 // for readers that open files by name; returns its path ("" when it cannot
 // be written).
