@@ -92,8 +92,9 @@ class Triangulator {
       band.clear();
       Collect(lower, last ? std::numeric_limits<float>::infinity() : upper, band);
       std::sort(band.begin(), band.end());
+      const auto before = static_cast<std::uint32_t>(p_.edges.size());
       for (const Candidate& c : band) {
-        if (Crosses(c.i, c.j)) continue;
+        if (Crosses(c.i, c.j, before, false)) continue;
         grid_.AddEdge(static_cast<std::uint32_t>(p_.edges.size()), v_[c.i], v_[c.j]);
         p_.edges.push_back({c.i, c.j});
         Join(c.i, c.j);
@@ -188,22 +189,24 @@ class Triangulator {
   // edges that last blocked pairs from either end are tried first: around a
   // vertex whose fan is closed they block almost every longer pair, which
   // spares the walk along the grid.
-  bool Crosses(std::uint32_t i, std::uint32_t j) {
+  // Only edges from `from` on are tried, and corners only when asked: a
+  // band's candidate was already tried against everything before the band.
+  bool Crosses(std::uint32_t i, std::uint32_t j, std::uint32_t from = 0, bool corners = true) {
     const KVec2 &a = v_[i], &b = v_[j];
     for (std::uint32_t end : {i, j})
       for (std::uint32_t e : blockers_[end])
-        if (e != kNone && CrossesEdge(e, a, b)) return true;
+        if (e != kNone && e >= from && CrossesEdge(e, a, b)) return true;
     bool hit = false;
     std::uint32_t by = kNone;
     grid_.ForEachEdgeAlong(a, b, [&](std::uint32_t e) {
-      if (!hit && CrossesEdge(e, a, b)) hit = true, by = e;
+      if (e >= from && CrossesEdge(e, a, b)) hit = true, by = e;
       return !hit;
     });
     if (hit) {
       Remember(i, by);
       Remember(j, by);
     }
-    if (!hit) {
+    if (!hit && corners) {
       grid_.ForEachVertexAlong(a, b, [&](std::uint32_t m) {
         hit = land::PassesThrough(a, b, v_[m]);
         return !hit;
@@ -288,10 +291,11 @@ class Triangulator {
     }
     std::sort(fan_.begin(), fan_.end());
     if (fan_.size() < 2 || fan_.front().second != first || fan_.back().second != last) return false;
-    for (std::size_t m = 0; m + 1 < fan_.size(); ++m) {
-      const std::uint32_t a = fan_[m].second, b = fan_[m + 1].second;
-      if (!(fan_[m].first < fan_[m + 1].first) || !Joined(a, b) || !RoomyTriangle(i, a, b)) return false;
-    }
+    // The cheap tests for every sector first: most open fans fail them.
+    for (std::size_t m = 0; m + 1 < fan_.size(); ++m)
+      if (!(fan_[m].first < fan_[m + 1].first) || !Joined(fan_[m].second, fan_[m + 1].second)) return false;
+    for (std::size_t m = 0; m + 1 < fan_.size(); ++m)
+      if (!RoomyTriangle(i, fan_[m].second, fan_[m + 1].second)) return false;
     for (const auto& [angle, a] : fan_)
       if (!AloneNear(i, a)) return false;
     return true;
@@ -317,7 +321,7 @@ class Triangulator {
     const KVec2 &o = v_[i], &p = v_[a], &q = v_[b];
     const double ax = double{p.x} - o.x, ay = double{p.y} - o.y;
     const double bx = double{q.x} - o.x, by = double{q.y} - o.y;
-    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by), lab = std::hypot(bx - ax, by - ay);
+    const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by), lab = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
     const double area2 = ax * by - ay * bx;
     if (!(area2 > 0.0) || !std::isfinite(area2)) return false;
     const double h = area2 / lab;
@@ -356,7 +360,7 @@ class Triangulator {
     ForEachVertexNear(o.x - reach, o.y - reach, o.x + reach, o.y + reach, [&](std::uint32_t m) {
       if (m == i || m == c) return true;
       const double mx = double{v_[m].x} - o.x, my = double{v_[m].y} - o.y;
-      const double length = std::hypot(mx, my);
+      const double length = std::sqrt(mx * mx + my * my);
       // Distance from c to the line i-m, on m's side of i.
       if (length > 0.0 && mx * cx + my * cy > 0.0 && std::fabs(mx * cy - my * cx) <= band * length) clear = false;
       return clear;
@@ -367,11 +371,13 @@ class Triangulator {
   // No vertex but a within a hundredth of |ia| of a.
   bool AloneNear(std::uint32_t i, std::uint32_t a) const {
     const KVec2 &o = v_[i], &p = v_[a];
-    const double r = 0.01 * std::hypot(double{p.x} - o.x, double{p.y} - o.y);
+    const double px = double{p.x} - o.x, py = double{p.y} - o.y;
+    const double r = 0.01 * std::sqrt(px * px + py * py);
     bool alone = true;
     ForEachVertexNear(p.x - r, p.y - r, p.x + r, p.y + r, [&](std::uint32_t m) {
       if (m == a || m == i) return true;
-      return alone = std::hypot(double{v_[m].x} - p.x, double{v_[m].y} - p.y) > r;
+      const double dx = double{v_[m].x} - p.x, dy = double{v_[m].y} - p.y;
+      return alone = dx * dx + dy * dy > r * r;
     });
     return alone;
   }
