@@ -296,7 +296,8 @@ TEST(Triangulate, SameResultAsTheStepByStepBuildWhereRoundingMatters) {
     shapes.emplace_back("touching lattice " + std::to_string(round), Lattice(rng, 6 + 2 * round, 5 + round, true));
   }
   for (float depth : {0.01f, 0.5f, 25.0f, 400.0f})
-    for (int teeth : {5, 30}) shapes.emplace_back("saw " + std::to_string(teeth) + " deep " + std::to_string(depth), SlantedSaw(teeth, depth));
+    for (int teeth : {5, 30})
+      shapes.emplace_back("saw " + std::to_string(teeth) + " deep " + std::to_string(depth), SlantedSaw(teeth, depth));
   for (const auto& [name, shape] : shapes) {
     const Built b = Build(shape);
     LandPolygon fresh;

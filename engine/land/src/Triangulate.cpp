@@ -62,7 +62,8 @@ void AddContour(const KContour& c, std::uint32_t depth, LandPolygon& polygon) {
 class Triangulator {
  public:
   explicit Triangulator(LandPolygon& p)
-      : p_(p), v_(p.vertices), n_(static_cast<std::uint32_t>(v_.size())), next_(n_), prev_(n_), grid_(v_), blockers_(n_), adjacent_(n_), closed_(n_, 0), touched_(n_, 0) {
+      : p_(p), v_(p.vertices), n_(static_cast<std::uint32_t>(v_.size())), next_(n_), prev_(n_), grid_(v_),
+        blockers_(n_), adjacent_(n_), closed_(n_, 0), touched_(n_, 0) {
     for (auto& b : blockers_) b.fill(kNone);
     for (const KVec2& v : v_) finite_ = finite_ && std::isfinite(v.x) && std::isfinite(v.y);
     for (std::uint32_t e = 0; e < n_; ++e) {
@@ -188,9 +189,9 @@ class Triangulator {
   // Whether the pair i-j crosses a kept edge or passes through a vertex. The
   // edges that last blocked pairs from either end are tried first: around a
   // vertex whose fan is closed they block almost every longer pair, which
-  // spares the walk along the grid.
-  // Only edges from `from` on are tried, and corners only when asked: a
-  // band's candidate was already tried against everything before the band.
+  // spares the walk along the grid. Only edges from `from` on are tried, and
+  // corners only when asked: a band's candidate was tried against everything
+  // kept before the band as it was listed.
   bool Crosses(std::uint32_t i, std::uint32_t j, std::uint32_t from = 0, bool corners = true) {
     const KVec2 &a = v_[i], &b = v_[j];
     for (std::uint32_t end : {i, j})
@@ -321,7 +322,8 @@ class Triangulator {
     const KVec2 &o = v_[i], &p = v_[a], &q = v_[b];
     const double ax = double{p.x} - o.x, ay = double{p.y} - o.y;
     const double bx = double{q.x} - o.x, by = double{q.y} - o.y;
-    const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by), lab = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+    const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+    const double lab = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
     const double area2 = ax * by - ay * bx;
     if (!(area2 > 0.0) || !std::isfinite(area2)) return false;
     const double h = area2 / lab;
@@ -345,10 +347,13 @@ class Triangulator {
     return clear && CornerClear(i, a, la, lab, area2) && CornerClear(i, b, lb, lab, area2);
   }
 
-  // Segments from i passing corner c within the crossing tolerance of a far
-  // side of length lab, on their way to a vertex nearer than a tenth of
-  // lab times the side's slant (area2 / (lc * lab)) over lc, miss the
-  // pass-through test: no vertex may end such a segment.
+  // A segment from i that meets the far side (length lab) within the crossing
+  // tolerance at corner c passes c closer than a hundred-thousandth of lab
+  // times the sine at which it meets the side; the pass-through test turns it
+  // away unless the segment is shorter than a tenth of lab times that sine,
+  // which only a long contour edge in the fan allows (the diagonals kept so
+  // far are all shorter than the pairs still to come). No vertex within twice
+  // that reach of i may lie on such a line past c.
   bool CornerClear(std::uint32_t i, std::uint32_t c, double lc, double lab, double area2) const {
     const double reach = 0.2 * area2 / lc;
     if (reach <= lc) return true;
@@ -386,7 +391,8 @@ class Triangulator {
   // rounding to float loses none; fn returns false to stop.
   template <class Fn>
   void ForEachVertexNear(double x0, double y0, double x1, double y1, Fn fn) const {
-    const double pad = 1e-3 * std::max(x1 - x0, y1 - y0) + 1e-3 * std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)});
+    const double pad =
+        1e-3 * (std::max(x1 - x0, y1 - y0) + std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}));
     bool more = true;
     grid_.ForEachVertexInBox({static_cast<float>(x0 - pad), static_cast<float>(y0 - pad)},
                              {static_cast<float>(x1 + pad), static_cast<float>(y1 + pad)}, [&](std::uint32_t m) {
