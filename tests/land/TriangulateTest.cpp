@@ -57,6 +57,8 @@ std::vector<Case> HandCases() {
       {"square", Square(), 2},
       {"clockwise square", Reversed(Square()), 2},
       {"triangle", {{{0, 0}, {10, 0}, {0, 10}}, {}}, 1},
+      // Every corner's two contour edges already close a triangle around the hole.
+      {"hole in a triangle", WithHoles({{{0, 0}, {100, 0}, {50, 90}}, {}}, {{{{45, 25}, {55, 25}, {50, 35}}, {}}}), 6},
       {"concave L", {{{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}}, {}}, 4},
       {"comb", {{{0, 0}, {70, 0}, {70, 50}, {60, 50}, {60, 10}, {50, 10}, {50, 50}, {40, 50}, {40, 10}, {30, 10},
                  {30, 50}, {20, 50}, {20, 10}, {10, 10}, {10, 50}, {0, 50}}, {}}, 14},
@@ -246,6 +248,75 @@ TEST(Triangulate, SameResultAsTheStepByStepBuild) {
     ASSERT_TRUE(ReadShape(contour, c.shape));
     FillLandPolygon(contour, fresh);
     EXPECT_EQ(b.triangles, Reference(fresh)) << c.name;
+  }
+}
+
+// Layouts where rounding matters: outlines on a lattice with long collinear
+// runs, a wavy top and square holes in rows, some sharing a corner with the
+// next; and saws whose teeth are slivers hanging from a slanted line that
+// floats cannot hold exactly, so their tips are nearly in line.
+Shape Lattice(std::mt19937& rng, int w, int h, bool touching) {
+  std::uniform_int_distribution<int> wave(0, 3);
+  Shape s;
+  for (int x = 0; x <= w; ++x) s.points.push_back({10.f * x, 0});
+  for (int y = 1; y <= h; ++y) s.points.push_back({10.f * w, 10.f * y});
+  for (int x = w - 1; x >= 1; --x) s.points.push_back({10.f * x, 10.f * h + float(wave(rng))});
+  for (int y = h; y >= 1; --y) s.points.push_back({0, 10.f * y});
+  // Touching holes fill lattice cells in a checkerboard, meeting at corners.
+  for (int y = 1; y + 2 <= h; y += touching ? 1 : 2)
+    for (int x = 1; x + 2 <= w; x += 2) {
+      if (wave(rng) == 0) continue;
+      if (touching) {
+        const float x0 = 10.f * float(x + y % 2), y0 = 10.f * y;
+        s.holes.push_back(Rect(x0, y0, x0 + 10.f, y0 + 10.f));
+      } else {
+        s.holes.push_back(Rect(10.f * x + 3.f, 10.f * y + 3.f, 10.f * x + 10.f, 10.f * y + 10.f));
+      }
+    }
+  return s;
+}
+Shape SlantedSaw(int teeth, float depth) {
+  Shape s;
+  const float slope = 1.0f / 3.0f;
+  for (int t = 0; t <= 2 * teeth; ++t) {
+    const float x = 7.3f * float(t);
+    s.points.push_back({x, x * slope - (t % 2 == 1 ? depth : 0.0f)});
+  }
+  const float end = 7.3f * float(2 * teeth);
+  s.points.push_back({end, end * slope + 40.0f});
+  s.points.push_back({0, 40.0f});
+  return s;
+}
+
+TEST(Triangulate, SameResultAsTheStepByStepBuildWhereRoundingMatters) {
+  std::mt19937 rng(31);
+  std::vector<std::pair<std::string, Shape>> shapes;
+  for (int round = 0; round < 8; ++round) {
+    shapes.emplace_back("lattice " + std::to_string(round), Lattice(rng, 6 + 2 * round, 5 + round, false));
+    shapes.emplace_back("touching lattice " + std::to_string(round), Lattice(rng, 6 + 2 * round, 5 + round, true));
+  }
+  for (float depth : {0.01f, 0.5f, 25.0f, 400.0f})
+    for (int teeth : {5, 30})
+      shapes.emplace_back("saw " + std::to_string(teeth) + " deep " + std::to_string(depth), SlantedSaw(teeth, depth));
+  for (const auto& [name, shape] : shapes) {
+    const Built b = Build(shape);
+    LandPolygon fresh;
+    KContour contour;
+    ASSERT_TRUE(ReadShape(contour, shape));
+    FillLandPolygon(contour, fresh);
+    EXPECT_EQ(b.triangles, Reference(fresh)) << name;
+    ExpectCovers(b.contours, b.polygon.vertices, b.triangles, name);
+  }
+}
+
+TEST(Triangulate, ThousandsOfVerticesCoverTheLand) {
+  std::mt19937 rng(5);
+  const std::pair<std::string, Shape> shapes[] = {{"ring", fixture::geometry::RingWithHoles(3000, 5u)},
+                                                  {"star", RandomLand(rng, 2500, 9)}};
+  for (const auto& [name, shape] : shapes) {
+    const Built b = Build(shape);
+    ExpectCovers(b.contours, b.polygon.vertices, b.triangles, name);
+    EXPECT_EQ(b.triangles.size(), b.polygon.vertices.size() + 2 * shape.holes.size() - 2) << name;
   }
 }
 

@@ -61,11 +61,20 @@ class LandGrid {
     placed_ = std::floor(w / s) + 1.0 <= 4096.0 && std::floor(h / s) + 1.0 <= 4096.0;
     cell_ = static_cast<float>(s);
     diagonal_ = static_cast<float>(std::sqrt(w * w + h * h));
-    vertexCells_.assign(std::size_t{cols_} * rows_, {});
     edgeCells_.assign(std::size_t{cols_} * rows_, {});
     contourRows_.assign(rows_, {});
-    for (std::uint32_t i = 0; i < vertices.size(); ++i)
-      vertexCells_[Index(Col(vertices[i].x), Row(vertices[i].y))].push_back(i);
+    // Vertices by cell in one array, each cell's in index order.
+    const std::size_t cells = std::size_t{cols_} * rows_;
+    cellStart_.assign(cells + 1, 0);
+    std::vector<std::uint32_t> cellOf(vertices.size());
+    for (std::uint32_t i = 0; i < vertices.size(); ++i) {
+      cellOf[i] = static_cast<std::uint32_t>(Index(Col(vertices[i].x), Row(vertices[i].y)));
+      ++cellStart_[cellOf[i] + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    cellVertices_.resize(vertices.size());
+    std::vector<std::uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (std::uint32_t i = 0; i < vertices.size(); ++i) cellVertices_[fill[cellOf[i]]++] = i;
   }
 
   float CellSize() const { return cell_; }
@@ -114,7 +123,7 @@ class LandGrid {
           x = skip1;
           continue;
         }
-        for (std::uint32_t v : vertexCells_[Index(x, y)]) fn(v);
+        for (std::uint32_t v : VerticesIn(Index(x, y))) fn(v);
       }
     }
   }
@@ -123,7 +132,7 @@ class LandGrid {
   void ForEachVertexInBox(const KVec2& lo, const KVec2& hi, Fn fn) const {
     for (std::uint32_t y = Row(lo.y); y <= Row(hi.y); ++y)
       for (std::uint32_t x = Col(lo.x); x <= Col(hi.x); ++x)
-        for (std::uint32_t v : vertexCells_[Index(x, y)]) fn(v);
+        for (std::uint32_t v : VerticesIn(Index(x, y))) fn(v);
   }
 
   // Each kept edge near the segment once, cells nearest a first; fn returns
@@ -146,7 +155,7 @@ class LandGrid {
   template <class Fn>
   void ForEachVertexAlong(const KVec2& a, const KVec2& b, Fn fn) const {
     ForEachCellAlong(a, b, [&](std::size_t cell) {
-      for (std::uint32_t v : vertexCells_[cell])
+      for (std::uint32_t v : VerticesIn(cell))
         if (!fn(v)) return false;
       return true;
     });
@@ -166,6 +175,9 @@ class LandGrid {
   std::uint32_t Col(float x) const { return Clamp(x - min_.x, cols_); }
   std::uint32_t Row(float y) const { return Clamp(y - min_.y, rows_); }
   std::size_t Index(std::uint32_t x, std::uint32_t y) const { return std::size_t{y} * cols_ + x; }
+  std::span<const std::uint32_t> VerticesIn(std::size_t cell) const {
+    return {cellVertices_.data() + cellStart_[cell], cellVertices_.data() + cellStart_[cell + 1]};
+  }
 
   // The cells the segment passes through, column by column from a's end,
   // with one row of margin either side for rounding; fn returns false to stop.
@@ -200,7 +212,7 @@ class LandGrid {
   float diagonal_ = 0.0f;
   std::uint32_t cols_ = 1, rows_ = 1;
   bool placed_ = true;
-  std::vector<std::vector<std::uint32_t>> vertexCells_;
+  std::vector<std::uint32_t> cellStart_, cellVertices_;
   std::vector<std::vector<std::uint32_t>> edgeCells_;
   std::vector<std::vector<std::uint32_t>> contourRows_;
   std::vector<std::uint32_t> stamps_;
