@@ -166,6 +166,35 @@ TEST_F(SpriteSoundTest, ANewLoopStopsTheOldAndFinishedOneShotsFreeTheirSlots) {
   EXPECT_LT(Heard(0.05), 1e-4);
 }
 
+TEST_F(SpriteSoundTest, OneShotsAfterTheLastEndedFollowTheDistanceAgain) {
+  // Updates with no one-shot held skip the slots; one played later, in another
+  // slot than before and beside a loop, must still follow the distance.
+  KSpritePtr s = MakeSprite("", {0, 0, 1});
+  ASSERT_TRUE(s->PlaySound(Name("short.wav"), 1.0f, false));
+  Render(0.2);
+  s->Update(0.0f);
+  EXPECT_EQ(Busy(*s), 0u);
+  for (int i = 0; i < 3; ++i) s->Update(0.0f);  // nothing held: no slot is read
+
+  ASSERT_TRUE(s->PlaySound(Name("long.wav"), 0.5f, true));   // slot 0
+  ASSERT_TRUE(s->PlaySound(Name("long.wav"), 0.8f, false));  // slot 1
+  KSoundChannel* loop = s->soundSlots[0].channel;
+  KSoundChannel* once = s->soundSlots[1].channel;
+  ASSERT_NE(loop, nullptr);
+  ASSERT_NE(once, nullptr);
+  // d = 450: 1 - 150 / 200 = 0.25 of 0.8.
+  SetVec3(*s, spriteVars.position, {270, 360, 1});
+  s->Update(0.0f);
+  EXPECT_FLOAT_EQ(once->GetVolume(), 0.2f);
+  EXPECT_FLOAT_EQ(loop->GetVolume(), 0.5f);
+  // d = 350: 0.75 of 0.8.
+  SetVec3(*s, spriteVars.position, {-350, 0, 1});
+  s->Update(0.0f);
+  EXPECT_FLOAT_EQ(once->GetVolume(), 0.6f);
+  // Started together from one sample, the two add in phase.
+  EXPECT_NEAR(Heard(0.1), (0.5 + 0.6) * kAmplitude * kSineRms, 0.01);
+}
+
 TEST_F(SpriteSoundTest, TheSpriteKeepsItsSoundsWhenTheCacheIsEmptied) {
   KSpritePtr s = MakeSprite("", {0, 0, 1});
   ASSERT_TRUE(s->PlaySound(Name("short.wav"), 1.0f, false));

@@ -89,10 +89,7 @@ bool KEntity::IsEntityClass(const Script::KClass* cls) {
 
 KEntity* KEntity::From(KObject* object) { return dynamic_cast<KEntity*>(object); }
 
-KEntity* KEntity::ParentEntity() const {
-  KObjectPtr parent = GetParent();
-  return From(parent.Alive());
-}
+KEntity* KEntity::ParentEntity() const { return From(ParentObject()); }
 
 void KEntity::TransformToWorld(KVec3& out, const KVec3& in) {
   KVec3 t;

@@ -57,7 +57,10 @@ bool KSprite::PlaySound(const KString& name, float volume, bool looped) {
     if (slot.channel != nullptr) continue;
     KSoundChannel* channel =
         soundSystem->Play(e->sound.get(), kEffectsGroup, volume * soundVolume, looped ? KSoundSystem::kLoop : 0);
-    if (channel != nullptr) slot = {volume, looped, channel};
+    if (channel != nullptr) {
+      slot = {volume, looped, channel};
+      oneShotsHeld = oneShotsHeld || !looped;
+    }
     break;
   }
   UpdateSoundVolume();
@@ -84,7 +87,9 @@ void KSprite::UpdateSoundVolume() {
   } else {
     soundVolume = 0.0f;
   }
+  if (!oneShotsHeld) return;
   // A looped sound keeps the volume it started with.
+  bool held = false;
   for (KSpriteSoundSlot& slot : soundSlots) {
     if (slot.channel == nullptr || slot.looped) continue;
     if (Finished(*slot.channel)) {
@@ -92,8 +97,10 @@ void KSprite::UpdateSoundVolume() {
       slot = {};
     } else {
       slot.channel->SetVolume(soundVolume * slot.volume);
+      held = true;
     }
   }
+  oneShotsHeld = held;
 }
 
 void KSprite::PauseSounds() {

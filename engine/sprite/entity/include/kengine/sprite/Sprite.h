@@ -174,13 +174,13 @@ class KSprite : public KEntity {
   // Half the corner rectangle's diagonal; 0 until the first transform, so
   // that a sprite inserted into the scene before Init has a defined size.
   float radius = 0.0f;
+  // The distance attenuation of the last sound update.
+  float soundVolume = 1.0f;  // computed at Init, before OnSpawn may play
+  // Whether a one-shot slot may hold a channel: only then does the sound
+  // update read the slots, which sit apart from what every frame reads.
+  bool oneShotsHeld = false;
   std::unique_ptr<KLineNode[]> tagMarkers;  // one per animation tag
   std::uint32_t tagMarkerCount = 0;
-  // Sounds: the cache entries this sprite has played (at most 8), the
-  // distance attenuation of its last sound update, and the slots.
-  KArray<KUnknownPtr<SoundCacheEntry>> soundEntries{32};
-  float soundVolume = 1.0f;  // computed at Init, before OnSpawn may play
-  KSpriteSoundSlot soundSlots[8];
 
  private:
   std::byte* Data() const;
@@ -203,6 +203,12 @@ class KSprite : public KEntity {
   void ReleaseSoundSlots();
 
   SpriteVars vars_;
+
+ public:
+  // Sounds, last: a frame reads them only while a one-shot plays. The cache
+  // entries this sprite has played (at most 8), and the slots.
+  KArray<KUnknownPtr<SoundCacheEntry>> soundEntries{32};
+  KSpriteSoundSlot soundSlots[8];
 };
 
 using KSpritePtr = KUnknownPtr<KSprite>;
