@@ -53,7 +53,7 @@ KSprite::~KSprite() {
   tagMarkers.reset();
   tagMarkerCount = 0;
   ReleaseSoundSlots();
-  soundEntries.Free();
+  sounds.reset();
   anim.Reset();
   // The quad node goes last with the members: it unlinks from its render list.
 }

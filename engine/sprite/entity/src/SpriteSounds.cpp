@@ -2,6 +2,7 @@
 // channels that destroyed sprites leave playing.
 #include <cmath>
 #include <list>
+#include <memory>
 
 #include "kengine/sprite/Sprite.h"
 #include "kengine/world/EntityList.h"
@@ -38,8 +39,10 @@ float GetSoundLength(const KString& name) {
 
 bool KSprite::PlaySound(const KString& name, float volume, bool looped) {
   if (soundSystem == nullptr || soundVolume < kInaudible || volume < kInaudible) return false;
+  if (!sounds) sounds = std::make_unique<KSpriteSounds>();
+  KArray<KUnknownPtr<SoundCacheEntry>>& entries = sounds->entries;
   KUnknownPtr<SoundCacheEntry> entry;
-  for (const KUnknownPtr<SoundCacheEntry>& known : soundEntries) {
+  for (const KUnknownPtr<SoundCacheEntry>& known : entries) {
     const SoundCacheEntry* e = known.Alive();
     if (e != nullptr && KString::Equals(e->name, name)) {
       entry = known;
@@ -48,12 +51,12 @@ bool KSprite::PlaySound(const KString& name, float volume, bool looped) {
   }
   if (!entry.IsAlive()) {
     entry = GetSoundCacheEntry(name);
-    if (entry.IsAlive() && soundEntries.Count() < kMaxSoundEntries) soundEntries.Add(entry);
+    if (entry.IsAlive() && entries.Count() < kMaxSoundEntries) entries.Add(entry);
   }
   SoundCacheEntry* e = entry.Alive();
   if (e == nullptr || !e->sound) return false;
   if (looped) StopLoopedSounds();
-  for (KSpriteSoundSlot& slot : soundSlots) {
+  for (KSpriteSoundSlot& slot : sounds->slots) {
     if (slot.channel != nullptr) continue;
     KSoundChannel* channel =
         soundSystem->Play(e->sound.get(), kEffectsGroup, volume * soundVolume, looped ? KSoundSystem::kLoop : 0);
@@ -68,7 +71,8 @@ bool KSprite::PlaySound(const KString& name, float volume, bool looped) {
 }
 
 void KSprite::StopLoopedSounds() {
-  for (KSpriteSoundSlot& slot : soundSlots) {
+  if (!sounds) return;
+  for (KSpriteSoundSlot& slot : sounds->slots) {
     if (slot.channel == nullptr || !slot.looped) continue;
     delete slot.channel;
     slot = {};
@@ -87,10 +91,10 @@ void KSprite::UpdateSoundVolume() {
   } else {
     soundVolume = 0.0f;
   }
-  if (!oneShotsHeld) return;
+  if (!oneShotsHeld || !sounds) return;
   // A looped sound keeps the volume it started with.
   bool held = false;
-  for (KSpriteSoundSlot& slot : soundSlots) {
+  for (KSpriteSoundSlot& slot : sounds->slots) {
     if (slot.channel == nullptr || slot.looped) continue;
     if (Finished(*slot.channel)) {
       delete slot.channel;
@@ -104,24 +108,27 @@ void KSprite::UpdateSoundVolume() {
 }
 
 void KSprite::PauseSounds() {
-  for (KSpriteSoundSlot& slot : soundSlots)
-    if (slot.channel != nullptr) slot.channel->Pause();
+  if (sounds)
+    for (KSpriteSoundSlot& slot : sounds->slots)
+      if (slot.channel != nullptr) slot.channel->Pause();
   ForEachChild([](KEntity& child) {
     if (KSprite* s = AsSprite(&child)) s->PauseSounds();
   });
 }
 
 void KSprite::ResumeSounds() {
-  for (KSpriteSoundSlot& slot : soundSlots)
-    if (slot.channel != nullptr) slot.channel->Resume();
+  if (sounds)
+    for (KSpriteSoundSlot& slot : sounds->slots)
+      if (slot.channel != nullptr) slot.channel->Resume();
   ForEachChild([](KEntity& child) {
     if (KSprite* s = AsSprite(&child)) s->ResumeSounds();
   });
 }
 
 void KSprite::ReleaseSoundSlots() {
+  if (!sounds) return;
   StopLoopedSounds();
-  for (KSpriteSoundSlot& slot : soundSlots) {
+  for (KSpriteSoundSlot& slot : sounds->slots) {
     if (slot.channel == nullptr) continue;
     orphanSounds.push_back(slot.channel);
     slot = {};

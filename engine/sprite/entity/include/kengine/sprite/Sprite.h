@@ -49,6 +49,12 @@ struct KSpriteSoundSlot {
   KSoundChannel* channel = nullptr;
 };
 
+// The cache entries a sprite has played (at most 8), and its slots.
+struct KSpriteSounds {
+  KArray<KUnknownPtr<SoundCacheEntry>> entries{32};
+  KSpriteSoundSlot slots[8];
+};
+
 class KSprite : public KEntity {
  public:
   KSprite(Script::KClass* cls, const char* name);
@@ -177,8 +183,11 @@ class KSprite : public KEntity {
   // The distance attenuation of the last sound update.
   float soundVolume = 1.0f;  // computed at Init, before OnSpawn may play
   // Whether a one-shot slot may hold a channel: only then does the sound
-  // update read the slots, which sit apart from what every frame reads.
+  // update read the slots.
   bool oneShotsHeld = false;
+  // Made by the first sound that gets past the refusals. Most sprites never
+  // play one: kept out of the object, the slots cost the frame's walk nothing.
+  std::unique_ptr<KSpriteSounds> sounds;
   std::unique_ptr<KLineNode[]> tagMarkers;  // one per animation tag
   std::uint32_t tagMarkerCount = 0;
 
@@ -203,12 +212,6 @@ class KSprite : public KEntity {
   void ReleaseSoundSlots();
 
   SpriteVars vars_;
-
- public:
-  // Sounds, last: a frame reads them only while a one-shot plays. The cache
-  // entries this sprite has played (at most 8), and the slots.
-  KArray<KUnknownPtr<SoundCacheEntry>> soundEntries{32};
-  KSpriteSoundSlot soundSlots[8];
 };
 
 using KSpritePtr = KUnknownPtr<KSprite>;
