@@ -1,6 +1,8 @@
 // The sprite's eight sound slots, heard from parallaxOrigin, and the orphaned
 // channels that destroyed sprites leave playing.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -84,13 +86,13 @@ void KSprite::UpdateSoundVolume() {
   const float dx = p[0] - parallaxOrigin.x, dy = p[1] - parallaxOrigin.y;
   const float d = std::sqrt(dx * dx + dy * dy);
   // A NaN distance compares false both times: silent.
+  float v = 0.0f;
   if (d <= kNearDistance) {
-    soundVolume = 1.0f;
+    v = 1.0f;
   } else if (d <= kNearDistance + kFadeDistance) {
-    soundVolume = 1.0f - (d - kNearDistance) / kFadeDistance;
-  } else {
-    soundVolume = 0.0f;
+    v = 1.0f - (d - kNearDistance) / kFadeDistance;
   }
+  if (std::bit_cast<std::uint32_t>(v) != std::bit_cast<std::uint32_t>(soundVolume)) soundVolume = v;
   if (!oneShotsHeld || !sounds) return;
   // A looped sound keeps the volume it started with.
   bool held = false;
