@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -18,6 +20,26 @@ TEST(RenderNode, BaseNeverHitsAndWritesItsDefaults) {
   EXPECT_FALSE(node.RayPick(PickRay{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, &distance, &normal));
   EXPECT_EQ(distance, 0.0f);
   EXPECT_EQ(normal, (KVec3{0, 0, 1}));
+}
+
+TEST(RenderNode, PositionAndVisibilityHoldExactlyWhatWasLastGiven) {
+  // A position equal under == but not in its bits (a signed zero, a NaN) is
+  // still stored as given.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const KVec3 steps[] = {{1, 2, 3}, {1, 2, 3}, {-0.0f, 2, 3}, {0.0f, 2, 3}, {nan, 0, 0}, {nan, 0, -0.0f}, {4, 5, 6}};
+  KRenderNode node(KRenderNode::kQuad);
+  for (const KVec3& p : steps) {
+    node.SetPosition(p);
+    EXPECT_EQ(std::memcmp(&node.position, &p, sizeof p), 0) << p.x << " " << p.y << " " << p.z;
+  }
+  for (bool show : {false, false, true, true, false, true}) {
+    if (show) {
+      node.Show();
+    } else {
+      node.Hide();
+    }
+    EXPECT_EQ(node.hidden, show ? 0 : 1);
+  }
 }
 
 TEST(RenderLayers, NodesEnterAtTheFrontAndLeaveWhenDestroyed) {

@@ -55,7 +55,8 @@ class SpriteSoundTest : public SpriteWorld {
   static KString Name(const char* text) { return KString(text); }
   static std::uint32_t Busy(const KSprite& s) {
     std::uint32_t n = 0;
-    for (const KSpriteSoundSlot& slot : s.soundSlots) n += slot.channel != nullptr;
+    if (s.sounds)
+      for (const KSpriteSoundSlot& slot : s.sounds->slots) n += slot.channel != nullptr;
     return n;
   }
 
@@ -86,18 +87,19 @@ TEST_F(SpriteSoundTest, BeforeTheFirstUpdateTheStartingPlaceDecides) {
   KSpritePtr far = MakeSprite("", {600, 0, 1});
   EXPECT_FALSE(far->PlaySound(Name("long.wav"), 1.0f, false));
   EXPECT_EQ(system_->GetChannelCount(), 0u);
+  EXPECT_EQ(far->sounds, nullptr);  // a refused sound leaves the sprite without slots
   KSpritePtr near = MakeSprite("", {0, 400, 1});
   ASSERT_TRUE(near->PlaySound(Name("long.wav"), 0.5f, false));
-  ASSERT_NE(near->soundSlots[0].channel, nullptr);
-  EXPECT_FLOAT_EQ(near->soundSlots[0].channel->GetVolume(), 0.25f);
+  ASSERT_NE(near->sounds->slots[0].channel, nullptr);
+  EXPECT_FLOAT_EQ(near->sounds->slots[0].channel->GetVolume(), 0.25f);
 }
 
 TEST_F(SpriteSoundTest, OneShotsFollowTheDistanceLoopsKeepTheirStart) {
   KSpritePtr s = MakeSprite("", {400, 0, 1});
   ASSERT_TRUE(s->PlaySound(Name("long.wav"), 0.5f, false));
-  KSoundChannel* once = s->soundSlots[0].channel;
+  KSoundChannel* once = s->sounds->slots[0].channel;
   ASSERT_NE(once, nullptr);
-  EXPECT_FLOAT_EQ(s->soundSlots[0].volume, 0.5f);
+  EXPECT_FLOAT_EQ(s->sounds->slots[0].volume, 0.5f);
   EXPECT_FLOAT_EQ(once->GetVolume(), 0.25f);
   EXPECT_NEAR(Heard(0.1), 0.25 * kAmplitude * kSineRms, 0.004);
 
@@ -108,11 +110,11 @@ TEST_F(SpriteSoundTest, OneShotsFollowTheDistanceLoopsKeepTheirStart) {
   EXPECT_NEAR(Heard(0.1), 0.5 * kAmplitude * kSineRms, 0.004);
 
   // A looped sound started at 400 stays at its starting 0.25.
-  delete std::exchange(s->soundSlots[0].channel, nullptr);
+  delete std::exchange(s->sounds->slots[0].channel, nullptr);
   SetVec3(*s, spriteVars.position, {400, 0, 1});
   s->Update(0.0f);
   ASSERT_TRUE(s->PlaySound(Name("long.wav"), 0.5f, true));
-  KSoundChannel* loop = s->soundSlots[0].channel;
+  KSoundChannel* loop = s->sounds->slots[0].channel;
   ASSERT_NE(loop, nullptr);
   SetVec3(*s, spriteVars.position, {300, 0, 1});
   s->Update(0.0f);
@@ -134,7 +136,7 @@ TEST_F(SpriteSoundTest, RefusalsAndBusySlots) {
   EXPECT_TRUE(s->PlaySound(Name("short.wav"), 0.1f, false));
   EXPECT_EQ(system_->GetChannelCount(), 8u);
   // Every name is kept by the sprite, the missing one too (its entry has no sound).
-  EXPECT_EQ(s->soundEntries.Count(), 4u);
+  EXPECT_EQ(s->sounds->entries.Count(), 4u);
 
   // Without a sound system nothing plays.
   soundSystem = nullptr;
@@ -153,28 +155,57 @@ TEST_F(SpriteSoundTest, ANewLoopStopsTheOldAndFinishedOneShotsFreeTheirSlots) {
   ASSERT_TRUE(s->PlaySound(Name("long.wav"), 0.5f, true));
   // The first loop went; the new one took the first free slot, slot 0.
   EXPECT_EQ(system_->GetChannelCount(), 2u);
-  EXPECT_TRUE(s->soundSlots[0].looped);
-  EXPECT_FLOAT_EQ(s->soundSlots[0].volume, 0.5f);
-  EXPECT_FALSE(s->soundSlots[1].looped);
+  EXPECT_TRUE(s->sounds->slots[0].looped);
+  EXPECT_FLOAT_EQ(s->sounds->slots[0].volume, 0.5f);
+  EXPECT_FALSE(s->sounds->slots[1].looped);
 
   Render(0.2);  // the short one has ended
   s->Update(0.0f);
-  EXPECT_EQ(s->soundSlots[1].channel, nullptr);
+  EXPECT_EQ(s->sounds->slots[1].channel, nullptr);
   EXPECT_EQ(system_->GetChannelCount(), 1u);
   s->StopLoopedSounds();
   EXPECT_EQ(Busy(*s), 0u);
   EXPECT_LT(Heard(0.05), 1e-4);
 }
 
+TEST_F(SpriteSoundTest, OneShotsAfterTheLastEndedFollowTheDistanceAgain) {
+  // Updates with no one-shot held skip the slots; one played later, in another
+  // slot than before and beside a loop, must still follow the distance.
+  KSpritePtr s = MakeSprite("", {0, 0, 1});
+  ASSERT_TRUE(s->PlaySound(Name("short.wav"), 1.0f, false));
+  Render(0.2);
+  s->Update(0.0f);
+  EXPECT_EQ(Busy(*s), 0u);
+  for (int i = 0; i < 3; ++i) s->Update(0.0f);  // nothing held: no slot is read
+
+  ASSERT_TRUE(s->PlaySound(Name("long.wav"), 0.5f, true));   // slot 0
+  ASSERT_TRUE(s->PlaySound(Name("long.wav"), 0.8f, false));  // slot 1
+  KSoundChannel* loop = s->sounds->slots[0].channel;
+  KSoundChannel* once = s->sounds->slots[1].channel;
+  ASSERT_NE(loop, nullptr);
+  ASSERT_NE(once, nullptr);
+  // d = 450: 1 - 150 / 200 = 0.25 of 0.8.
+  SetVec3(*s, spriteVars.position, {270, 360, 1});
+  s->Update(0.0f);
+  EXPECT_FLOAT_EQ(once->GetVolume(), 0.2f);
+  EXPECT_FLOAT_EQ(loop->GetVolume(), 0.5f);
+  // d = 350: 0.75 of 0.8.
+  SetVec3(*s, spriteVars.position, {-350, 0, 1});
+  s->Update(0.0f);
+  EXPECT_FLOAT_EQ(once->GetVolume(), 0.6f);
+  // Started together from one sample, the two add in phase.
+  EXPECT_NEAR(Heard(0.1), (0.5 + 0.6) * kAmplitude * kSineRms, 0.01);
+}
+
 TEST_F(SpriteSoundTest, TheSpriteKeepsItsSoundsWhenTheCacheIsEmptied) {
   KSpritePtr s = MakeSprite("", {0, 0, 1});
   ASSERT_TRUE(s->PlaySound(Name("short.wav"), 1.0f, false));
-  ASSERT_EQ(s->soundEntries.Count(), 1u);
-  SoundCacheEntry* entry = s->soundEntries[0].Alive();
+  ASSERT_EQ(s->sounds->entries.Count(), 1u);
+  SoundCacheEntry* entry = s->sounds->entries[0].Alive();
   FreeSoundCache();
   ASSERT_TRUE(s->PlaySound(Name("short.wav"), 1.0f, false));
-  EXPECT_EQ(s->soundEntries.Count(), 1u);
-  EXPECT_EQ(s->soundEntries[0].Alive(), entry);
+  EXPECT_EQ(s->sounds->entries.Count(), 1u);
+  EXPECT_EQ(s->sounds->entries[0].Alive(), entry);
   EXPECT_EQ(soundCache.Count(), 0u);  // found among the sprite's own
 }
 
@@ -204,8 +235,8 @@ TEST_F(SpriteSoundTest, WorldSoundsPauseAndResumeBelowOtherSpritesAndOrphansToo)
   ASSERT_TRUE(parent->PlaySound(Name("long.wav"), 0.2f, true));
   ASSERT_TRUE(child->PlaySound(Name("long.wav"), 0.3f, true));
   ASSERT_TRUE(doomed->PlaySound(Name("long.wav"), 0.1f, false));
-  KSoundChannel* fromParent = parent->soundSlots[0].channel;
-  KSoundChannel* fromChild = child->soundSlots[0].channel;
+  KSoundChannel* fromParent = parent->sounds->slots[0].channel;
+  KSoundChannel* fromChild = child->sounds->slots[0].channel;
   doomed->Destroy();
   PurgeDestroyedEntities();
   ASSERT_EQ(OrphanSoundCount(), 1u);

@@ -19,9 +19,17 @@ KRenderNode::~KRenderNode() { Unlink(); }
 void KRenderNode::Unlink() { RenderNodeList::Unlink(this); }
 
 void KRenderNode::Reserved(void*) {}
-void KRenderNode::Hide() { hidden = 1; }
-void KRenderNode::Show() { hidden = 0; }
-void KRenderNode::SetPosition(const KVec3& p) { position = p; }
+// Most frames give a node what it holds already: storing it again would
+// dirty a line of every node in a large level for nothing.
+void KRenderNode::Hide() {
+  if (hidden != 1) hidden = 1;
+}
+void KRenderNode::Show() {
+  if (hidden != 0) hidden = 0;
+}
+void KRenderNode::SetPosition(const KVec3& p) {
+  if (std::memcmp(&position, &p, sizeof p) != 0) position = p;
+}
 void KRenderNode::SetRotation(const float* rows) { std::memcpy(rotation, rows, sizeof rotation); }
 void KRenderNode::SetScale(const KVec3& s) { scale = s; }
 

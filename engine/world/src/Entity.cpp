@@ -89,10 +89,7 @@ bool KEntity::IsEntityClass(const Script::KClass* cls) {
 
 KEntity* KEntity::From(KObject* object) { return dynamic_cast<KEntity*>(object); }
 
-KEntity* KEntity::ParentEntity() const {
-  KObjectPtr parent = GetParent();
-  return From(parent.Alive());
-}
+KEntity* KEntity::ParentEntity() const { return From(ParentObject()); }
 
 void KEntity::TransformToWorld(KVec3& out, const KVec3& in) {
   KVec3 t;
@@ -203,7 +200,9 @@ void KEntity::Update(float dt) {
         position_[2] = p.z;
       }
     }
-    lastPosition = {position_[0], position_[1], position_[2]};
+    // Compared bit for bit first: an entity standing still leaves the line clean.
+    const KVec3 now{position_[0], position_[1], position_[2]};
+    if (std::memcmp(&lastPosition, &now, sizeof now) != 0) lastPosition = now;
     PlaceSelf();
   }
   if (!isStatic && !scriptPaused) {
@@ -314,7 +313,9 @@ void KEntity::GetAttachmentPoint(KVec3& out, const char*) { out = {}; }
 
 void KEntity::SetColor(const float rgba[4]) {
   std::byte* data = InstanceData(*this);
-  if (data && colorOffset_ >= 0) std::memmove(data + colorOffset_, rgba, 4 * sizeof(float));
+  // The sprite's frame hands back the colour it read from the variable.
+  if (data && colorOffset_ >= 0 && std::memcmp(data + colorOffset_, rgba, 4 * sizeof(float)) != 0)
+    std::memmove(data + colorOffset_, rgba, 4 * sizeof(float));
 }
 
 void KEntity::GetBounds(KVec2& min, KVec2& max) {

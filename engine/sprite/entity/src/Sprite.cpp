@@ -53,7 +53,7 @@ KSprite::~KSprite() {
   tagMarkers.reset();
   tagMarkerCount = 0;
   ReleaseSoundSlots();
-  soundEntries.Free();
+  sounds.reset();
   anim.Reset();
   // The quad node goes last with the members: it unlinks from its render list.
 }
@@ -331,7 +331,7 @@ void KSprite::SetColor(const float rgba[4]) {
   float c[4];
   std::memcpy(c, rgba, sizeof c);  // rgba may be the Color variable itself
   KEntity::SetColor(c);
-  std::memcpy(quadNode.color, c, sizeof c);
+  if (std::memcmp(quadNode.color, c, sizeof c) != 0) std::memcpy(quadNode.color, c, sizeof c);
 }
 
 void KSprite::GetBounds(KVec2& min, KVec2& max) {

@@ -1,7 +1,10 @@
 // The sprite's eight sound slots, heard from parallaxOrigin, and the orphaned
 // channels that destroyed sprites leave playing.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <list>
+#include <memory>
 
 #include "kengine/sprite/Sprite.h"
 #include "kengine/world/EntityList.h"
@@ -38,8 +41,10 @@ float GetSoundLength(const KString& name) {
 
 bool KSprite::PlaySound(const KString& name, float volume, bool looped) {
   if (soundSystem == nullptr || soundVolume < kInaudible || volume < kInaudible) return false;
+  if (!sounds) sounds = std::make_unique<KSpriteSounds>();
+  KArray<KUnknownPtr<SoundCacheEntry>>& entries = sounds->entries;
   KUnknownPtr<SoundCacheEntry> entry;
-  for (const KUnknownPtr<SoundCacheEntry>& known : soundEntries) {
+  for (const KUnknownPtr<SoundCacheEntry>& known : entries) {
     const SoundCacheEntry* e = known.Alive();
     if (e != nullptr && KString::Equals(e->name, name)) {
       entry = known;
@@ -48,16 +53,19 @@ bool KSprite::PlaySound(const KString& name, float volume, bool looped) {
   }
   if (!entry.IsAlive()) {
     entry = GetSoundCacheEntry(name);
-    if (entry.IsAlive() && soundEntries.Count() < kMaxSoundEntries) soundEntries.Add(entry);
+    if (entry.IsAlive() && entries.Count() < kMaxSoundEntries) entries.Add(entry);
   }
   SoundCacheEntry* e = entry.Alive();
   if (e == nullptr || !e->sound) return false;
   if (looped) StopLoopedSounds();
-  for (KSpriteSoundSlot& slot : soundSlots) {
+  for (KSpriteSoundSlot& slot : sounds->slots) {
     if (slot.channel != nullptr) continue;
     KSoundChannel* channel =
         soundSystem->Play(e->sound.get(), kEffectsGroup, volume * soundVolume, looped ? KSoundSystem::kLoop : 0);
-    if (channel != nullptr) slot = {volume, looped, channel};
+    if (channel != nullptr) {
+      slot = {volume, looped, channel};
+      oneShotsHeld = oneShotsHeld || !looped;
+    }
     break;
   }
   UpdateSoundVolume();
@@ -65,7 +73,8 @@ bool KSprite::PlaySound(const KString& name, float volume, bool looped) {
 }
 
 void KSprite::StopLoopedSounds() {
-  for (KSpriteSoundSlot& slot : soundSlots) {
+  if (!sounds) return;
+  for (KSpriteSoundSlot& slot : sounds->slots) {
     if (slot.channel == nullptr || !slot.looped) continue;
     delete slot.channel;
     slot = {};
@@ -77,44 +86,51 @@ void KSprite::UpdateSoundVolume() {
   const float dx = p[0] - parallaxOrigin.x, dy = p[1] - parallaxOrigin.y;
   const float d = std::sqrt(dx * dx + dy * dy);
   // A NaN distance compares false both times: silent.
+  float v = 0.0f;
   if (d <= kNearDistance) {
-    soundVolume = 1.0f;
+    v = 1.0f;
   } else if (d <= kNearDistance + kFadeDistance) {
-    soundVolume = 1.0f - (d - kNearDistance) / kFadeDistance;
-  } else {
-    soundVolume = 0.0f;
+    v = 1.0f - (d - kNearDistance) / kFadeDistance;
   }
+  if (std::bit_cast<std::uint32_t>(v) != std::bit_cast<std::uint32_t>(soundVolume)) soundVolume = v;
+  if (!oneShotsHeld || !sounds) return;
   // A looped sound keeps the volume it started with.
-  for (KSpriteSoundSlot& slot : soundSlots) {
+  bool held = false;
+  for (KSpriteSoundSlot& slot : sounds->slots) {
     if (slot.channel == nullptr || slot.looped) continue;
     if (Finished(*slot.channel)) {
       delete slot.channel;
       slot = {};
     } else {
       slot.channel->SetVolume(soundVolume * slot.volume);
+      held = true;
     }
   }
+  oneShotsHeld = held;
 }
 
 void KSprite::PauseSounds() {
-  for (KSpriteSoundSlot& slot : soundSlots)
-    if (slot.channel != nullptr) slot.channel->Pause();
+  if (sounds)
+    for (KSpriteSoundSlot& slot : sounds->slots)
+      if (slot.channel != nullptr) slot.channel->Pause();
   ForEachChild([](KEntity& child) {
     if (KSprite* s = AsSprite(&child)) s->PauseSounds();
   });
 }
 
 void KSprite::ResumeSounds() {
-  for (KSpriteSoundSlot& slot : soundSlots)
-    if (slot.channel != nullptr) slot.channel->Resume();
+  if (sounds)
+    for (KSpriteSoundSlot& slot : sounds->slots)
+      if (slot.channel != nullptr) slot.channel->Resume();
   ForEachChild([](KEntity& child) {
     if (KSprite* s = AsSprite(&child)) s->ResumeSounds();
   });
 }
 
 void KSprite::ReleaseSoundSlots() {
+  if (!sounds) return;
   StopLoopedSounds();
-  for (KSpriteSoundSlot& slot : soundSlots) {
+  for (KSpriteSoundSlot& slot : sounds->slots) {
     if (slot.channel == nullptr) continue;
     orphanSounds.push_back(slot.channel);
     slot = {};

@@ -201,8 +201,10 @@ void KSprite::BuildCompoundVolumes() {
 
 void KSprite::UpdateCompoundVolumes() {
   const std::byte* data = Data();
-  // Scripts may shorten the array after Init: records past its end are left alone.
-  const std::uint32_t n = std::min(compoundVolumes.Count(), sprite::CompoundCount(data, vars_.compound));
+  // Scripts may shorten the array after Init: records past its end are left
+  // alone. Without volumes the script's array is not read at all.
+  const std::uint32_t made = compoundVolumes.Count();
+  const std::uint32_t n = made == 0 ? 0 : std::min(made, sprite::CompoundCount(data, vars_.compound));
   const float s = scale;
   for (std::uint32_t i = 0; i < n; ++i) {
     BoundingVolume* v = compoundVolumes[i].get();

@@ -52,6 +52,8 @@ class KObject : public Managed {
   static void FreePrefabs();
 
   KObjectPtr GetParent() const;
+  // The live parent without taking a handle to it: for the per-frame paths.
+  KObject* ParentObject() const { return parent_.Alive(); }
   KString GetFullName() const;
 
   const KString& Name() const { return name_; }

@@ -49,6 +49,12 @@ struct KSpriteSoundSlot {
   KSoundChannel* channel = nullptr;
 };
 
+// The cache entries a sprite has played (at most 8), and its slots.
+struct KSpriteSounds {
+  KArray<KUnknownPtr<SoundCacheEntry>> entries{32};
+  KSpriteSoundSlot slots[8];
+};
+
 class KSprite : public KEntity {
  public:
   KSprite(Script::KClass* cls, const char* name);
@@ -174,13 +180,16 @@ class KSprite : public KEntity {
   // Half the corner rectangle's diagonal; 0 until the first transform, so
   // that a sprite inserted into the scene before Init has a defined size.
   float radius = 0.0f;
+  // The distance attenuation of the last sound update.
+  float soundVolume = 1.0f;  // computed at Init, before OnSpawn may play
+  // Whether a one-shot slot may hold a channel: only then does the sound
+  // update read the slots.
+  bool oneShotsHeld = false;
+  // Made by the first sound that gets past the refusals. Most sprites never
+  // play one: kept out of the object, the slots cost the frame's walk nothing.
+  std::unique_ptr<KSpriteSounds> sounds;
   std::unique_ptr<KLineNode[]> tagMarkers;  // one per animation tag
   std::uint32_t tagMarkerCount = 0;
-  // Sounds: the cache entries this sprite has played (at most 8), the
-  // distance attenuation of its last sound update, and the slots.
-  KArray<KUnknownPtr<SoundCacheEntry>> soundEntries{32};
-  float soundVolume = 1.0f;  // computed at Init, before OnSpawn may play
-  KSpriteSoundSlot soundSlots[8];
 
  private:
   std::byte* Data() const;
