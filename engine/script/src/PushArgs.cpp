@@ -57,8 +57,11 @@ void KThread::PushArgsV(KThread* thread, const char* format, va_list args) {
       }
       case 'o': {
         ScriptWord v = WordOf(va_arg(args, const void*));
-        if (v != 0 && FromReference(v) == nullptr) v = 0;
-        AddReference(v);
+        // A word that names no live thread goes as null.
+        if (KThread* target = FromReference(v))
+          target->AddScriptReference();
+        else
+          v = 0;
         Push(thread, &v, 4);
         p += 2;
         break;

@@ -168,7 +168,6 @@ class KSprite : public KEntity {
   };
   struct TouchEntry {
     TouchPlace place;
-    std::uint64_t stamp = 0;  // the last walk that counted this sprite
   };
   TouchEntry touch;
   // Half the corner rectangle's diagonal; 0 until the first transform, so
