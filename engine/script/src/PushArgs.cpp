@@ -27,6 +27,12 @@ void KThread::PushArgs(KThread* thread, const char* format, ...) {
   va_end(args);
 }
 
+void KThread::PushObject(KThread* thread, KThread* target) {
+  ScriptWord v = target != nullptr ? WordOf(target->instance) : 0;
+  if (v != 0) target->AddScriptReference();
+  Push(thread, &v, 4);
+}
+
 void KThread::PushArgsV(KThread* thread, const char* format, va_list args) {
   for (const char* p = format; p != nullptr && *p != 0;) {
     if (*p == ' ' || *p == '\t') {

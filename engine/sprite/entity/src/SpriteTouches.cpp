@@ -108,7 +108,7 @@ void KSprite::UpdateTouches() {
     Script::KThread* thread = other->Instance().Alive();
     if (thread == nullptr) continue;
     KEntityPtr next = other->listLink.next;
-    RaiseEvent(onTouch, "%o", static_cast<const void*>(thread->instance));
+    RaiseObjectEvent(onTouch, thread);
     if (!self.IsAlive()) return;
     if (entityListVersion != listVersion || sprite::touchGridVersion != gridVersion) {
       WalkEntityList(std::move(next), self);
@@ -130,7 +130,7 @@ void KSprite::WalkEntityList(KEntityPtr current, const KUnknownPtr<KSprite>& sel
     KSprite* other = AsSprite(e);
     if (other != nullptr && IsTouchCandidate(*other) && TouchesSprite(*other)) {
       if (Script::KThread* thread = other->Instance().Alive()) {
-        RaiseEvent(onTouch, "%o", static_cast<const void*>(thread->instance));
+        RaiseObjectEvent(onTouch, thread);
         if (!self.IsAlive()) return;
       }
     }
