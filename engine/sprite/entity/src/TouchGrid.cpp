@@ -70,7 +70,7 @@ void Erase(std::vector<Entry>& list, KSprite* sprite) {
 }
 
 bool Overlap(const KVec2& alo, const KVec2& ahi, const KVec2& blo, const KVec2& bhi) {
-  return (alo.x <= bhi.x) & (blo.x <= ahi.x) & (alo.y <= bhi.y) & (blo.y <= ahi.y);
+  return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y;
 }
 
 template <class F>
@@ -193,17 +193,9 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
   ForEachCell(own, [&](std::uint64_t key) {
     const auto it = g.cells.find(key);
     if (it == g.cells.end()) return;
-    const std::vector<Entry>& entries = it->second;
-    // Bounds apart: no volume of the one can reach a volume of the other.
-    // Whether an entry is near is as good as random, so the scan writes
-    // every entry and keeps the near ones rather than branching on each.
-    std::size_t n = found.size();
-    found.resize(n + entries.size());
-    for (const Entry& e : entries) {
-      found[n] = e.sprite;
-      n += static_cast<std::size_t>(Overlap(e.lo, e.hi, own.lo, own.hi) & (e.sprite != &s));
-    }
-    found.resize(n);
+    for (const Entry& e : it->second)
+      // Bounds apart: no volume of the one can reach a volume of the other.
+      if (Overlap(e.lo, e.hi, own.lo, own.hi) && e.sprite != &s) found.push_back(e.sprite);
   });
   for (KSprite* other : found) {
     __builtin_prefetch(&other->listLink);
