@@ -198,6 +198,7 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
       if (Overlap(e.lo, e.hi, own.lo, own.hi) && e.sprite != &s) found.push_back(e.sprite);
   });
   for (KSprite* other : found) {
+    __builtin_prefetch(&other->Instance());
     __builtin_prefetch(&other->listLink);
     __builtin_prefetch(&other->mainVolume);
   }
