@@ -1,8 +1,11 @@
-// The touch walk: every sprite of the level tests every other sprite of the
-// global entity list, so a frame costs n (n - 1) candidate checks. N sprites
-// on a grid 20 units apart with circle volumes: of radius 6 they touch
-// nothing (the walk alone); of radius 12 each touches its four neighbours
-// and raises OnTouch into its script.
+// The touch walk of a frame: every sprite looks for the sprites of the global
+// entity list that it touches. N sprites in rows of 100, 20 units apart, so
+// the area grows with the count and the density stays the same, with circle
+// volumes: of radius 6 they touch nothing (the walk alone); of radius 12 each
+// touches its four neighbours and raises OnTouch into its script. Sprites on
+// the edge of the area have fewer neighbours, a larger share at 1,000 (10
+// rows) than at 5,000 (50 rows): 5,000 sprites raise 5.2 times the events of
+// 1,000, so the time per sprite and per event show whether the cost is flat.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -52,8 +55,13 @@ void BM_TouchFrame(benchmark::State& state) {
     touchEvents.clear();
   }
   state.counters["events"] = double(events);
-  state.counters["pairs"] =
-      benchmark::Counter(double(state.iterations()) * count * (count - 1), benchmark::Counter::kIsRate);
+  const double frames = double(state.iterations());
+  state.counters["per_sprite"] =
+      benchmark::Counter(frames * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // 0 where nothing touches.
+  state.counters["per_event"] =
+      events == 0 ? benchmark::Counter(0.0)
+                  : benchmark::Counter(frames * double(events), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   DestroyAllEntities();
   sprites.clear();

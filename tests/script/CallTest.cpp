@@ -31,6 +31,34 @@ TEST_F(CallTest, OwnAndGlobalCallsPassArgumentsAndResults) {
   EXPECT_EQ(thread->ip, nullptr);
 }
 
+// Calls from native code start on an empty stack and leave it empty, each in
+// the chunk the previous one left: a function's locals start at zero however
+// the one before left the same bytes, also when the frame is larger.
+TEST_F(CallTest, LocalsStartZeroedInEachCallFromNativeCode) {
+  ClassDesc t;
+  t.name = "T";
+  t.dataSize = 4 + 4 * 40;
+  std::uint32_t dirty = b.code.Here();
+  for (std::int32_t k = 0; k < 24; ++k) b.code.Emit(Op::Move, Frame(8 + 4 * k), Imm(1000 + k));
+  b.code.Return(0);
+  std::uint32_t read = b.code.Here();
+  for (std::int32_t k = 0; k < 40; ++k) b.code.Emit(Op::Move, Self(4 + 4 * k), Frame(8 + 4 * k));
+  b.code.Return(0);
+  // A frame's first 8 bytes are its link to the caller.
+  t.AddFunc("Dirty", 0, dirty, 8 + 96);
+  t.AddFunc("Read", 1, read, 8 + 160);
+  b.AddClass(t);
+  ASSERT_TRUE(Load(b)) << LogText();
+  auto thread = Spawn("T");
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(thread->CallFunction(0));
+    for (std::int32_t k = 0; k < 40; ++k) StoreWord<std::int32_t>(thread->instance + 4 + 4 * k, -1);
+    ASSERT_TRUE(thread->CallFunction(1));
+    for (std::int32_t k = 0; k < 40; ++k) ASSERT_EQ(I(thread, 4 + 4 * k), 0) << "local " << k << ", round " << round;
+    EXPECT_EQ(thread->stack->Top(), 0u);
+  }
+}
+
 // A global function runs on the thread that calls it, and its instance data
 // operands address that thread's instance: on the program object they reach
 // its whole data, on a smaller object the access halts that thread.

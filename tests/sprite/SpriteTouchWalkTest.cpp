@@ -1,7 +1,8 @@
 // The touch walk against the walk of the entity list as stated, written again
 // here on the sprite's public operations: seeded scenes of moving sprites of
-// every volume kind, whose OnTouch events destroy, tear down and spawn
-// sprites, must raise the same events in the same order both ways.
+// every volume kind and size (over one cell, several, or too many to file),
+// whose OnTouch events destroy, tear down and spawn sprites, must raise the
+// same events in the same order both ways.
 #include <map>
 #include <random>
 #include <string>
@@ -62,6 +63,10 @@ class TouchWalkTest : public SpriteWorld {
       if (unit(rng) < 0.5f) text += "Angle = " + std::to_string(360 * unit(rng)) + ";\n";
     } else if (u < 0.92f) {
       text = "bv = 1;\n";  // the path of the last step
+    } else if (u < 0.95f) {
+      // Wider than the broad phase files by cells: met by every walk.
+      const float half = 150 + 100 * unit(rng);
+      text = "bv = 4;\nbvMin = " + Vec(-half, -size(rng)) + ";\nbvMax = " + Vec(half, size(rng)) + ";\n";
     }
     if (unit(rng) < 0.3f) {
       const float x = size(rng) - 12, y = size(rng) - 12, r = size(rng) / 2;

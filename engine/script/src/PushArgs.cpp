@@ -27,6 +27,12 @@ void KThread::PushArgs(KThread* thread, const char* format, ...) {
   va_end(args);
 }
 
+void KThread::PushObject(KThread* thread, KThread* target) {
+  ScriptWord v = target != nullptr ? WordOf(target->instance) : 0;
+  if (v != 0) target->AddScriptReference();
+  Push(thread, &v, 4);
+}
+
 void KThread::PushArgsV(KThread* thread, const char* format, va_list args) {
   for (const char* p = format; p != nullptr && *p != 0;) {
     if (*p == ' ' || *p == '\t') {
@@ -57,8 +63,11 @@ void KThread::PushArgsV(KThread* thread, const char* format, va_list args) {
       }
       case 'o': {
         ScriptWord v = WordOf(va_arg(args, const void*));
-        if (v != 0 && FromReference(v) == nullptr) v = 0;
-        AddReference(v);
+        // A word that names no live thread goes as null.
+        if (KThread* target = FromReference(v))
+          target->AddScriptReference();
+        else
+          v = 0;
         Push(thread, &v, 4);
         p += 2;
         break;

@@ -47,10 +47,17 @@ void KScriptStack::NewChunk(std::uint32_t n) {
     if (memory == nullptr) Overflow();
     chunk = static_cast<Chunk*>(memory);
   }
-  std::memset(static_cast<void*>(chunk), 0, sizeof(Chunk) + capacity + Chunk::kSlack);
+  if (reuse) {
+    // Zeroed and visible since it was made: the n bytes asked for are zeroed
+    // again, as Reserve does inside a chunk. A call from native code on an
+    // empty stack (every event) comes here, so it must not cost the chunk.
+    std::memset(static_cast<void*>(chunk), 0, sizeof(Chunk) + std::size_t{n});
+  } else {
+    std::memset(static_cast<void*>(chunk), 0, sizeof(Chunk) + capacity + Chunk::kSlack);
+    // Script code takes addresses of stack values; the chunk's links stay out of its reach.
+    ScriptArena::SetScriptVisible(chunk->Data(), capacity + Chunk::kSlack);
+  }
   chunk->capacity = capacity;
-  // Script code takes addresses of stack values; the chunk's links stay out of its reach.
-  ScriptArena::SetScriptVisible(chunk->Data(), capacity + Chunk::kSlack);
   chunk->prev = current_;
   chunk->base = top_;
   chunk->used = 0;

@@ -1,10 +1,9 @@
 #include "kengine/script/Thread.h"
 
 #include <cstring>
-#include <unordered_map>
-
 #include "ScriptMemory.h"
 #include "StepBudget.h"
+#include "ThreadIndex.h"
 #include "kengine/core/Allocator.h"
 #include "kengine/core/Log.h"
 #include "kengine/core/ScriptArena.h"
@@ -17,9 +16,9 @@ namespace {
 // Live threads by the script address of their instance data. A script word
 // is a reference only when it is found here: references are script data, and
 // a stale, copied or forged word must never reach freed or foreign memory.
-std::unordered_map<ScriptWord, KThread*>& LiveThreads() {
+ThreadIndex& LiveThreads() {
   // Never destroyed: threads may go after static destruction began.
-  static auto& threads = *new std::unordered_map<ScriptWord, KThread*>;
+  static auto& threads = *new ThreadIndex;
   return threads;
 }
 
@@ -38,7 +37,7 @@ bool KThread::Construct() {
   // Offset 0 of every instance refers to the instance itself.
   StoreWord<ScriptWord>(instance, ToScript(instance));
   ScriptArena::SetScriptVisible(instance, instanceSize);
-  LiveThreads().emplace(ToScript(instance), this);
+  LiveThreads().Insert(ToScript(instance), this);
   functionTable.assign(cls->functionSlots, nullptr);
   BuildFunctionTable(cls);
   stateTable.assign(cls->stateSlots, nullptr);
@@ -64,7 +63,7 @@ KUnknownPtr<KThread> KThread::Create(KClass* cls, KObject* owner) {
 KThread::~KThread() {
   // From here on no word names this thread, so releasing its own variables
   // (a reference to itself, a cycle through another thread) never reaches it.
-  if (instance != nullptr) LiveThreads().erase(ToScript(instance));
+  if (instance != nullptr) LiveThreads().Erase(ToScript(instance));
   ReleaseValues();
   if (dataBlock != nullptr) ScriptArena::Release(dataBlock);
   dataBlock = nullptr;
@@ -81,10 +80,7 @@ void KThread::ReleaseValues() {
 }
 
 KThread* KThread::FromReference(ScriptWord reference) {
-  if (reference == 0) return nullptr;
-  auto& live = LiveThreads();
-  auto it = live.find(reference);
-  return it != live.end() ? it->second : nullptr;
+  return LiveThreads().Find(reference);
 }
 
 void KThread::AddScriptReference() {

@@ -83,17 +83,23 @@ void KSprite::ForgetProgram() {
   sprite::ForgetSpriteVars();
 }
 
-bool KSprite::RaiseEvent(KSpriteEvent& event, const char* format, ...) {
+Script::KThread* KSprite::EventThread(KSpriteEvent& event) {
   Script::KThread* thread = Instance().Alive();
   if (!event.looked && thread != nullptr && thread->cls != nullptr) {
     event.looked = true;
     event.slot = thread->cls->FindFunctionSlot(event.name);
   }
-  if (event.slot < 0 || thread == nullptr) return false;
+  if (event.slot < 0 || thread == nullptr) return nullptr;
   // The slot was found in the first raiser's class: another class may leave
   // it empty, and arguments pushed for no function would stay on the stack.
   const auto slot = static_cast<std::size_t>(event.slot);
-  if (slot >= thread->functionTable.size() || thread->functionTable[slot] == nullptr) return false;
+  if (slot >= thread->functionTable.size() || thread->functionTable[slot] == nullptr) return nullptr;
+  return thread;
+}
+
+bool KSprite::RaiseEvent(KSpriteEvent& event, const char* format, ...) {
+  Script::KThread* thread = EventThread(event);
+  if (thread == nullptr) return false;
   try {
     if (format != nullptr) {
       va_list args;
@@ -101,6 +107,18 @@ bool KSprite::RaiseEvent(KSpriteEvent& event, const char* format, ...) {
       Script::KThread::PushArgsV(thread, format, args);
       va_end(args);
     }
+    return thread->CallFunction(event.slot);
+  } catch (const Exception& e) {
+    Log("%s.\n", e.GetMessage().c_str());
+    return false;
+  }
+}
+
+bool KSprite::RaiseObjectEvent(KSpriteEvent& event, Script::KThread* other) {
+  Script::KThread* thread = EventThread(event);
+  if (thread == nullptr) return false;
+  try {
+    Script::KThread::PushObject(thread, other);
     return thread->CallFunction(event.slot);
   } catch (const Exception& e) {
     Log("%s.\n", e.GetMessage().c_str());

@@ -102,13 +102,19 @@ void KSprite::UpdateTouches() {
     std::size_t& d;
     ~Leave() { --d; }
   } leave{depth};
+  // Their volumes and script threads lie apart from the sprites: fetched
+  // together here rather than missed one after another in the tests.
+  for (const KSprite* other : candidates) {
+    __builtin_prefetch(other->mainVolume.get());
+    __builtin_prefetch(other->Instance().Get());
+  }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     KSprite* other = candidates[i];
     if (!IsTouchCandidate(*other) || !TouchesSprite(*other)) continue;
     Script::KThread* thread = other->Instance().Alive();
     if (thread == nullptr) continue;
     KEntityPtr next = other->listLink.next;
-    RaiseEvent(onTouch, "%o", static_cast<const void*>(thread->instance));
+    RaiseObjectEvent(onTouch, thread);
     if (!self.IsAlive()) return;
     if (entityListVersion != listVersion || sprite::touchGridVersion != gridVersion) {
       WalkEntityList(std::move(next), self);
@@ -130,7 +136,7 @@ void KSprite::WalkEntityList(KEntityPtr current, const KUnknownPtr<KSprite>& sel
     KSprite* other = AsSprite(e);
     if (other != nullptr && IsTouchCandidate(*other) && TouchesSprite(*other)) {
       if (Script::KThread* thread = other->Instance().Alive()) {
-        RaiseEvent(onTouch, "%o", static_cast<const void*>(thread->instance));
+        RaiseObjectEvent(onTouch, thread);
         if (!self.IsAlive()) return;
       }
     }

@@ -26,10 +26,17 @@ struct Entry {
   KVec2 lo, hi;
 };
 
+struct Ordered {
+  std::int64_t order;
+  KSprite* sprite;
+};
+
 struct Grid {
   std::unordered_map<std::uint64_t, std::vector<Entry>> cells;
   std::vector<KSprite*> everywhere;
-  std::uint64_t stamp = 0;
+  // Scratch of TouchCandidates, which events never re-enter.
+  std::vector<KSprite*> found;
+  std::vector<Ordered> ordered;
   std::size_t filed = 0;  // sprites in cells or everywhere
 };
 
@@ -137,7 +144,8 @@ void Unfile(KSprite& s) {
 }  // namespace
 
 void PlaceInTouchGrid(KSprite& s) {
-  const KSprite::TouchPlace place = PlaceOf(s);
+  // An object whose class is not a sprite class is no candidate of any walk.
+  const KSprite::TouchPlace place = AsSprite(&s) == &s ? PlaceOf(s) : KSprite::TouchPlace{};
   if (Same(place, s.touch.place)) {
     // The same cells; the walks also narrow by the bounds themselves.
     if (place.state == KSprite::TouchPlace::kCells && !SameBounds(place, s.touch.place)) {
@@ -176,23 +184,36 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
   out.clear();
   if (s.touch.place.state != KSprite::TouchPlace::kCells) return false;
   Grid& g = TheGrid();
-  const std::uint64_t stamp = ++g.stamp;
   const KSprite::TouchPlace& own = s.touch.place;
-  auto take = [&](KSprite* other) {
-    if (other->touch.stamp == stamp) return;
-    other->touch.stamp = stamp;
-    // Only what the walk of the list would meet: sprites of KEntityList.
-    if (other != &s && other->listLink.list == &KEntityList && AsSprite(other) == other) out.push_back(other);
-  };
-  ForEachCell(s.touch.place, [&](std::uint64_t key) {
+  // Only the grid's own entries are read here; the sprites found are fetched
+  // all at once before any of them is looked at, so that their misses overlap
+  // instead of following one another.
+  std::vector<KSprite*>& found = g.found;
+  found.clear();
+  ForEachCell(own, [&](std::uint64_t key) {
     const auto it = g.cells.find(key);
-    if (it != g.cells.end())
-      for (const Entry& e : it->second)
-        // Bounds apart: no volume of the one can reach a volume of the other.
-        if (Overlap(e.lo, e.hi, own.lo, own.hi)) take(e.sprite);
+    if (it == g.cells.end()) return;
+    for (const Entry& e : it->second)
+      // Bounds apart: no volume of the one can reach a volume of the other.
+      if (Overlap(e.lo, e.hi, own.lo, own.hi) && e.sprite != &s) found.push_back(e.sprite);
   });
-  for (KSprite* other : g.everywhere) take(other);
-  std::sort(out.begin(), out.end(), [](const KSprite* a, const KSprite* b) { return a->listOrder < b->listOrder; });
+  for (KSprite* other : found) {
+    __builtin_prefetch(&other->Instance());
+    __builtin_prefetch(&other->listLink);
+    __builtin_prefetch(&other->mainVolume);
+  }
+  for (KSprite* other : g.everywhere)
+    if (other != &s) found.push_back(other);
+  // Only what the walk of the list would meet: sprites of KEntityList, in
+  // its order. A sprite over several cells is found once per cell.
+  std::vector<Ordered>& ordered = g.ordered;
+  ordered.clear();
+  for (KSprite* other : found)
+    if (other->listLink.list == &KEntityList) ordered.push_back({other->listOrder, other});
+  std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+  KSprite* last = nullptr;
+  for (const Ordered& o : ordered)
+    if (o.sprite != last) out.push_back(last = o.sprite);
   return true;
 }
 

@@ -174,6 +174,10 @@ class KThread : public Managed {
   // instance data (or null); "%v2" "%v3" "%v4" a pointer to 2 to 4 floats.
   static void PushArgs(KThread* thread, const char* format, ...);
   static void PushArgsV(KThread* thread, const char* format, va_list args);
+  // PushArgs' "%o" for a thread the caller holds alive, without looking its
+  // word up: a counted reference to target, or null for a null target or
+  // one without instance data.
+  static void PushObject(KThread* thread, KThread* target);
 
   // Calls the function at `slot` of this thread's table from native code,
   // after its arguments were pushed; false when the slot holds no function.

@@ -109,6 +109,9 @@ class KSprite : public KEntity {
   // arguments of the format (as KThread::PushArgs takes them), pushed only
   // when there is a function to take them; false when the class has none.
   bool RaiseEvent(KSpriteEvent& event, const char* format = nullptr, ...);
+  // RaiseEvent with the format "%o" for the instance of a live thread, which
+  // needs no checking as a script word.
+  bool RaiseObjectEvent(KSpriteEvent& event, Script::KThread* other);
 
   // Touch tests: walls, the player, then the other sprites of KEntityList,
   // each raising its event at once.
@@ -174,7 +177,6 @@ class KSprite : public KEntity {
   };
   struct TouchEntry {
     TouchPlace place;
-    std::uint64_t stamp = 0;  // the last walk that counted this sprite
   };
   TouchEntry touch;
   // Half the corner rectangle's diagonal; 0 until the first transform, so
@@ -193,6 +195,8 @@ class KSprite : public KEntity {
 
  private:
   std::byte* Data() const;
+  // This sprite's thread when its class has the event's function, else null.
+  Script::KThread* EventThread(KSpriteEvent& event);
   // The touch walk of the entity list from `current` on.
   void WalkEntityList(KEntityPtr current, const KUnknownPtr<KSprite>& self);
   void LoadImage();
