@@ -33,14 +33,6 @@ constexpr std::int64_t kSteps = 4000;
 // Script memory one input may take beyond what the process had carved.
 constexpr std::uint64_t kArenaRoom = 256u << 20;
 
-void Guarded(void (*run)(KThread*), KThread* thread) {
-  try {
-    run(thread);
-  } catch (const Exception&) {
-    // Faults of calls made from native code reach the caller, as in the main loop.
-  }
-}
-
 // The argument words of native calls, drawn from a hash of the input.
 class ArgumentSource {
  public:

@@ -48,7 +48,8 @@ TEST_F(RegistrationTest, EveryEngineClassIsBuiltByItsNativeClass) {
     KObjectPtr o = CreateObjectByClassName(c.className);
     ASSERT_TRUE(o);
     kept.push_back(o);
-    EXPECT_EQ(typeid(*o.Get()), c.type);
+    const KObject& object = *o.Get();
+    EXPECT_EQ(typeid(object), c.type);
     EXPECT_EQ(o->Class(), Script::KClass::Find(c.className));
   }
   EXPECT_FALSE(CreateObjectByClassName("Loose"));

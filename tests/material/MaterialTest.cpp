@@ -137,7 +137,7 @@ TEST_F(Materials, AMissingMaterialIsLoggedOnEveryRequest) {
 TEST_F(Materials, AFailedTextureSaysWhetherItIsMissingUnreadableOrUndecodable) {
   std::filesystem::create_directories(folder.Path() / "Data" / "Gfx" / "Folder.tga");
   fixture::WriteDataFile(folder.Path(), "Data\\Gfx\\Garbled.tga", "not an image");
-  fixtures::WritePak(folder.Path() / "Data" / "art.pak", {{"Gfx\\Packed.tga", "not an image either"}});
+  fixtures::WritePak(folder.Path() / "Data" / "art.pak", {{.name = "Gfx\\Packed.tga", .data = "not an image either"}});
   KEngine::LoadPakFiles(KString("Data"));
   const struct {
     const char* name;
