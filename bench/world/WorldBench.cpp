@@ -190,11 +190,13 @@ void BM_Capsules(benchmark::State& state) {
 }
 BENCHMARK(BM_Capsules)->Arg(10000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
-// What the built world keeps: the segments, the links and the leaves.
+// What the built world keeps: the segments, the links, the leaves and the
+// build's platform records, whose storage waits for the next build.
 double RetainedBytes() {
   const auto& w = CollisionWorld;
   return double(w.segments.Capacity()) * sizeof(CollisionSegment) + double(w.links.Capacity()) * sizeof(PlatformLink) +
-         double(w.filed.capacity()) * sizeof(FiledSegment) + double(w.leaves.capacity()) * sizeof(CollisionLeaf) +
+         double(w.platforms.Capacity()) * sizeof(PlatformRecord) + double(w.filed.capacity()) * sizeof(FiledSegment) +
+         double(w.filedLinks.capacity()) * sizeof(std::uint32_t) + double(w.leaves.capacity()) * sizeof(CollisionLeaf) +
          double(w.leafStarts.capacity()) * sizeof(std::uint32_t) +
          double(w.columns.capacity() + w.rows.capacity()) * sizeof(KVec2);
 }

@@ -170,12 +170,12 @@ struct LeafRun {
   std::uint32_t first = 0, count = 0;
 };
 
-LeafRun FindRun(const CollisionWorldState& w, std::uint32_t ix, std::uint32_t iy) {
+LeafRun FindRun(const CollisionWorldState& w, std::uint64_t key) {
   if (!w.leafStarts.empty()) {
-    const std::size_t i = std::size_t{iy} * w.gridSize + ix;
+    const auto i = static_cast<std::size_t>(key);
     return {w.leafStarts[i], w.leafStarts[i + 1] - w.leafStarts[i]};
   }
-  const CollisionLeaf* leaf = FindLeaf(w.leaves, TreeOrder(ix, iy));
+  const CollisionLeaf* leaf = FindLeaf(w.leaves, key);
   return leaf ? LeafRun{leaf->first, leaf->count} : LeafRun{};
 }
 
@@ -214,23 +214,26 @@ struct RayQuery {
 
   bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, from, end); }
 
-  void VisitLeaf(std::uint32_t ix, std::uint32_t iy) {
+  void VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
     if (!Reaches(BlockRect(world, {ix, iy, 1}))) return;
-    const LeafRun run = FindRun(world, ix, iy);
+    const LeafRun run = FindRun(world, key);
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
-      if (platformsOnly && s.link == kNoLink) continue;
+      KVec2 unit = Sub(s.p1, s.p0);
+      const float length = Normalize2D(unit);
+      if (platformsOnly && !IsPlatformUnit(unit)) continue;
       KVec2 hit, n;
-      if (!CrossSegment(s.p0, s.unit, s.length, from, end, hit, n)) continue;
+      if (!CrossSegment(s.p0, unit, length, from, end, hit, n)) continue;
       end = hit;
       normal = n;
       found = true;
-      link = s.link == kNoLink ? nullptr : &CollisionWorld.links[s.link];
+      // Only a platforms-only query hands its link out.
+      link = platformsOnly ? &CollisionWorld.links[world.filedLinks[i]] : nullptr;
     }
   }
 
   void Visit(const Block& b) {
-    if (b.n == 1) return VisitLeaf(b.ix, b.iy);
+    if (b.n == 1) return VisitLeaf(b.ix, b.iy, TreeOrder(b.ix, b.iy));
     if (!Reaches(BlockRect(world, b))) return;
     for (std::uint32_t k = 0; k < 4; ++k) Visit(ChildBlock(b, k ^ static_cast<std::uint32_t>(order)));
   }
@@ -250,19 +253,21 @@ struct CapsuleQuery {
     return !(boxMin.x > r.max.x || r.min.x > boxMax.x || boxMin.y > r.max.y || r.min.y > boxMax.y);
   }
 
-  bool VisitLeaf(std::uint32_t ix, std::uint32_t iy) {
+  bool VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
     if (!Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
-    const LeafRun run = FindRun(world, ix, iy);
+    const LeafRun run = FindRun(world, key);
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
-      if (!Selected(s.link != kNoLink)) continue;
-      if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, s.unit, s.length}, radius, push)) return true;
+      KVec2 unit = Sub(s.p1, s.p0);
+      const float length = Normalize2D(unit);
+      if (!Selected(IsPlatformUnit(unit))) continue;
+      if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, unit, length}, radius, push)) return true;
     }
     return false;
   }
 
   bool Visit(const Block& b) {
-    if (b.n == 1) return VisitLeaf(b.ix, b.iy);
+    if (b.n == 1) return VisitLeaf(b.ix, b.iy, TreeOrder(b.ix, b.iy));
     if (!Overlaps(BlockRect(world, b))) return false;
     for (std::uint32_t k = 0; k < 4; ++k)
       if (Visit(ChildBlock(b, k))) return true;
@@ -317,7 +322,6 @@ void FileSegments(CollisionWorldState& w) {
   struct Filing {
     std::uint64_t key;
     std::uint32_t segment;
-    std::uint32_t column, row;
   };
   std::vector<Filing> filings;
   filings.reserve(w.segments.Count() + w.segments.Count() / 2);
@@ -346,25 +350,30 @@ void FileSegments(CollisionWorldState& w) {
         r1 = std::min(r1, c1);
       }
       for (std::uint32_t y = r0; y <= r1 && y < n; ++y)
-        if (TouchesCell(BlockRect(w, {x, y, 1}), s)) filings.push_back({TreeOrder(x, y), i, x, y});
+        if (TouchesCell(BlockRect(w, {x, y, 1}), s)) filings.push_back({TreeOrder(x, y), i});
     }
   }
 
-  auto copy = [&w](std::uint32_t segment) {
+  auto place = [&w](std::uint32_t at, std::uint32_t segment) {
     const CollisionSegment& s = w.segments[segment];
-    return FiledSegment{s.p0, s.p1, s.unit, s.length, s.link ? s.link->index : kNoLink};
+    w.filed[at] = FiledSegment{s.p0, s.p1};
+    w.filedLinks[at] = s.link ? s.link->index : kNoLink;
   };
   // A table by place costs 4 bytes a leaf: taken while that stays within a
   // few words per filed copy.
   const std::uint64_t leafCount = std::uint64_t{n} * n;
   if (leafCount <= 8 * std::max<std::uint64_t>(filings.size(), 4096)) {
     auto& starts = w.leafStarts;
-    starts.assign(leafCount + 1, 0);
-    for (const Filing& f : filings) ++starts[std::size_t{f.row} * n + f.column + 1];
+    // Counted two places up, placed one place up: a leaf's entry runs from
+    // its start to its end as its copies are placed, which is where the
+    // next leaf starts. Nothing but the table itself is needed.
+    starts.assign(leafCount + 2, 0);
+    for (const Filing& f : filings) ++starts[f.key + 2];
     for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
     w.filed.resize(filings.size());
-    std::vector<std::uint32_t> placed(starts.begin(), starts.end() - 1);
-    for (const Filing& f : filings) w.filed[placed[std::size_t{f.row} * n + f.column]++] = copy(f.segment);
+    w.filedLinks.resize(filings.size());
+    for (const Filing& f : filings) place(starts[f.key + 1]++, f.segment);
+    starts.pop_back();
     return;
   }
   std::size_t used = 0;
@@ -376,14 +385,37 @@ void FileSegments(CollisionWorldState& w) {
     next += leaf.count;
   }
   w.filed.resize(next);
-  // Each leaf's count runs up again from zero as its copies are placed.
-  std::vector<std::uint32_t> placed(w.leaves.size(), 0);
+  w.filedLinks.resize(next);
+  // Each leaf's start runs to its end as its copies are placed, then steps back.
   const std::size_t mask = w.leaves.size() - 1;
   for (const Filing& f : filings) {
     std::size_t slot = Slot(f.key, mask);
     while (w.leaves[slot].key != f.key || w.leaves[slot].count == 0) slot = (slot + 1) & mask;
-    w.filed[w.leaves[slot].first + placed[slot]++] = copy(f.segment);
+    place(w.leaves[slot].first++, f.segment);
   }
+  for (CollisionLeaf& leaf : w.leaves) leaf.first -= leaf.count;
+}
+
+// Storage kept from a larger level beyond what this one uses is given back,
+// so that memory follows the level within a factor of about two.
+template <class V>
+void Fit(V& v) {
+  if (v.capacity() > 2 * v.size() + 1024) v.shrink_to_fit();
+}
+template <class T>
+void Fit(KArray<T>& a) {
+  if (a.Capacity() <= 2 * std::uint64_t{a.Count()} + 1024) return;
+  KArray<T> fitted(std::max<std::uint32_t>(1, a.Count()));
+  for (const T& v : a) fitted.Add(v);
+  a = std::move(fitted);
+}
+void FitStorage(CollisionWorldState& w) {
+  Fit(w.segments);
+  Fit(w.platforms);
+  Fit(w.leafStarts);
+  Fit(w.leaves);
+  Fit(w.filed);
+  Fit(w.filedLinks);
 }
 
 const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
@@ -406,23 +438,26 @@ CollisionWorldState::~CollisionWorldState() { FreeDynamicSegments(); }
 bool IsPlatformDirection(const KVec2& p0, const KVec2& p1) {
   KVec2 d = Sub(p1, p0);
   Normalize2D(d);
-  return -d.x > 0.707f;
+  return IsPlatformUnit(d);
 }
 
 bool BeginCollisionBuild() {
   auto& w = CollisionWorld;
   if (w.building) return false;
-  w.segments.Free();
-  w.links.Free();
-  w.platforms.Free();
+  // Emptied but kept: the next level writes into storage already mapped
+  // instead of faulting in and zeroing fresh pages. EndCollisionBuild gives
+  // back what the new level leaves mostly unused.
+  w.segments.Clear();
+  w.links.Clear();
+  w.platforms.Clear();
   w.Reset();
   w.gridSize = 0;
-  // Swapped out, so that their storage goes too.
-  std::vector<KVec2>().swap(w.columns);
-  std::vector<KVec2>().swap(w.rows);
-  std::vector<CollisionLeaf>().swap(w.leaves);
-  std::vector<std::uint32_t>().swap(w.leafStarts);
-  std::vector<FiledSegment>().swap(w.filed);
+  w.columns.clear();
+  w.rows.clear();
+  w.leaves.clear();
+  w.leafStarts.clear();
+  w.filed.clear();
+  w.filedLinks.clear();
   w.min = {0.0f, 0.0f};
   w.max = {0.0f, 0.0f};
   w.building = 1;
@@ -478,7 +513,8 @@ void EndCollisionBuild() {
                    [](const PlatformRecord& a, const PlatformRecord& b) { return a.left.x < b.left.x; });
 
   // The links array is sized once: segments keep pointers into it.
-  w.links.Free();
+  if (w.links.Capacity() > 2 * std::uint64_t{records.Count()} + 1024) w.links.Free();
+  w.links.Clear();
   w.links.SetSize(records.Count());
   std::uint32_t k = 0;
   for (std::uint32_t first = 0; first < records.Count(); ++first) {
@@ -521,9 +557,10 @@ void EndCollisionBuild() {
       r = next;
     }
   }
-  records.Free();
+  records.Clear();
   // The copies in the leaves carry the links just made.
   FileSegments(w);
+  FitStorage(w);
 }
 
 std::int32_t AllocDynamicSegment() {
@@ -584,7 +621,7 @@ bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* nor
   std::uint32_t count = 0;
   if (GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)}, {std::max(from.x, to.x), std::max(from.y, to.y)},
                  leaves, count)) {
-    for (std::uint32_t i = 0; i < count; ++i) q.VisitLeaf(leaves[i].ix, leaves[i].iy);
+    for (std::uint32_t i = 0; i < count; ++i) q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
   } else {
     q.Visit({0, 0, w.gridSize});
   }
@@ -617,7 +654,7 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
     GridCell leaves[kMaxGridLeaves];
     std::uint32_t count = 0;
     if (GridLeaves(q.boxMin, q.boxMax, leaves, count)) {
-      for (std::uint32_t i = 0; i < count && !found; ++i) found = q.VisitLeaf(leaves[i].ix, leaves[i].iy);
+      for (std::uint32_t i = 0; i < count && !found; ++i) found = q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
     } else {
       found = q.Visit({0, 0, CollisionWorld.gridSize});
     }
