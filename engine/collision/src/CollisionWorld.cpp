@@ -166,6 +166,32 @@ CollisionLeaf& LeafSlot(std::vector<CollisionLeaf>& table, std::size_t& used, st
   }
 }
 
+// The box of a query: a movement's ends or a capsule's reach, with the
+// largest magnitude of its coordinates.
+struct QueryBox {
+  KVec2 min, max;
+  float scale;
+};
+QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
+  const KVec2 lo{std::min(a.x, b.x) - widen, std::min(a.y, b.y) - widen};
+  const KVec2 hi{std::max(a.x, b.x) + widen, std::max(a.y, b.y) + widen};
+  return {lo, hi, std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)})};
+}
+
+// The segment's box lies clearly apart from the query's: the segment tests
+// would fail. A crossing lies on the movement and, to within the rounding of
+// the tests, on the segment; a capsule contact lies within the reach
+// likewise. The margin is far above that rounding at these coordinates, so
+// nothing the tests would accept is passed over; a NaN or an infinity is
+// never apart.
+bool ClearlyApart(const FiledSegment& s, const QueryBox& q) {
+  const float lo[2] = {std::min(s.p0.x, s.p1.x), std::min(s.p0.y, s.p1.y)};
+  const float hi[2] = {std::max(s.p0.x, s.p1.x), std::max(s.p0.y, s.p1.y)};
+  const float scale = std::max({q.scale, std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1])});
+  const float m = 1e-3f + 1e-5f * scale;
+  return hi[0] + m < q.min.x || lo[0] - m > q.max.x || hi[1] + m < q.min.y || lo[1] - m > q.max.y;
+}
+
 struct LeafRun {
   std::uint32_t first = 0, count = 0;
 };
@@ -202,6 +228,7 @@ struct RayQuery {
   bool found = false;
   PlatformLink* link = nullptr;
   int order = 0;  // children k ^ order: near to far along the movement
+  QueryBox box{};  // of from and end
 
   void Test(const KVec2& p0, const KVec2& unit, float length, PlatformLink* segmentLink) {
     KVec2 hit, n;
@@ -215,16 +242,18 @@ struct RayQuery {
   bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, from, end); }
 
   void VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
-    if (!Reaches(BlockRect(world, {ix, iy, 1}))) return;
     const LeafRun run = FindRun(world, key);
+    if (run.count == 0 || !Reaches(BlockRect(world, {ix, iy, 1}))) return;
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
+      if (ClearlyApart(s, box)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
       const float length = Normalize2D(unit);
       if (platformsOnly && !IsPlatformUnit(unit)) continue;
       KVec2 hit, n;
       if (!CrossSegment(s.p0, unit, length, from, end, hit, n)) continue;
       end = hit;
+      box = BoxOf(from, end, 0.0f);
       normal = n;
       found = true;
       // Only a platforms-only query hands its link out.
@@ -242,6 +271,8 @@ struct RayQuery {
 struct CapsuleQuery {
   const CollisionWorldState& world;
   KVec2 boxMin, boxMax;
+  // The axis's box widened by |radius|: the tests square the radius.
+  QueryBox reach;
   Axis axis;
   float radius;
   std::uint32_t mask;
@@ -254,10 +285,11 @@ struct CapsuleQuery {
   }
 
   bool VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
-    if (!Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
     const LeafRun run = FindRun(world, key);
+    if (run.count == 0 || !Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
+      if (ClearlyApart(s, reach)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
       const float length = Normalize2D(unit);
       if (!Selected(IsPlatformUnit(unit))) continue;
@@ -314,6 +346,16 @@ bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves], 
       out[i] = cell;
     }
   return true;
+}
+
+// Asks for the leaves' table entries, then for the starts of their runs,
+// before the walk reads them: the cache misses of all the leaves then
+// overlap instead of coming one after another.
+void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+  if (w.leafStarts.empty()) return;
+  const std::uint32_t* starts = w.leafStarts.data();
+  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(starts + cells[i].key);
+  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + starts[cells[i].key]);
 }
 
 // Files every static segment in the leaves it touches, in the order of the
@@ -617,10 +659,12 @@ bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* nor
   auto& w = CollisionWorld;
   RayQuery q{w, from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
+  q.box = BoxOf(from, to, 0.0f);
   GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
   if (GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)}, {std::max(from.x, to.x), std::max(from.y, to.y)},
                  leaves, count)) {
+    PrefetchLeaves(w, leaves, count);
     for (std::uint32_t i = 0; i < count; ++i) q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
   } else {
     q.Visit({0, 0, w.gridSize});
@@ -641,7 +685,7 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   auto rotate = [&c](const KVec2& v) {
     return KVec2{v.x * c.cosine - v.y * c.sine + c.position.x, v.x * c.sine + v.y * c.cosine + c.position.y};
   };
-  CapsuleQuery q{CollisionWorld, {}, {}, {}, 0.0f, 0, {}};
+  CapsuleQuery q{CollisionWorld, {}, {}, {}, {}, 0.0f, 0, {}};
   q.axis.p0 = rotate(c.a);
   q.axis.p1 = rotate(c.b);
   SetGeometry(q.axis.unit, q.axis.length, q.axis.p0, q.axis.p1);
@@ -649,11 +693,13 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   q.mask = mask;
   q.boxMin = {std::min(q.axis.p0.x, q.axis.p1.x) - c.radius, std::min(q.axis.p0.y, q.axis.p1.y) - c.radius};
   q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
+  q.reach = BoxOf(q.axis.p0, q.axis.p1, std::fabs(c.radius));
   bool found = false;
   if (mask != 0) {
     GridCell leaves[kMaxGridLeaves];
     std::uint32_t count = 0;
     if (GridLeaves(q.boxMin, q.boxMax, leaves, count)) {
+      PrefetchLeaves(CollisionWorld, leaves, count);
       for (std::uint32_t i = 0; i < count && !found; ++i) found = q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
     } else {
       found = q.Visit({0, 0, CollisionWorld.gridSize});
