@@ -3,7 +3,10 @@
 // that must not let a body through a wall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "kengine/collision/CollisionWorld.h"
@@ -426,6 +429,37 @@ TEST_F(CollisionTest, RebuildAfterALargerLevelHoldsOnlyTheNewSegments) {
   EXPECT_LE(CollisionWorld.segments.Capacity(), 2048u);
   EXPECT_LE(CollisionWorld.filed.capacity(), 2048u);
   EXPECT_LE(CollisionWorld.links.Capacity(), 2048u);
+}
+
+}  // namespace
+
+namespace {
+
+// Links are laid out by the x of each platform's left end, equal ends in the
+// order they were added, -0 equal to +0. Platforms far apart in y never join,
+// so each is a chain of its own and the links follow that order exactly;
+// the expected order comes from the standard library's stable sort.
+TEST_F(CollisionTest, LinksFollowLeftEndsWithTiesInAddedOrder) {
+  std::mt19937 rng(31);
+  const float lefts[] = {-0.0f, 0.0f, -2.0f, 3.0f, -1e6f, 1e6f, 0.5f, -0.5f, 1e-30f, -1e-30f, 7.25f};
+  std::uniform_int_distribution<int> pick(0, std::size(lefts) - 1);
+  for (int count : {6, 300, 5000}) {
+    std::vector<Seg> platforms;
+    std::vector<std::pair<float, int>> order;
+    for (int i = 0; i < count; ++i) {
+      const float left = lefts[pick(rng)], y = static_cast<float>(i) * 10.0f;
+      platforms.push_back({{left + 1.0f + static_cast<float>(i % 7), y}, {left, y}});
+      order.push_back({left, i});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Build(platforms);
+    ASSERT_EQ(CollisionWorld.links.Count(), static_cast<std::uint32_t>(count));
+    for (int k = 0; k < count; ++k) {
+      const PlatformLink* link = CollisionWorld.segments[static_cast<std::uint32_t>(order[k].second)].link;
+      ASSERT_EQ(link, &CollisionWorld.links[static_cast<std::uint32_t>(k)]) << count << " " << k;
+      EXPECT_EQ(link->hasNext + link->hasPrevious, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kengine/collision/CollisionWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "SegmentTests.h"
@@ -348,6 +349,38 @@ bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves], 
   return true;
 }
 
+// Orders the platform records by the x of their left ends, keeping the
+// order of equal ones: a radix sort over keys that order as the floats do
+// (-0 taken as +0, which compares equal to it), linear in the records. A NaN
+// has no place in that order; a level holding one keeps the comparison sort.
+void SortByLeftEnd(KArray<PlatformRecord>& records) {
+  const std::uint32_t n = records.Count();
+  std::vector<std::uint64_t> keys(n), other(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const float x = records[i].left.x;
+    if (std::isnan(x)) {
+      std::stable_sort(records.begin(), records.end(),
+                       [](const PlatformRecord& a, const PlatformRecord& b) { return a.left.x < b.left.x; });
+      return;
+    }
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x == 0.0f ? 0.0f : x);
+    const std::uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    keys[i] = (std::uint64_t{key} << 32) | i;
+  }
+  // Least significant byte of the key first; each pass keeps the order of
+  // the one before, so equal keys stay in their first order.
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::uint32_t counts[257] = {};
+    for (const std::uint64_t k : keys) ++counts[((k >> shift) & 0xFF) + 1];
+    for (int b = 1; b <= 256; ++b) counts[b] += counts[b - 1];
+    for (const std::uint64_t k : keys) other[counts[(k >> shift) & 0xFF]++] = k;
+    keys.swap(other);
+  }
+  std::vector<PlatformRecord> sorted(n);
+  for (std::uint32_t i = 0; i < n; ++i) sorted[i] = records[static_cast<std::uint32_t>(keys[i])];
+  for (std::uint32_t i = 0; i < n; ++i) records[i] = sorted[i];
+}
+
 // Asks for the leaves' table entries, then for the starts of their runs,
 // before the walk reads them: the cache misses of all the leaves then
 // overlap instead of coming one after another.
@@ -551,8 +584,7 @@ void EndCollisionBuild() {
 
   // Stable: records are moved back only past strictly larger left ends.
   auto& records = w.platforms;
-  std::stable_sort(records.begin(), records.end(),
-                   [](const PlatformRecord& a, const PlatformRecord& b) { return a.left.x < b.left.x; });
+  SortByLeftEnd(records);
 
   // The links array is sized once: segments keep pointers into it.
   if (w.links.Capacity() > 2 * std::uint64_t{records.Count()} + 1024) w.links.Free();
