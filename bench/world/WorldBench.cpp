@@ -218,6 +218,23 @@ void BM_CollisionBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_CollisionBuild)->Arg(5000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A level's first build: a tiny level built between the timed ones gives the
+// storage back, so each timed build takes fresh memory as loading a new,
+// larger level does.
+void BM_CollisionBuildFresh(benchmark::State& state) {
+  const float width = static_cast<float>(state.range(0));
+  const auto segments = static_cast<std::uint32_t>(width * 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    BuildLevel(4, 1000.0f);
+    state.ResumeTiming();
+    BuildLevel(segments, width);
+  }
+  state.counters["ns/segment"] = benchmark::Counter(double(segments) * state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CollisionBuildFresh)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Entities with their scripts paused: the frame moves each and lets its
 // Update re-place it in the scene tree.
 struct EntityWorld {
