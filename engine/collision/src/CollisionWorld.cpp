@@ -732,7 +732,8 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
     std::uint32_t count = 0;
     if (GridLeaves(q.boxMin, q.boxMax, leaves, count)) {
       PrefetchLeaves(CollisionWorld, leaves, count);
-      for (std::uint32_t i = 0; i < count && !found; ++i) found = q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
+      for (std::uint32_t i = 0; i < count && !found; ++i)
+        found = q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
     } else {
       found = q.Visit({0, 0, CollisionWorld.gridSize});
     }

@@ -98,7 +98,7 @@ class CollisionWorldState : public CollisionCell {
   KArray<CollisionSegment> segments;
   KArray<PlatformLink> links;
   KArray<DynamicSegment> dynamicSegments;
-  KArray<PlatformRecord> platforms;  // during a build only
+  KArray<PlatformRecord> platforms;  // read during a build only; its storage waits for the next
   // gridSize x gridSize leaves; column and row bounds (min, max of each).
   std::uint32_t gridSize = 0;
   std::vector<KVec2> columns;
