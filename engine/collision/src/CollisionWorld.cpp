@@ -167,30 +167,30 @@ CollisionLeaf& LeafSlot(std::vector<CollisionLeaf>& table, std::size_t& used, st
   }
 }
 
-// The box of a query: a movement's ends or a capsule's reach, with the
-// largest magnitude of its coordinates.
+// The box of a query (a movement's ends or a capsule's reach) widened by a
+// margin far above the rounding of the segment tests at the coordinates of
+// the query and of every static segment, which all lie within the world's
+// bounds. A crossing lies on the movement and, to within that rounding, on
+// the segment; a capsule contact lies within the reach likewise. So a
+// segment whose box lies outside the widened box would fail its test.
 struct QueryBox {
   KVec2 min, max;
-  float scale;
 };
 QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
+  const auto& w = CollisionWorld;
   const KVec2 lo{std::min(a.x, b.x) - widen, std::min(a.y, b.y) - widen};
   const KVec2 hi{std::max(a.x, b.x) + widen, std::max(a.y, b.y) + widen};
-  return {lo, hi, std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)})};
+  const float scale = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y),
+                                std::fabs(w.min.x), std::fabs(w.min.y), std::fabs(w.max.x), std::fabs(w.max.y)});
+  const float m = 1e-3f + 1e-5f * scale;
+  return {{lo.x - m, lo.y - m}, {hi.x + m, hi.y + m}};
 }
 
-// The segment's box lies clearly apart from the query's: the segment tests
-// would fail. A crossing lies on the movement and, to within the rounding of
-// the tests, on the segment; a capsule contact lies within the reach
-// likewise. The margin is far above that rounding at these coordinates, so
-// nothing the tests would accept is passed over; a NaN or an infinity is
-// never apart.
+// A NaN or an infinity is never apart: its comparisons fail, or the margin
+// grows without bound.
 bool ClearlyApart(const FiledSegment& s, const QueryBox& q) {
-  const float lo[2] = {std::min(s.p0.x, s.p1.x), std::min(s.p0.y, s.p1.y)};
-  const float hi[2] = {std::max(s.p0.x, s.p1.x), std::max(s.p0.y, s.p1.y)};
-  const float scale = std::max({q.scale, std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1])});
-  const float m = 1e-3f + 1e-5f * scale;
-  return hi[0] + m < q.min.x || lo[0] - m > q.max.x || hi[1] + m < q.min.y || lo[1] - m > q.max.y;
+  return std::max(s.p0.x, s.p1.x) < q.min.x || std::min(s.p0.x, s.p1.x) > q.max.x ||
+         std::max(s.p0.y, s.p1.y) < q.min.y || std::min(s.p0.y, s.p1.y) > q.max.y;
 }
 
 struct LeafRun {
