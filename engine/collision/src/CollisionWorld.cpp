@@ -175,6 +175,7 @@ CollisionLeaf& LeafSlot(std::vector<CollisionLeaf>& table, std::size_t& used, st
 // segment whose box lies outside the widened box would fail its test.
 struct QueryBox {
   KVec2 min, max;
+  float margin;
 };
 QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
   const auto& w = CollisionWorld;
@@ -183,7 +184,7 @@ QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
   const float scale = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y),
                                 std::fabs(w.min.x), std::fabs(w.min.y), std::fabs(w.max.x), std::fabs(w.max.y)});
   const float m = 1e-3f + 1e-5f * scale;
-  return {{lo.x - m, lo.y - m}, {hi.x + m, hi.y + m}};
+  return {{lo.x - m, lo.y - m}, {hi.x + m, hi.y + m}, m};
 }
 
 // A NaN or an infinity is never apart: its comparisons fail, or the margin
@@ -230,6 +231,26 @@ struct RayQuery {
   PlatformLink* link = nullptr;
   int order = 0;  // children k ^ order: near to far along the movement
   QueryBox box{};  // of from and end
+  // end - from, and how far beyond its line (in its cross products) both of a
+  // segment's ends must lie for the segment to miss the movement: the box's
+  // margin times a length no shorter than the movement's.
+  KVec2 dir{};
+  float sideTolerance = 0.0f;
+
+  void SetEnd(const KVec2& e) {
+    end = e;
+    box = BoxOf(from, end, 0.0f);
+    dir = Sub(end, from);
+    sideTolerance = box.margin * (std::fabs(dir.x) + std::fabs(dir.y));
+  }
+
+  // Both ends of the segment lie clearly on one side of the movement's line:
+  // a crossing, on the segment to within rounding, would lie on that line.
+  bool OneSide(const FiledSegment& s) const {
+    const float c0 = dir.x * (s.p0.y - from.y) - dir.y * (s.p0.x - from.x);
+    const float c1 = dir.x * (s.p1.y - from.y) - dir.y * (s.p1.x - from.x);
+    return (c0 > sideTolerance && c1 > sideTolerance) || (c0 < -sideTolerance && c1 < -sideTolerance);
+  }
 
   void Test(const KVec2& p0, const KVec2& unit, float length, PlatformLink* segmentLink) {
     KVec2 hit, n;
@@ -247,14 +268,13 @@ struct RayQuery {
     if (run.count == 0 || !Reaches(BlockRect(world, {ix, iy, 1}))) return;
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
-      if (ClearlyApart(s, box)) continue;
+      if (ClearlyApart(s, box) || OneSide(s)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
       const float length = Normalize2D(unit);
       if (platformsOnly && !IsPlatformUnit(unit)) continue;
       KVec2 hit, n;
       if (!CrossSegment(s.p0, unit, length, from, end, hit, n)) continue;
-      end = hit;
-      box = BoxOf(from, end, 0.0f);
+      SetEnd(hit);
       normal = n;
       found = true;
       // Only a platforms-only query hands its link out.
@@ -691,7 +711,7 @@ bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* nor
   auto& w = CollisionWorld;
   RayQuery q{w, from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
-  q.box = BoxOf(from, to, 0.0f);
+  q.SetEnd(to);
   GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
   if (GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)}, {std::max(from.x, to.x), std::max(from.y, to.y)},
