@@ -463,3 +463,34 @@ TEST_F(CollisionTest, LinksFollowLeftEndsWithTiesInAddedOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Crossings exactly at a segment's end, where the boxes of segment and
+// movement only touch and an end lies on the movement's line, far from the
+// origin as well as near it. Every value here is exact in single precision.
+TEST_F(CollisionTest, CrossingsAtASegmentsEndHoldFarFromTheOrigin) {
+  for (const float o : {0.0f, 10000.0f, 300000.0f, 1000000.0f}) {
+    Build({{{o + 10, o}, {o, o}}});  // a floor facing up
+    struct Case {
+      KVec2 from, to, hit;
+    } cases[] = {
+        {{o + 10, o + 5}, {o + 10, o - 5}, {o + 10, o}},  // down through the right end
+        {{o, o + 5}, {o, o - 5}, {o, o}},                 // down through the left end
+        {{o + 5, o + 5}, {o + 15, o - 5}, {o + 10, o}},   // slantwise through the right end
+        {{o - 5, o + 5}, {o + 5, o - 5}, {o, o}},         // slantwise through the left end
+    };
+    for (const Case& c : cases) {
+      KVec2 hit, normal;
+      ASSERT_TRUE(Ray(c.from, c.to, &hit, &normal)) << o << " " << c.from.x << " " << c.from.y;
+      EXPECT_EQ(hit, c.hit);
+      EXPECT_EQ(normal, (KVec2{0, 1}));
+    }
+    // Just past either end, and from behind: nothing.
+    EXPECT_FALSE(Ray({o + 10.5f, o + 5}, {o + 10.5f, o - 5}));
+    EXPECT_FALSE(Ray({o - 0.5f, o + 5}, {o - 0.5f, o - 5}));
+    EXPECT_FALSE(Ray({o + 5, o - 5}, {o + 5, o + 5}));
+  }
+}
+
+}  // namespace
