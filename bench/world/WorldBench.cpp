@@ -190,11 +190,13 @@ void BM_Capsules(benchmark::State& state) {
 }
 BENCHMARK(BM_Capsules)->Arg(10000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
-// What the built world keeps: the segments, the links and the leaves.
+// What the built world keeps: the segments, the links, the leaves and the
+// build's platform records, whose storage waits for the next build.
 double RetainedBytes() {
   const auto& w = CollisionWorld;
   return double(w.segments.Capacity()) * sizeof(CollisionSegment) + double(w.links.Capacity()) * sizeof(PlatformLink) +
-         double(w.filed.capacity()) * sizeof(FiledSegment) + double(w.leaves.capacity()) * sizeof(CollisionLeaf) +
+         double(w.platforms.Capacity()) * sizeof(PlatformRecord) + double(w.filed.capacity()) * sizeof(FiledSegment) +
+         double(w.filedLinks.capacity()) * sizeof(std::uint32_t) + double(w.leaves.capacity()) * sizeof(CollisionLeaf) +
          double(w.leafStarts.capacity()) * sizeof(std::uint32_t) +
          double(w.columns.capacity() + w.rows.capacity()) * sizeof(KVec2);
 }
@@ -215,6 +217,23 @@ void BM_CollisionBuild(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CollisionBuild)->Arg(5000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A level's first build: a tiny level built between the timed ones gives the
+// storage back, so each timed build takes fresh memory as loading a new,
+// larger level does.
+void BM_CollisionBuildFresh(benchmark::State& state) {
+  const float width = static_cast<float>(state.range(0));
+  const auto segments = static_cast<std::uint32_t>(width * 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    BuildLevel(4, 1000.0f);
+    state.ResumeTiming();
+    BuildLevel(segments, width);
+  }
+  state.counters["ns/segment"] = benchmark::Counter(double(segments) * state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CollisionBuildFresh)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Entities with their scripts paused: the frame moves each and lets its
 // Update re-place it in the scene tree.

@@ -3,7 +3,10 @@
 // that must not let a body through a wall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "kengine/collision/CollisionWorld.h"
@@ -305,6 +308,189 @@ TEST_F(CollisionTest, AVastSparseLevelKeepsOnlyTheLeavesThatHoldSegments) {
   KVec2 push;
   EXPECT_TRUE(CollideCapsule(CollisionCapsule{{5, 1}, 0, 1, {-1, 0}, {1, 0}, 2}, &push, kCollidePlatforms));
   EXPECT_EQ(push, (KVec2{0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// Where several segments answer a query, the leaves are taken in tree order
+// and each leaf's segments in the order they were added: the first capsule
+// contact and the first of two crossings at one point decide. The same
+// scenes run with far corners added, which sends the world to its hash table.
+class CollisionOrderTest : public CollisionTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Bounds of [-410, 410] on both axes: 8 x 8 leaves of 102.5 with a cut at
+  // 0 and at 102.5. With far corners the leaves are some 97.7 wide instead.
+  static void BuildScene(std::vector<Seg> segments) {
+    segments.push_back({{-400, -400}, {-395, -400}});
+    segments.push_back({{400, 400}, {395, 400}});
+    if (GetParam()) {
+      segments.push_back({{-400000, -400000}, {-400005, -400000}});
+      segments.push_back({{400000, 400000}, {399995, 400000}});
+    }
+    Build(segments);
+    ASSERT_EQ(CollisionWorld.leafStarts.empty(), GetParam());
+  }
+  // The column and row that hold the closed box, when it lies in one leaf.
+  static bool OneLeaf(float lo, float hi) {
+    for (const auto* bounds : {&CollisionWorld.columns, &CollisionWorld.rows})
+      for (const KVec2& b : *bounds)
+        if ((lo < b.x && b.x <= hi) || (lo <= b.y && b.y < hi)) return false;
+    return true;
+  }
+};
+
+TEST_P(CollisionOrderTest, FirstAddedSegmentOfALeafGivesTheCapsulePush) {
+  // A point capsule of radius 5 at (50, 50): 3 above a floor (push up) and 2
+  // left of a wall's inside (push to the wall's front, +x).
+  const Seg floor{{100, 47}, {0, 47}}, wall{{52, 0}, {52, 100}};
+  const CollisionCapsule capsule{{50, 50}, 0, 1, {0, 0}, {0, 0}, 5};
+  struct Case {
+    std::vector<Seg> segments;
+    KVec2 push;
+  } cases[] = {{{floor, wall}, {0, 1}}, {{wall, floor}, {1, 0}}};
+  for (const Case& c : cases) {
+    BuildScene(c.segments);
+    ASSERT_TRUE(OneLeaf(45, 55));
+    KVec2 push;
+    ASSERT_TRUE(CollideCapsule(capsule, &push, kCollidePlatforms | kCollideWalls));
+    EXPECT_EQ(push, c.push);
+  }
+}
+
+TEST_P(CollisionOrderTest, FirstAddedOfTwoCrossingsAtOnePointGivesTheNormal) {
+  // A downward ray from (50, 60) meets both floors at exactly (50, 50): the
+  // level one facing up, the 45-degree one facing up and left. The second
+  // crossing starts on the shortened movement's end and does not count.
+  const Seg level{{100, 50}, {0, 50}}, slope{{60, 60}, {40, 40}};
+  const float a = 1.0f / std::sqrt(800.0f) * 20.0f;  // 20 / |(20, 20)|, as the normalisation rounds it
+  struct Case {
+    std::vector<Seg> segments;
+    KVec2 normal;
+  } cases[] = {{{level, slope}, {0, 1}}, {{slope, level}, {-a, a}}};
+  for (const Case& c : cases) {
+    BuildScene(c.segments);
+    ASSERT_TRUE(OneLeaf(40, 60));
+    for (bool platformsOnly : {false, true}) {
+      KVec2 hit, normal;
+      PlatformLink* link = nullptr;
+      ASSERT_TRUE(CollisionRayCast({50, 60}, {50, 40}, &hit, &normal, platformsOnly, &link));
+      EXPECT_EQ(hit, (KVec2{50, 50}));
+      EXPECT_FLOAT_EQ(normal.x, c.normal.x);
+      EXPECT_FLOAT_EQ(normal.y, c.normal.y);
+      if (platformsOnly) EXPECT_EQ(link, CollisionWorld.segments[0].link);
+    }
+  }
+}
+
+TEST_P(CollisionOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) {
+  // A point capsule of radius 5 on the cut corner (0, 102.5) spans four
+  // leaves. A wall's top end (2, 100) lies in leaf (4, 4), a floor's right end
+  // (-2, 105) in leaf (3, 5), each 3.2 from the capsule. Tree order takes
+  // (3, 5) first (x above y in every bit pair) where row order would take
+  // (4, 4): the push leads away from the floor's end, (2, -2.5) / |(2, -2.5)|,
+  // whichever was added first.
+  if (GetParam()) GTEST_SKIP() << "the cuts at 0 and 102.5 belong to the 8 x 8 grid";
+  const Seg wall{{2, 50}, {2, 100}}, floor{{-2, 105}, {-60, 105}};
+  const CollisionCapsule capsule{{0, 102.5f}, 0, 1, {0, 0}, {0, 0}, 5};
+  const double len = std::sqrt(2.0 * 2.0 + 2.5 * 2.5);
+  for (const auto& segments : {std::vector<Seg>{wall, floor}, std::vector<Seg>{floor, wall}}) {
+    BuildScene(segments);
+    ASSERT_EQ(CollisionWorld.columns[3].y, 0.0f);
+    ASSERT_EQ(CollisionWorld.rows[4].y, 102.5f);
+    KVec2 push;
+    ASSERT_TRUE(CollideCapsule(capsule, &push, kCollidePlatforms | kCollideWalls));
+    EXPECT_NEAR(push.x, 2.0 / len, 1e-6);
+    EXPECT_NEAR(push.y, -2.5 / len, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CollisionOrderTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HashedLeaves" : "LeafTable"; });
+
+// A build keeps the storage of the one before: nothing of a larger level may
+// answer for the smaller one that follows, and storage the new level leaves
+// mostly unused is given back.
+TEST_F(CollisionTest, RebuildAfterALargerLevelHoldsOnlyTheNewSegments) {
+  std::vector<Seg> large;
+  for (int i = 0; i < 20000; ++i) {
+    const float x = static_cast<float>(i % 200) * 10 - 1000, y = static_cast<float>(i / 200) * 10 - 500;
+    large.push_back({{x + 4, y}, {x - 4, y}});  // short floors on a 10-unit lattice
+  }
+  Build(large);
+  ASSERT_TRUE(Ray({-996, 3}, {-996, -3}));
+  Build({{{10, 0}, {-10, 0}}});
+  EXPECT_FALSE(Ray({-996, 3}, {-996, -3}));
+  KVec2 hit;
+  EXPECT_TRUE(Ray({5, 3}, {5, -3}, &hit));
+  EXPECT_EQ(hit, (KVec2{5, 0}));
+  EXPECT_EQ(CollisionWorld.segments.Count(), 1u);
+  EXPECT_LE(CollisionWorld.segments.Capacity(), 2048u);
+  EXPECT_LE(CollisionWorld.filed.capacity(), 2048u);
+  EXPECT_LE(CollisionWorld.links.Capacity(), 2048u);
+}
+
+}  // namespace
+
+namespace {
+
+// Links are laid out by the x of each platform's left end, equal ends in the
+// order they were added, -0 equal to +0. Platforms far apart in y never join,
+// so each is a chain of its own and the links follow that order exactly;
+// the expected order comes from the standard library's stable sort.
+TEST_F(CollisionTest, LinksFollowLeftEndsWithTiesInAddedOrder) {
+  std::mt19937 rng(31);
+  const float lefts[] = {-0.0f, 0.0f, -2.0f, 3.0f, -1e6f, 1e6f, 0.5f, -0.5f, 1e-30f, -1e-30f, 7.25f};
+  std::uniform_int_distribution<int> pick(0, std::size(lefts) - 1);
+  for (int count : {6, 300, 5000}) {
+    std::vector<Seg> platforms;
+    std::vector<std::pair<float, int>> order;
+    for (int i = 0; i < count; ++i) {
+      const float left = lefts[pick(rng)], y = static_cast<float>(i) * 10.0f;
+      platforms.push_back({{left + 1.0f + static_cast<float>(i % 7), y}, {left, y}});
+      order.push_back({left, i});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Build(platforms);
+    ASSERT_EQ(CollisionWorld.links.Count(), static_cast<std::uint32_t>(count));
+    for (int k = 0; k < count; ++k) {
+      const PlatformLink* link = CollisionWorld.segments[static_cast<std::uint32_t>(order[k].second)].link;
+      ASSERT_EQ(link, &CollisionWorld.links[static_cast<std::uint32_t>(k)]) << count << " " << k;
+      EXPECT_EQ(link->hasNext + link->hasPrevious, 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Crossings exactly at a segment's end, where the boxes of segment and
+// movement only touch and an end lies on the movement's line, far from the
+// origin as well as near it. Every value here is exact in single precision.
+TEST_F(CollisionTest, CrossingsAtASegmentsEndHoldFarFromTheOrigin) {
+  for (const float o : {0.0f, 10000.0f, 300000.0f, 1000000.0f}) {
+    Build({{{o + 10, o}, {o, o}}});  // a floor facing up
+    struct Case {
+      KVec2 from, to, hit;
+    } cases[] = {
+        {{o + 10, o + 5}, {o + 10, o - 5}, {o + 10, o}},  // down through the right end
+        {{o, o + 5}, {o, o - 5}, {o, o}},                 // down through the left end
+        {{o + 5, o + 5}, {o + 15, o - 5}, {o + 10, o}},   // slantwise through the right end
+        {{o - 5, o + 5}, {o + 5, o - 5}, {o, o}},         // slantwise through the left end
+    };
+    for (const Case& c : cases) {
+      KVec2 hit, normal;
+      ASSERT_TRUE(Ray(c.from, c.to, &hit, &normal)) << o << " " << c.from.x << " " << c.from.y;
+      EXPECT_EQ(hit, c.hit);
+      EXPECT_EQ(normal, (KVec2{0, 1}));
+    }
+    // Just past either end, and from behind: nothing.
+    EXPECT_FALSE(Ray({o + 10.5f, o + 5}, {o + 10.5f, o - 5}));
+    EXPECT_FALSE(Ray({o - 0.5f, o + 5}, {o - 0.5f, o - 5}));
+    EXPECT_FALSE(Ray({o + 5, o - 5}, {o + 5, o + 5}));
+  }
 }
 
 }  // namespace

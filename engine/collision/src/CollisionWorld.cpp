@@ -1,6 +1,7 @@
 #include "kengine/collision/CollisionWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "SegmentTests.h"
@@ -166,16 +167,43 @@ CollisionLeaf& LeafSlot(std::vector<CollisionLeaf>& table, std::size_t& used, st
   }
 }
 
+// The box of a query (a movement's ends or a capsule's reach) widened by a
+// margin far above the rounding of the segment tests at the coordinates of
+// the query and of every static segment, which all lie within the world's
+// bounds. A crossing lies on the movement and, to within that rounding, on
+// the segment; a capsule contact lies within the reach likewise. So a
+// segment whose box lies outside the widened box would fail its test.
+struct QueryBox {
+  KVec2 min, max;
+  float margin;
+};
+QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
+  const auto& w = CollisionWorld;
+  const KVec2 lo{std::min(a.x, b.x) - widen, std::min(a.y, b.y) - widen};
+  const KVec2 hi{std::max(a.x, b.x) + widen, std::max(a.y, b.y) + widen};
+  const float scale = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y),
+                                std::fabs(w.min.x), std::fabs(w.min.y), std::fabs(w.max.x), std::fabs(w.max.y)});
+  const float m = 1e-3f + 1e-5f * scale;
+  return {{lo.x - m, lo.y - m}, {hi.x + m, hi.y + m}, m};
+}
+
+// A NaN or an infinity is never apart: its comparisons fail, or the margin
+// grows without bound.
+bool ClearlyApart(const FiledSegment& s, const QueryBox& q) {
+  return std::max(s.p0.x, s.p1.x) < q.min.x || std::min(s.p0.x, s.p1.x) > q.max.x ||
+         std::max(s.p0.y, s.p1.y) < q.min.y || std::min(s.p0.y, s.p1.y) > q.max.y;
+}
+
 struct LeafRun {
   std::uint32_t first = 0, count = 0;
 };
 
-LeafRun FindRun(const CollisionWorldState& w, std::uint32_t ix, std::uint32_t iy) {
+LeafRun FindRun(const CollisionWorldState& w, std::uint64_t key) {
   if (!w.leafStarts.empty()) {
-    const std::size_t i = std::size_t{iy} * w.gridSize + ix;
+    const auto i = static_cast<std::size_t>(key);
     return {w.leafStarts[i], w.leafStarts[i + 1] - w.leafStarts[i]};
   }
-  const CollisionLeaf* leaf = FindLeaf(w.leaves, TreeOrder(ix, iy));
+  const CollisionLeaf* leaf = FindLeaf(w.leaves, key);
   return leaf ? LeafRun{leaf->first, leaf->count} : LeafRun{};
 }
 
@@ -202,6 +230,27 @@ struct RayQuery {
   bool found = false;
   PlatformLink* link = nullptr;
   int order = 0;  // children k ^ order: near to far along the movement
+  QueryBox box{};  // of from and end
+  // end - from, and how far beyond its line (in its cross products) both of a
+  // segment's ends must lie for the segment to miss the movement: the box's
+  // margin times a length no shorter than the movement's.
+  KVec2 dir{};
+  float sideTolerance = 0.0f;
+
+  void SetEnd(const KVec2& e) {
+    end = e;
+    box = BoxOf(from, end, 0.0f);
+    dir = Sub(end, from);
+    sideTolerance = box.margin * (std::fabs(dir.x) + std::fabs(dir.y));
+  }
+
+  // Both ends of the segment lie clearly on one side of the movement's line:
+  // a crossing, on the segment to within rounding, would lie on that line.
+  bool OneSide(const FiledSegment& s) const {
+    const float c0 = dir.x * (s.p0.y - from.y) - dir.y * (s.p0.x - from.x);
+    const float c1 = dir.x * (s.p1.y - from.y) - dir.y * (s.p1.x - from.x);
+    return (c0 > sideTolerance && c1 > sideTolerance) || (c0 < -sideTolerance && c1 < -sideTolerance);
+  }
 
   void Test(const KVec2& p0, const KVec2& unit, float length, PlatformLink* segmentLink) {
     KVec2 hit, n;
@@ -214,23 +263,27 @@ struct RayQuery {
 
   bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, from, end); }
 
-  void VisitLeaf(std::uint32_t ix, std::uint32_t iy) {
-    if (!Reaches(BlockRect(world, {ix, iy, 1}))) return;
-    const LeafRun run = FindRun(world, ix, iy);
+  void VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
+    const LeafRun run = FindRun(world, key);
+    if (run.count == 0 || !Reaches(BlockRect(world, {ix, iy, 1}))) return;
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
-      if (platformsOnly && s.link == kNoLink) continue;
+      if (ClearlyApart(s, box) || OneSide(s)) continue;
+      KVec2 unit = Sub(s.p1, s.p0);
+      const float length = Normalize2D(unit);
+      if (platformsOnly && !IsPlatformUnit(unit)) continue;
       KVec2 hit, n;
-      if (!CrossSegment(s.p0, s.unit, s.length, from, end, hit, n)) continue;
-      end = hit;
+      if (!CrossSegment(s.p0, unit, length, from, end, hit, n)) continue;
+      SetEnd(hit);
       normal = n;
       found = true;
-      link = s.link == kNoLink ? nullptr : &CollisionWorld.links[s.link];
+      // Only a platforms-only query hands its link out.
+      link = platformsOnly ? &CollisionWorld.links[world.filedLinks[i]] : nullptr;
     }
   }
 
   void Visit(const Block& b) {
-    if (b.n == 1) return VisitLeaf(b.ix, b.iy);
+    if (b.n == 1) return VisitLeaf(b.ix, b.iy, TreeOrder(b.ix, b.iy));
     if (!Reaches(BlockRect(world, b))) return;
     for (std::uint32_t k = 0; k < 4; ++k) Visit(ChildBlock(b, k ^ static_cast<std::uint32_t>(order)));
   }
@@ -239,6 +292,8 @@ struct RayQuery {
 struct CapsuleQuery {
   const CollisionWorldState& world;
   KVec2 boxMin, boxMax;
+  // The axis's box widened by |radius|: the tests square the radius.
+  QueryBox reach;
   Axis axis;
   float radius;
   std::uint32_t mask;
@@ -250,19 +305,22 @@ struct CapsuleQuery {
     return !(boxMin.x > r.max.x || r.min.x > boxMax.x || boxMin.y > r.max.y || r.min.y > boxMax.y);
   }
 
-  bool VisitLeaf(std::uint32_t ix, std::uint32_t iy) {
-    if (!Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
-    const LeafRun run = FindRun(world, ix, iy);
+  bool VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
+    const LeafRun run = FindRun(world, key);
+    if (run.count == 0 || !Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
-      if (!Selected(s.link != kNoLink)) continue;
-      if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, s.unit, s.length}, radius, push)) return true;
+      if (ClearlyApart(s, reach)) continue;
+      KVec2 unit = Sub(s.p1, s.p0);
+      const float length = Normalize2D(unit);
+      if (!Selected(IsPlatformUnit(unit))) continue;
+      if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, unit, length}, radius, push)) return true;
     }
     return false;
   }
 
   bool Visit(const Block& b) {
-    if (b.n == 1) return VisitLeaf(b.ix, b.iy);
+    if (b.n == 1) return VisitLeaf(b.ix, b.iy, TreeOrder(b.ix, b.iy));
     if (!Overlaps(BlockRect(world, b))) return false;
     for (std::uint32_t k = 0; k < 4; ++k)
       if (Visit(ChildBlock(b, k))) return true;
@@ -311,13 +369,54 @@ bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves], 
   return true;
 }
 
+// Orders the platform records by the x of their left ends, keeping the
+// order of equal ones: a radix sort over keys that order as the floats do
+// (-0 taken as +0, which compares equal to it), linear in the records. A NaN
+// has no place in that order; a level holding one keeps the comparison sort.
+void SortByLeftEnd(KArray<PlatformRecord>& records) {
+  const std::uint32_t n = records.Count();
+  std::vector<std::uint64_t> keys(n), other(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const float x = records[i].left.x;
+    if (std::isnan(x)) {
+      std::stable_sort(records.begin(), records.end(),
+                       [](const PlatformRecord& a, const PlatformRecord& b) { return a.left.x < b.left.x; });
+      return;
+    }
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x == 0.0f ? 0.0f : x);
+    const std::uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    keys[i] = (std::uint64_t{key} << 32) | i;
+  }
+  // Least significant byte of the key first; each pass keeps the order of
+  // the one before, so equal keys stay in their first order.
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::uint32_t counts[257] = {};
+    for (const std::uint64_t k : keys) ++counts[((k >> shift) & 0xFF) + 1];
+    for (int b = 1; b <= 256; ++b) counts[b] += counts[b - 1];
+    for (const std::uint64_t k : keys) other[counts[(k >> shift) & 0xFF]++] = k;
+    keys.swap(other);
+  }
+  std::vector<PlatformRecord> sorted(n);
+  for (std::uint32_t i = 0; i < n; ++i) sorted[i] = records[static_cast<std::uint32_t>(keys[i])];
+  for (std::uint32_t i = 0; i < n; ++i) records[i] = sorted[i];
+}
+
+// Asks for the leaves' table entries, then for the starts of their runs,
+// before the walk reads them: the cache misses of all the leaves then
+// overlap instead of coming one after another.
+void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+  if (w.leafStarts.empty()) return;
+  const std::uint32_t* starts = w.leafStarts.data();
+  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(starts + cells[i].key);
+  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + starts[cells[i].key]);
+}
+
 // Files every static segment in the leaves it touches, in the order of the
 // array within each leaf: a count per leaf first, then the copies in place.
 void FileSegments(CollisionWorldState& w) {
   struct Filing {
     std::uint64_t key;
     std::uint32_t segment;
-    std::uint32_t column, row;
   };
   std::vector<Filing> filings;
   filings.reserve(w.segments.Count() + w.segments.Count() / 2);
@@ -346,25 +445,30 @@ void FileSegments(CollisionWorldState& w) {
         r1 = std::min(r1, c1);
       }
       for (std::uint32_t y = r0; y <= r1 && y < n; ++y)
-        if (TouchesCell(BlockRect(w, {x, y, 1}), s)) filings.push_back({TreeOrder(x, y), i, x, y});
+        if (TouchesCell(BlockRect(w, {x, y, 1}), s)) filings.push_back({TreeOrder(x, y), i});
     }
   }
 
-  auto copy = [&w](std::uint32_t segment) {
+  auto place = [&w](std::uint32_t at, std::uint32_t segment) {
     const CollisionSegment& s = w.segments[segment];
-    return FiledSegment{s.p0, s.p1, s.unit, s.length, s.link ? s.link->index : kNoLink};
+    w.filed[at] = FiledSegment{s.p0, s.p1};
+    w.filedLinks[at] = s.link ? s.link->index : kNoLink;
   };
   // A table by place costs 4 bytes a leaf: taken while that stays within a
   // few words per filed copy.
   const std::uint64_t leafCount = std::uint64_t{n} * n;
   if (leafCount <= 8 * std::max<std::uint64_t>(filings.size(), 4096)) {
     auto& starts = w.leafStarts;
-    starts.assign(leafCount + 1, 0);
-    for (const Filing& f : filings) ++starts[std::size_t{f.row} * n + f.column + 1];
+    // Counted two places up, placed one place up: a leaf's entry runs from
+    // its start to its end as its copies are placed, which is where the
+    // next leaf starts. Nothing but the table itself is needed.
+    starts.assign(leafCount + 2, 0);
+    for (const Filing& f : filings) ++starts[f.key + 2];
     for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
     w.filed.resize(filings.size());
-    std::vector<std::uint32_t> placed(starts.begin(), starts.end() - 1);
-    for (const Filing& f : filings) w.filed[placed[std::size_t{f.row} * n + f.column]++] = copy(f.segment);
+    w.filedLinks.resize(filings.size());
+    for (const Filing& f : filings) place(starts[f.key + 1]++, f.segment);
+    starts.pop_back();
     return;
   }
   std::size_t used = 0;
@@ -376,14 +480,37 @@ void FileSegments(CollisionWorldState& w) {
     next += leaf.count;
   }
   w.filed.resize(next);
-  // Each leaf's count runs up again from zero as its copies are placed.
-  std::vector<std::uint32_t> placed(w.leaves.size(), 0);
+  w.filedLinks.resize(next);
+  // Each leaf's start runs to its end as its copies are placed, then steps back.
   const std::size_t mask = w.leaves.size() - 1;
   for (const Filing& f : filings) {
     std::size_t slot = Slot(f.key, mask);
     while (w.leaves[slot].key != f.key || w.leaves[slot].count == 0) slot = (slot + 1) & mask;
-    w.filed[w.leaves[slot].first + placed[slot]++] = copy(f.segment);
+    place(w.leaves[slot].first++, f.segment);
   }
+  for (CollisionLeaf& leaf : w.leaves) leaf.first -= leaf.count;
+}
+
+// Storage kept from a larger level beyond what this one uses is given back,
+// so that memory follows the level within a factor of about two.
+template <class V>
+void Fit(V& v) {
+  if (v.capacity() > 2 * v.size() + 1024) v.shrink_to_fit();
+}
+template <class T>
+void Fit(KArray<T>& a) {
+  if (a.Capacity() <= 2 * std::uint64_t{a.Count()} + 1024) return;
+  KArray<T> fitted(std::max<std::uint32_t>(1, a.Count()));
+  for (const T& v : a) fitted.Add(v);
+  a = std::move(fitted);
+}
+void FitStorage(CollisionWorldState& w) {
+  Fit(w.segments);
+  Fit(w.platforms);
+  Fit(w.leafStarts);
+  Fit(w.leaves);
+  Fit(w.filed);
+  Fit(w.filedLinks);
 }
 
 const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
@@ -406,23 +533,26 @@ CollisionWorldState::~CollisionWorldState() { FreeDynamicSegments(); }
 bool IsPlatformDirection(const KVec2& p0, const KVec2& p1) {
   KVec2 d = Sub(p1, p0);
   Normalize2D(d);
-  return -d.x > 0.707f;
+  return IsPlatformUnit(d);
 }
 
 bool BeginCollisionBuild() {
   auto& w = CollisionWorld;
   if (w.building) return false;
-  w.segments.Free();
-  w.links.Free();
-  w.platforms.Free();
+  // Emptied but kept: the next level writes into storage already mapped
+  // instead of faulting in and zeroing fresh pages. EndCollisionBuild gives
+  // back what the new level leaves mostly unused.
+  w.segments.Clear();
+  w.links.Clear();
+  w.platforms.Clear();
   w.Reset();
   w.gridSize = 0;
-  // Swapped out, so that their storage goes too.
-  std::vector<KVec2>().swap(w.columns);
-  std::vector<KVec2>().swap(w.rows);
-  std::vector<CollisionLeaf>().swap(w.leaves);
-  std::vector<std::uint32_t>().swap(w.leafStarts);
-  std::vector<FiledSegment>().swap(w.filed);
+  w.columns.clear();
+  w.rows.clear();
+  w.leaves.clear();
+  w.leafStarts.clear();
+  w.filed.clear();
+  w.filedLinks.clear();
   w.min = {0.0f, 0.0f};
   w.max = {0.0f, 0.0f};
   w.building = 1;
@@ -474,11 +604,11 @@ void EndCollisionBuild() {
 
   // Stable: records are moved back only past strictly larger left ends.
   auto& records = w.platforms;
-  std::stable_sort(records.begin(), records.end(),
-                   [](const PlatformRecord& a, const PlatformRecord& b) { return a.left.x < b.left.x; });
+  SortByLeftEnd(records);
 
   // The links array is sized once: segments keep pointers into it.
-  w.links.Free();
+  if (w.links.Capacity() > 2 * std::uint64_t{records.Count()} + 1024) w.links.Free();
+  w.links.Clear();
   w.links.SetSize(records.Count());
   std::uint32_t k = 0;
   for (std::uint32_t first = 0; first < records.Count(); ++first) {
@@ -521,9 +651,10 @@ void EndCollisionBuild() {
       r = next;
     }
   }
-  records.Free();
+  records.Clear();
   // The copies in the leaves carry the links just made.
   FileSegments(w);
+  FitStorage(w);
 }
 
 std::int32_t AllocDynamicSegment() {
@@ -580,11 +711,13 @@ bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* nor
   auto& w = CollisionWorld;
   RayQuery q{w, from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
+  q.SetEnd(to);
   GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
   if (GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)}, {std::max(from.x, to.x), std::max(from.y, to.y)},
                  leaves, count)) {
-    for (std::uint32_t i = 0; i < count; ++i) q.VisitLeaf(leaves[i].ix, leaves[i].iy);
+    PrefetchLeaves(w, leaves, count);
+    for (std::uint32_t i = 0; i < count; ++i) q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
   } else {
     q.Visit({0, 0, w.gridSize});
   }
@@ -604,7 +737,7 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   auto rotate = [&c](const KVec2& v) {
     return KVec2{v.x * c.cosine - v.y * c.sine + c.position.x, v.x * c.sine + v.y * c.cosine + c.position.y};
   };
-  CapsuleQuery q{CollisionWorld, {}, {}, {}, 0.0f, 0, {}};
+  CapsuleQuery q{CollisionWorld, {}, {}, {}, {}, 0.0f, 0, {}};
   q.axis.p0 = rotate(c.a);
   q.axis.p1 = rotate(c.b);
   SetGeometry(q.axis.unit, q.axis.length, q.axis.p0, q.axis.p1);
@@ -612,12 +745,15 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   q.mask = mask;
   q.boxMin = {std::min(q.axis.p0.x, q.axis.p1.x) - c.radius, std::min(q.axis.p0.y, q.axis.p1.y) - c.radius};
   q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
+  q.reach = BoxOf(q.axis.p0, q.axis.p1, std::fabs(c.radius));
   bool found = false;
   if (mask != 0) {
     GridCell leaves[kMaxGridLeaves];
     std::uint32_t count = 0;
     if (GridLeaves(q.boxMin, q.boxMax, leaves, count)) {
-      for (std::uint32_t i = 0; i < count && !found; ++i) found = q.VisitLeaf(leaves[i].ix, leaves[i].iy);
+      PrefetchLeaves(CollisionWorld, leaves, count);
+      for (std::uint32_t i = 0; i < count && !found; ++i)
+        found = q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
     } else {
       found = q.Visit({0, 0, CollisionWorld.gridSize});
     }

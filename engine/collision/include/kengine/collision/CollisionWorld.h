@@ -52,14 +52,12 @@ struct PlatformRecord {
   KVec2 right;
 };
 
-// A static segment as the leaves hold it: the geometry every query reads,
-// copied beside its neighbours so that a leaf is one run of memory.
+// A static segment as the leaves hold it: only its ends, so that a leaf's run
+// takes few cache lines. Unit, length and the platform test are worked out
+// again from the ends with the very arithmetic of the build.
 struct FiledSegment {
   KVec2 p0;
   KVec2 p1;
-  KVec2 unit;
-  float length = 0.0f;
-  std::uint32_t link = 0;  // index into the links, kNoLink for a wall
 };
 inline constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 
@@ -100,17 +98,21 @@ class CollisionWorldState : public CollisionCell {
   KArray<CollisionSegment> segments;
   KArray<PlatformLink> links;
   KArray<DynamicSegment> dynamicSegments;
-  KArray<PlatformRecord> platforms;  // during a build only
+  KArray<PlatformRecord> platforms;  // read during a build only; its storage waits for the next
   // gridSize x gridSize leaves; column and row bounds (min, max of each).
   std::uint32_t gridSize = 0;
   std::vector<KVec2> columns;
   std::vector<KVec2> rows;
-  // Where leaves are few for the segments, a row-major table of where each
-  // leaf's run starts (one more entry than leaves); otherwise a hash table of
-  // the leaves that hold segments (open addressing, a power of two long).
+  // Where leaves are few for the segments, a table in tree order of where
+  // each leaf's run starts (one more entry than leaves), so that neighbouring
+  // leaves share cache lines; otherwise a hash table of the leaves that hold
+  // segments (open addressing, a power of two long).
   std::vector<std::uint32_t> leafStarts;
   std::vector<CollisionLeaf> leaves;
   std::vector<FiledSegment> filed;
+  // Beside filed: each copy's index into the links, kNoLink for a wall. Read
+  // only when a query asks for the link it met.
+  std::vector<std::uint32_t> filedLinks;
 };
 
 // The one collision world, rebuilt for each level.
@@ -167,5 +169,6 @@ bool CollideCapsule(const CollisionCapsule& capsule, KVec2* push, std::uint32_t 
 // Platform test shared by static and dynamic segments: -d.x above 0.707 for
 // d = normalised (p1 - p0).
 bool IsPlatformDirection(const KVec2& p0, const KVec2& p1);
+inline bool IsPlatformUnit(const KVec2& d) { return -d.x > 0.707f; }
 
 }  // namespace KEngine
