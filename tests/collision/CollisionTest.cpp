@@ -322,15 +322,16 @@ class CollisionOrderTest : public CollisionTest, public ::testing::WithParamInte
  protected:
   // Bounds of [-410, 410] on both axes: 8 x 8 leaves of 102.5 with a cut at
   // 0 and at 102.5. With far corners the leaves are some 97.7 wide instead.
-  static void BuildScene(std::vector<Seg> segments) {
+  static void BuildScene(std::vector<Seg> segments) { BuildScene(std::move(segments), GetParam()); }
+  static void BuildScene(std::vector<Seg> segments, bool hashed) {
     segments.push_back({{-400, -400}, {-395, -400}});
     segments.push_back({{400, 400}, {395, 400}});
-    if (GetParam()) {
+    if (hashed) {
       segments.push_back({{-400000, -400000}, {-400005, -400000}});
       segments.push_back({{400000, 400000}, {399995, 400000}});
     }
     Build(segments);
-    ASSERT_EQ(CollisionWorld.leafStarts.empty(), GetParam());
+    ASSERT_EQ(CollisionWorld.leafStarts.empty(), hashed);
   }
   // The column and row that hold the closed box, when it lies in one leaf.
   static bool OneLeaf(float lo, float hi) {
@@ -384,19 +385,24 @@ TEST_P(CollisionOrderTest, FirstAddedOfTwoCrossingsAtOnePointGivesTheNormal) {
   }
 }
 
-TEST_P(CollisionOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) {
+INSTANTIATE_TEST_SUITE_P(Layouts, CollisionOrderTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HashedLeaves" : "LeafTable"; });
+
+// The cuts at 0 and 102.5 belong to the 8 x 8 leaf table, not the hash table.
+class CollisionLeafTableOrderTest : public CollisionOrderTest {};
+
+TEST_F(CollisionLeafTableOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) {
   // A point capsule of radius 5 on the cut corner (0, 102.5) spans four
   // leaves. A wall's top end (2, 100) lies in leaf (4, 4), a floor's right end
   // (-2, 105) in leaf (3, 5), each 3.2 from the capsule. Tree order takes
   // (3, 5) first (x above y in every bit pair) where row order would take
   // (4, 4): the push leads away from the floor's end, (2, -2.5) / |(2, -2.5)|,
   // whichever was added first.
-  if (GetParam()) GTEST_SKIP() << "the cuts at 0 and 102.5 belong to the 8 x 8 grid";
   const Seg wall{{2, 50}, {2, 100}}, floor{{-2, 105}, {-60, 105}};
   const CollisionCapsule capsule{{0, 102.5f}, 0, 1, {0, 0}, {0, 0}, 5};
   const double len = std::sqrt(2.0 * 2.0 + 2.5 * 2.5);
   for (const auto& segments : {std::vector<Seg>{wall, floor}, std::vector<Seg>{floor, wall}}) {
-    BuildScene(segments);
+    BuildScene(segments, false);
     ASSERT_EQ(CollisionWorld.columns[3].y, 0.0f);
     ASSERT_EQ(CollisionWorld.rows[4].y, 102.5f);
     KVec2 push;
@@ -405,9 +411,6 @@ TEST_P(CollisionOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) {
     EXPECT_NEAR(push.y, -2.5 / len, 1e-6);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Layouts, CollisionOrderTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "HashedLeaves" : "LeafTable"; });
 
 // A build keeps the storage of the one before: nothing of a larger level may
 // answer for the smaller one that follows, and storage the new level leaves
