@@ -4,6 +4,7 @@
 // animations.
 #include "LevelArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -218,6 +219,20 @@ Image Waypoint() {
   return img;
 }
 
+// A soft white star: the score-bar effect tints it with its particle colour.
+Image Sparkle() {
+  Image img(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const float dx = std::fabs(x + 0.5f - 8) / 8, dy = std::fabs(y + 0.5f - 8) / 8;
+      const float glow = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+      const float rays = std::max(0.0f, 1 - 4 * std::min(dx, dy)) * (1 - std::max(dx, dy));
+      const float a = std::min(1.0f, glow * glow + rays);
+      if (a > 0) img.At(x, y) = std::uint32_t(a * 255) << 24 | 0xFFFFFFu;
+    }
+  return img;
+}
+
 struct CoinLook {
   std::uint32_t color;
   bool jewel;
@@ -425,6 +440,7 @@ void AddLevelArt(FileSet& files) {
   pictures.push_back({kMapPin, "map_pin.tga", Pin()});
   pictures.push_back({kMapWaypoint, "map_waypoint.tga", Waypoint()});
   pictures.push_back({kMarker, "marker.tga", Image(8, 8)});
+  pictures.push_back({kSparkle, "sparkle.tga", Sparkle()});
   std::vector<std::string> coinNames, coinFiles;
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 4; ++c) {

@@ -27,6 +27,8 @@ inline constexpr const char* kMapPin = "mtlMapPin";
 inline constexpr const char* kMapWaypoint = "mtlMapWaypoint";
 // Clear: for objects that have a sprite part but nothing to show.
 inline constexpr const char* kMarker = "mtlMarker";
+// The particles of the score-bar effect.
+inline constexpr const char* kSparkle = "mtlSparkle";
 // The valuables by items-table row (0 small, 1 big) and item set (column).
 const char* CoinMaterial(int row, int column);
 

@@ -262,6 +262,26 @@ std::string PrefabsFile() {
               .Set("bTouchPlayer", "true")
               .Set("PickupSound", Quote(row == 0 ? "Data\\Sound\\coin.ogg" : "Data\\Sound\\coin_big.ogg")));
     }
+  // The burst of sparks on the score bar when an item is collected: the game
+  // places it at the bar; it emits once and goes when its last spark fades.
+  add(TextObject::OfClass("ClassGuiParticleSystem", sample::kScoreBarEffect)
+          .Set("CoordsType", "1")
+          .Set("EmitDelay", "0")
+          .Set("MaxParticles", "14")
+          .Set("EmitterLifetime", "0")
+          .Set("BlendMode", "0")
+          .SetArray("Lifetime", {"0.45", "0.8"})
+          .SetArray("Mass", {"1", "1"})
+          .SetArray("Size", {"10", "18"})
+          .SetArray("SizeSpeed", {"-12", "-6"})
+          .SetArray("EmitPosition", {VecText(-60, -8), VecText(60, 8)})
+          .SetArray("Velocity", {VecText(-50, -70), VecText(50, 40)})
+          .SetArray("Color", {"( 1 ; 0.75 ; 0.2 ; 1 )", "( 1 ; 1 ; 0.65 ; 1 )"})
+          .Set("bFadeOut", "true")
+          .Set("FadeOutStartTime", "0.4")
+          .Set("Acceleration", VecText(0, 90, 0))
+          .Set("PositionOnScreen", VecText(100, 30))
+          .Set("Texture", Quote(art::kSparkle)));
   return text;
 }
 

@@ -24,6 +24,7 @@
 #include "kengine/script/Variable.h"
 #include "kengine/core/ScriptAddress.h"
 #include "kengine/world/EntityList.h"
+#include "kengine/particles/GuiParticleSystem.h"
 
 namespace {
 
@@ -218,6 +219,33 @@ TEST_F(SampleLevels, WalkingRightCollectsTheFirstCoinWhenTheBoxesMeet) {
   EXPECT_EQ(static_cast<game::ClassPlayer&>(Hero()).score, int(kSmallCoin.points * kDifficultyFactors[2]));
   EXPECT_EQ(game::gameSession.itemsCollected, 1);
   EXPECT_EQ(game::gameSession.itemsTotal, int(kMeadow.coins.size()));
+}
+
+// Collecting an item with the HUD open starts the score-bar effect by name:
+// the data set's prefab bursts all its sparks in its first update, in the
+// colours its range allows, and is gone once the longest lifetime has passed.
+TEST_F(SampleLevels, TheScoreBarEffectBurstsIntoGoldSparksAndGoesAway) {
+  const std::size_t logStart = rig.Log().size();
+  KEngine::KGuiParticleSystemPtr effect = KEngine::CreateGuiParticleSystem(kScoreBarEffect);
+  ASSERT_TRUE(effect);
+  EXPECT_TRUE(effect->material.Get()) << "the spark material";
+  KEngine::UpdateGuiParticleSystems(kDt);
+  std::int32_t stats[4];
+  KEngine::GetGuiParticleStats(stats);
+  EXPECT_EQ(stats[3], 14) << "a burst empties its pool of MaxParticles at once";
+  for (std::uint32_t i = 0; i < effect->particles.Count(); ++i) {
+    const KEngine::KGuiParticle& p = effect->particles[i];
+    ASSERT_FALSE(p.dead);
+    EXPECT_EQ(p.color[0], 1.0f);
+    EXPECT_GE(p.color[1], 0.75f);
+    EXPECT_LE(p.color[2], 0.65f);
+  }
+  // The longest lifetime is 0.8 s.
+  for (int i = 0; i < 55; ++i) KEngine::UpdateGuiParticleSystems(kDt);
+  KEngine::GetGuiParticleStats(stats);
+  EXPECT_EQ(stats[0], 0) << "a finished burst without sparks leaves the list";
+  EXPECT_EQ(rig.Log().find("not found", logStart), std::string::npos) << rig.Log().substr(logStart);
+  EXPECT_EQ(rig.Log().find("Could not", logStart), std::string::npos) << rig.Log().substr(logStart);
 }
 
 TEST_F(SampleLevels, TouchingTheLevelObjectsDoesWhatTheRunRecordCounts) {

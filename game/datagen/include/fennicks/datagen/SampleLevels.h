@@ -28,6 +28,8 @@ inline constexpr std::int32_t kHollis = 0;
 inline constexpr std::int32_t kRocket = 4;
 inline constexpr const char* kWalkerPrefabs[] = {"Hollis", "Marigold", "Tamsin", "Rudy", "Rudy_NoAqualang"};
 inline constexpr const char* kRocketPrefab = "Rocket";
+// The score-bar effect the game creates by this name when an item is collected.
+inline constexpr const char* kScoreBarEffect = "guipsysItemOnScoresBar";
 
 // The difficulty factors Settings.xml gives (easy, normal, hard): a coin of
 // p points adds trunc(p * factor) to the score.
