@@ -48,12 +48,16 @@ void BM_TouchFrame(benchmark::State& state) {
     StoreWord<std::int32_t>(data + spriteVars.touchEntities, 1);
     sprites.emplace_back(s);
   }
+  // The events are counted, not logged: a log grows with them and would
+  // weigh on the per-event cost of the engine.
+  keepTouchEvents = false;
   std::size_t events = 0;
   for (auto _ : state) {
+    touchEventCount = 0;
     for (KSpritePtr& s : sprites) s->UpdateTouches();
-    events = touchEvents.size();
-    touchEvents.clear();
+    events = touchEventCount;
   }
+  benchmark::DoNotOptimize(touchEventDigest);
   state.counters["events"] = double(events);
   const double frames = double(state.iterations());
   state.counters["per_sprite"] =

@@ -210,6 +210,44 @@ TEST_F(ThreadTest, StackChunks) {
   EXPECT_THROW(stack.Reserve(KScriptStack::kLimit + 1), Exception);
 }
 
+// A call on an empty stack runs in the spare chunk that the last emptied
+// stack left (the one likely in the cache), giving its own in exchange: each
+// stack still owns one, what another wrote there reads as zero, and a stack
+// gone since it emptied is never reached.
+TEST_F(ThreadTest, EmptyStacksTakeTheLastEmptiedStacksSpare) {
+  const std::uint64_t live = ScriptArena::GetStats().liveBlocks;
+  auto use = [](KScriptStack& s, std::uint32_t n, std::uint8_t fill) {
+    s.Reserve(n);
+    s.Grow(n);
+    std::byte* at = s.At(0);
+    for (std::uint32_t k = 0; k < n; ++k)
+      EXPECT_EQ(at[k], std::byte{0}) << "byte " << k << " of a fresh frame";
+    std::memset(at, fill, n);
+    s.Pop(n);
+    return at;
+  };
+  {
+    KScriptStack a;
+    std::byte* own = use(a, 64, 0xAB);
+    {
+      KScriptStack b;
+      std::byte* hot = use(b, 64, 0xCD);  // b had no spare: a chunk of its own
+      EXPECT_NE(hot, own);
+      EXPECT_EQ(ScriptArena::GetStats().liveBlocks, live + 2);
+      EXPECT_EQ(use(a, 48, 0xEF), hot) << "b's spare, exchanged for a's";
+      EXPECT_EQ(use(b, 32, 0x11), hot) << "the cached chunk goes round";
+      EXPECT_EQ(ScriptArena::GetStats().liveBlocks, live + 2);
+    }
+    EXPECT_EQ(ScriptArena::GetStats().liveBlocks, live + 1) << "b's destruction frees the spare it holds";
+    {
+      KScriptStack c;
+      use(c, 16, 0x22);  // c emptied last, then goes
+    }
+    use(a, 16, 0x33);
+  }
+  EXPECT_EQ(ScriptArena::GetStats().liveBlocks, live);
+}
+
 TEST_F(ThreadTest, ReturnAtDepthZeroFinishesTheThread) {
   AddStateClass("T", 8, 12);
   b.code.Emit(Op::StackReserve, Imm(8));

@@ -13,6 +13,8 @@ namespace {
 [[noreturn]] void Overflow() { throw Exception("KScriptStack::Reserve", "Stack overflow"); }
 }  // namespace
 
+KScriptStack* KScriptStack::lastEmptied_ = nullptr;
+
 void KScriptStack::SyncCurrent() {
   if (current_ != nullptr) {
     current_data_ = current_->Data();
@@ -33,6 +35,15 @@ void KScriptStack::NewChunk(std::uint32_t n) {
   if (current_ != nullptr) {
     std::uint32_t doubled = std::min(current_->capacity * 2, kMaxGrownChunk);
     if (doubled > capacity && chunk_bytes_ <= kLimit - doubled) capacity = doubled;
+  }
+  // Most calls into a thread from native code (every event) find its stack
+  // empty. Its spare chunk is cold once there are thousands of threads; the
+  // one the last emptied stack left is still in the cache: the two stacks
+  // swap spares, so each keeps one of its own and only the hot one goes round.
+  if (current_ == nullptr && spare_ != nullptr && lastEmptied_ != nullptr && lastEmptied_ != this) {
+    Chunk*& hot = lastEmptied_->spare_;
+    if (hot != nullptr && hot->capacity >= capacity) std::swap(spare_, hot);
+    lastEmptied_ = nullptr;
   }
   bool reuse = spare_ != nullptr && spare_->capacity >= capacity;
   // A reused chunk may be far larger than n: what is zeroed is what counts.
@@ -85,6 +96,7 @@ void KScriptStack::PopChunks(std::uint32_t n) {
     if (n == 0) break;
   }
   if (current_ != nullptr) current_->used -= n;
+  else if (spare_ != nullptr) lastEmptied_ = this;
   SyncCurrent();
 }
 
@@ -115,6 +127,7 @@ void KScriptStack::Clear() {
 }
 
 KScriptStack::~KScriptStack() {
+  if (lastEmptied_ == this) lastEmptied_ = nullptr;
   Clear();
   if (spare_ != nullptr) ScriptArena::Release(spare_);
 }

@@ -1,5 +1,6 @@
 #include "fixture/sprite/SpriteProgram.h"
 
+#include <bit>
 #include <sstream>
 
 #include "fixture/TextObjectWriter.h"
@@ -17,6 +18,9 @@ using namespace fixture::script;
 
 SpriteLayout spriteVars;
 std::vector<TouchEvent> touchEvents;
+bool keepTouchEvents = true;
+std::size_t touchEventCount = 0;
+std::uint64_t touchEventDigest = 0;
 std::function<void(const TouchEvent&)> onTouchEvent;
 
 namespace {
@@ -30,7 +34,14 @@ std::uint32_t RecordTouch(KEngine::Script::KThread* thread, KEngine::KObject* ow
   e.kind = KEngine::ArgInt(thread->NativeArg(6));
   e.other = KEngine::LoadWord<KEngine::ScriptWord>(thread->NativeArg(5));
   for (std::uint32_t k = 0; k < 4; ++k) e.values[k] = KEngine::ArgFloat(thread->NativeArg(4 - k));
-  touchEvents.push_back(e);
+  ++touchEventCount;
+  if (keepTouchEvents) {
+    touchEvents.push_back(e);
+  } else {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(e.sprite) ^ (std::uint64_t{std::uint32_t(e.kind)} << 32) ^ e.other;
+    for (float v : e.values) h = h * 31 + std::bit_cast<std::uint32_t>(v);
+    touchEventDigest = touchEventDigest * 1099511628211ull + h;
+  }
   if (onTouchEvent) onTouchEvent(e);
   return 24;
 }
@@ -190,6 +201,9 @@ KEngine::ScriptWord ReferenceOf(const KEngine::KObject& object) {
 
 void UnloadSpriteScripts() {
   touchEvents.clear();
+  keepTouchEvents = true;
+  touchEventCount = 0;
+  touchEventDigest = 0;
   onTouchEvent = nullptr;
   KEngine::FreeSpriteAnims();
   KEngine::FreeMaterials();

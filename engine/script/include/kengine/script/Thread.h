@@ -123,6 +123,8 @@ class KScriptStack {
 
   Chunk* current_ = nullptr;
   Chunk* spare_ = nullptr;  // one freed chunk kept for reuse
+  // The stack that last emptied with a spare, which is likely still cached.
+  static KScriptStack* lastEmptied_;
   std::uint32_t top_ = 0;
   std::uint32_t chunk_bytes_ = 0;  // capacity of the chunks in use
   // Cached view of the current chunk.
