@@ -21,8 +21,10 @@ KSceneTree::KSceneTree(float size, float minHalf) : root(this) {
   Build(minHalf);
 }
 
-KSceneTree::KSceneTree(KSceneTree* treeRoot, const KVec2& cellMin, const KVec2& cellMax, float minHalf)
-    : root(treeRoot), min(cellMin), max(cellMax) {
+KSceneTree::KSceneTree(KSceneTree* parentCell, const KVec2& cellMin, const KVec2& cellMax, float minHalf)
+    : root(parentCell->root), min(cellMin), max(cellMax), parent(parentCell) {
+  nested = parent->nested && min.x >= parent->min.x && min.y >= parent->min.y && max.x <= parent->max.x &&
+           max.y <= parent->max.y;
   Build(minHalf);
 }
 
@@ -35,7 +37,7 @@ void KSceneTree::Build(float minHalf) {
   for (int k = 0; k < 4; ++k) {
     const KVec2 cmin{min.x + ((k & 1) ? half : 0.0f), min.y + ((k & 2) ? half : 0.0f)};
     // A child that cannot be allocated stays null.
-    children[k].reset(new (std::nothrow) KSceneTree(root, cmin, KVec2{cmin.x + half, cmin.y + half}, minHalf));
+    children[k].reset(new (std::nothrow) KSceneTree(this, cmin, KVec2{cmin.x + half, cmin.y + half}, minHalf));
   }
 }
 
@@ -115,15 +117,27 @@ bool KSceneTree::Update(const KSceneObjectPtr& handle) {
       o->placedAt = ++placements;
       return true;
     }
-    return root->InsertAt(o, c, r);
+    return cell->DescentFrom(c, r)->InsertAt(o, c, r);
   }
   return root->Insert(handle);
 }
 
+KSceneTree* KSceneTree::DescentFrom(const KVec3& c, float r) {
+  // A centre strictly inside a nested cell is strictly inside one child of
+  // each of its ancestors, off every shared edge, so the descent from the root
+  // takes that child first; its half is no smaller than this cell's, so it
+  // accepts the radius too. The descent thus reaches this cell, and starting
+  // here skips the cold cells above. A NaN fails every test: the root decides.
+  for (KSceneTree* a = this; a != nullptr; a = a->parent)
+    if (a->nested && c.x > a->min.x && c.x < a->max.x && c.y > a->min.y && c.y < a->max.y && r <= a->half) return a;
+  return root;
+}
+
 bool KSceneTree::Keeps(const KVec3& c, float r) const {
-  // Strictly inside: no edge shared with a sibling, so the descent from the
-  // root has one way down, through the children that hold the centre.
-  if (!(c.x > min.x && c.x < max.x && c.y > min.y && c.y < max.y) || !(r <= half)) return false;
+  // Strictly inside a nested cell: no edge shared with a sibling, so the
+  // descent from the root has one way down, through the children that hold
+  // the centre (see DescentFrom).
+  if (!nested || !(c.x > min.x && c.x < max.x && c.y > min.y && c.y < max.y) || !(r <= half)) return false;
   if (leaf) return true;
   // A split cell keeps the object only when every child refuses its radius.
   for (const auto& child : children)
