@@ -205,7 +205,9 @@ void CheckUpdatesAgainstTheOracle(float size, float minHalf, unsigned seed) {
       }
       KSceneTree* before = b.cell;
       KSceneTree* want = OraclePlace(&tree, b.centre, b.radius);
-      EXPECT_EQ(b.cell->Update(H(balls[i])), want != nullptr);
+      // Half the balls go the way an entity does: its own check first.
+      const bool placed = (i % 2 == 1 && KSceneTree::StaysPut(b)) || b.cell->Update(H(balls[i]));
+      EXPECT_EQ(placed, want != nullptr);
       ASSERT_EQ(b.cell, want ? want : before)
           << "frame " << frame << " ball " << i << " at " << b.centre.x << ", " << b.centre.y << " r " << b.radius;
       if (want) {

@@ -324,7 +324,9 @@ void KEntity::GetBounds(KVec2& min, KVec2& max) {
 }
 
 void KEntity::UpdateSceneNode(const KVec3&) {
-  if (cell) cell->Update(KSceneObjectPtr(this));
+  // Most entities stay in their cell from frame to frame: answered from the
+  // entity's own copy of the cell's bounds, the cell itself is not read.
+  if (cell && !KSceneTree::StaysPut(*this)) cell->Update(KSceneObjectPtr(this));
 }
 
 void KEntity::SetSceneRecursive(KSceneTree* root) {

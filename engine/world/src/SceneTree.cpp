@@ -1,6 +1,7 @@
 #include "kengine/world/SceneTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace KEngine {
@@ -11,6 +12,16 @@ namespace {
 
 // Stamps placements across every tree; 64 bits never wrap in a session.
 std::uint64_t placements = 0;
+
+// Whether the object's cell would place it there again from the root: a
+// centre strictly inside a nested cell shares no edge with a sibling, so the
+// descent has one way down, through the cells that hold the centre (see
+// DescentFrom), and the radius is one this cell takes but none of its
+// children. A NaN fails every test.
+bool Keeps(const KSceneObject& o, const KVec3& c, float r) {
+  return c.x > o.keepMin.x && c.x < o.keepMax.x && c.y > o.keepMin.y && c.y < o.keepMax.y && r <= o.keepRadiusUpTo &&
+         r > o.keepRadiusAbove;
+}
 
 }  // namespace
 
@@ -32,6 +43,7 @@ void KSceneTree::Build(float minHalf) {
   half = (max.x - min.x) / 2.0f;
   looseMin = {min.x - half, min.y - half};
   looseMax = {max.x + half, max.y + half};
+  keepRadiusAbove = nested ? -INFINITY : INFINITY;
   if (!(half >= minHalf)) return;
   leaf = 0;
   for (int k = 0; k < 4; ++k) {
@@ -39,6 +51,9 @@ void KSceneTree::Build(float minHalf) {
     // A child that cannot be allocated stays null.
     children[k].reset(new (std::nothrow) KSceneTree(this, cmin, KVec2{cmin.x + half, cmin.y + half}, minHalf));
   }
+  // A split cell keeps an object only when every child refuses its radius.
+  for (const auto& child : children)
+    keepRadiusAbove = child ? std::max(keepRadiusAbove, child->half) : INFINITY;
 }
 
 KSceneTree::~KSceneTree() {
@@ -67,6 +82,10 @@ bool KSceneTree::InsertAt(KSceneObject* object, const KVec3& c, float r) {
   }
   object->cell = this;
   object->placedAt = ++placements;
+  object->keepMin = min;
+  object->keepMax = max;
+  object->keepRadiusAbove = keepRadiusAbove;
+  object->keepRadiusUpTo = half;
   objects.PushFront(KSceneObjectPtr(object));
   return true;
 }
@@ -110,7 +129,7 @@ bool KSceneTree::Update(const KSceneObjectPtr& handle) {
     float r;
     o->GetCenter(c);
     o->GetRadius(r);
-    if (cell->Keeps(c, r)) {
+    if (Keeps(*o, c, r)) {
       // Insert from the root would come down to this very cell and push the
       // object to the front of its list: the stamp stands for that push until
       // the cell is visited.
@@ -133,15 +152,14 @@ KSceneTree* KSceneTree::DescentFrom(const KVec3& c, float r) {
   return root;
 }
 
-bool KSceneTree::Keeps(const KVec3& c, float r) const {
-  // Strictly inside a nested cell: no edge shared with a sibling, so the
-  // descent from the root has one way down, through the children that hold
-  // the centre (see DescentFrom).
-  if (!nested || !(c.x > min.x && c.x < max.x && c.y > min.y && c.y < max.y) || !(r <= half)) return false;
-  if (leaf) return true;
-  // A split cell keeps the object only when every child refuses its radius.
-  for (const auto& child : children)
-    if (!child || !(r > child->half)) return false;
+bool KSceneTree::StaysPut(KSceneObject& o) {
+  if (o.cell == nullptr || !o.IsAlive()) return false;
+  KVec3 c;
+  float r;
+  o.GetCenter(c);
+  o.GetRadius(r);
+  if (!Keeps(o, c, r)) return false;
+  o.placedAt = ++placements;
   return true;
 }
 
