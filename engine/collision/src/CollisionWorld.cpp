@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 #include "SegmentTests.h"
 
@@ -523,6 +526,29 @@ const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
 }
 
 }  // namespace
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+void* AllocQueryStorage(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  if (bytes > SIZE_MAX - kHugePage) throw std::bad_alloc();
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  // Only a hint: without huge pages the storage works the same.
+  madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void FreeQueryStorage(void* memory, std::size_t bytes) noexcept {
+  if (bytes < kHugePage) {
+    ::operator delete(memory);
+  } else {
+    std::free(memory);
+  }
+}
 
 CollisionCell::~CollisionCell() = default;
 
