@@ -73,8 +73,10 @@ bool KSceneTree::InsertAt(KSceneObject* object, const KVec3& c, float r) {
     // their edges exactly (child 0's maximum is child 1's and child 2's
     // minimum) and a centre on an edge belongs to the lower child. Should it
     // refuse (radius, a child that was never made), the ordered offer decides.
-    if (const KSceneTree* first = children[0].get()) {
-      const int k = (c.x > first->max.x ? 1 : 0) | (c.y > first->max.y ? 2 : 0);
+    // Child 0's maximum is worked out as min + half (see Build): the same
+    // sum here spares a read of that child when the centre goes elsewhere.
+    if (children[0]) {
+      const int k = (c.x > min.x + half ? 1 : 0) | (c.y > min.y + half ? 2 : 0);
       if (children[k] && children[k]->InsertAt(object, c, r)) return true;
     }
     for (auto& child : children)
