@@ -188,9 +188,11 @@ void KEntity::Init() {
 void KEntity::Update(float dt) {
   if (destroyed) return;
   if (!(isStatic && !parallax)) {
+    // Only an attached entity reads its instance here: the script thread
+    // lies elsewhere in memory, cold when entities are many.
     KEntity* parent = ParentEntity();
-    std::byte* data = InstanceData(*this);
-    if (parent && data && tagOffset_ >= 0) {
+    std::byte* data = parent && tagOffset_ >= 0 ? InstanceData(*this) : nullptr;
+    if (data) {
       const KString* tag = Script::FindStringHolder(LoadWord<ScriptWord>(data + tagOffset_));
       if (tag && !tag->IsEmpty()) {
         KVec3 p;
