@@ -434,6 +434,29 @@ TEST_F(CollisionTest, RebuildAfterALargerLevelHoldsOnlyTheNewSegments) {
   EXPECT_LE(CollisionWorld.links.Capacity(), 2048u);
 }
 
+// Past 2 MiB the copies in the leaves live in storage of another kind:
+// queries read it as before, every floor holds where it lies, and a rebuild
+// moves the copies back to small storage.
+TEST_F(CollisionTest, ALevelWhoseLeavesHoldMegabytesHoldsEveryFloor) {
+  std::vector<Seg> large;
+  for (int i = 0; i < 160000; ++i) {
+    const float x = static_cast<float>(i % 400) * 10 - 2000, y = static_cast<float>(i / 400) * 10 - 2000;
+    large.push_back({{x + 4, y}, {x - 4, y}});
+  }
+  Build(large);
+  ASSERT_GE(CollisionWorld.filed.size() * sizeof(FiledSegment), std::size_t{2} << 20);
+  for (int i = 0; i < 160000; i += 397) {
+    const float x = static_cast<float>(i % 400) * 10 - 2000, y = static_cast<float>(i / 400) * 10 - 2000;
+    KVec2 hit;
+    ASSERT_TRUE(Ray({x + 1, y + 3}, {x + 1, y - 3}, &hit)) << i;
+    EXPECT_EQ(hit, (KVec2{x + 1, y})) << i;
+    EXPECT_FALSE(Ray({x + 5, y + 3}, {x + 5, y - 3})) << i;  // in the gap between two floors
+  }
+  Build({{{10, 0}, {-10, 0}}});
+  EXPECT_LE(CollisionWorld.filed.capacity(), 2048u);
+  EXPECT_TRUE(Ray({5, 3}, {5, -3}));
+}
+
 }  // namespace
 
 namespace {

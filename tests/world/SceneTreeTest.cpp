@@ -146,21 +146,38 @@ TEST(SceneTree, PlacementMatchesTheOrderedOfferOnEdgesCornersAndAtEveryRadius) {
   EXPECT_EQ(lost->cell, nullptr);
 }
 
-// Objects moved a little each frame, onto and beside cell edges, with radii
-// that change now and then: after every Update each sits where placing it
+// Objects moved a little each frame, onto and beside cell edges and corners,
+// now and then far across the tree, with radii at, just above and just below
+// the halves of every depth: after every Update each sits where placing it
 // from the root puts it, and every cell's list is in the order that pushing
 // each updated object to the front of its cell gives.
-TEST(SceneTree, UpdatesKeepThePlacementAndListOrderOfAFreshInsert) {
-  KSceneTree tree(2400, 300);
+void CheckUpdatesAgainstTheOracle(float size, float minHalf, unsigned seed) {
+  SCOPED_TRACE(testing::Message() << "tree " << size << " / " << minHalf);
+  KSceneTree tree(size, minHalf);
   std::vector<KSceneTree*> cells;
   AllCells(&tree, cells);
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<float> pos(-1100, 1100), step(-40, 40), unit(0, 1);
-  const float radii[] = {5, 100, 150, std::nextafter(150.0f, 1e9f), 400};
+  std::set<float> edgeSet, halfSet;
+  for (KSceneTree* c : cells) {
+    edgeSet.insert({c->min.x, c->max.x, c->min.y, c->max.y});
+    halfSet.insert(c->half);
+  }
+  const std::vector<float> edges(edgeSet.begin(), edgeSet.end());
+  std::vector<float> radii{5};
+  for (float h : halfSet)
+    for (float r : {h, std::nextafter(h, 1e9f), std::nextafter(h, -1e9f)}) radii.push_back(r);
+  const float extent = size / 2;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> pos(-extent, extent), step(-40, 40), unit(0, 1);
+  std::uniform_int_distribution<std::size_t> pickEdge(0, edges.size() - 1), pickRadius(0, radii.size() - 1);
+  auto nearEdge = [&] {
+    const float e = edges[pickEdge(rng)];
+    const float u = unit(rng);
+    return u < 0.6f ? e : std::nextafter(e, u < 0.8f ? -1e9f : 1e9f);
+  };
   std::vector<BallPtr> balls;
   std::map<KSceneTree*, std::deque<Ball*>> model;
   for (int i = 0; i < 300; ++i) {
-    balls.push_back(MakeBall({pos(rng), pos(rng), 0}, radii[i % 3]));
+    balls.push_back(MakeBall({pos(rng), pos(rng), 0}, radii[i % 4]));
     ASSERT_TRUE(tree.Insert(H(balls.back())));
     model[balls.back()->cell].push_front(balls.back().Get());
   }
@@ -168,26 +185,37 @@ TEST(SceneTree, UpdatesKeepThePlacementAndListOrderOfAFreshInsert) {
     for (std::size_t i = 0; i < balls.size(); ++i) {
       Ball& b = *balls[i];
       const float u = unit(rng);
-      if (u < 0.1f) {
-        b.centre.x = 75.0f * std::round(b.centre.x / 75.0f);  // onto an edge
-      } else if (u < 0.15f) {
-        b.radius = radii[std::size_t(unit(rng) * 4.99f)];
-      } else if (u < 0.17f) {
-        b.centre.x = 5000;  // outside the root: it stays put
-      } else if (u < 0.8f) {
-        b.centre.x = std::clamp(b.centre.x + step(rng), -1200.0f, 1200.0f);
-        b.centre.y = std::clamp(b.centre.y + step(rng), -1200.0f, 1200.0f);
+      bool outside = false;
+      if (u < 0.08f) {
+        b.centre.x = nearEdge();
+      } else if (u < 0.14f) {
+        b.centre.y = nearEdge();
+      } else if (u < 0.18f) {
+        b.centre = {nearEdge(), nearEdge(), 0};  // a corner or beside one
+      } else if (u < 0.25f) {
+        b.radius = radii[pickRadius(rng)];
+      } else if (u < 0.29f) {
+        b.centre = {pos(rng), pos(rng), 0};  // far across the tree
+      } else if (u < 0.31f) {
+        b.centre.x = size * 2;  // outside the root: it stays put
+        outside = true;
+      } else if (u < 0.85f) {
+        b.centre.x = std::clamp(b.centre.x + step(rng), -extent, extent);
+        b.centre.y = std::clamp(b.centre.y + step(rng), -extent, extent);
       }
       KSceneTree* before = b.cell;
       KSceneTree* want = OraclePlace(&tree, b.centre, b.radius);
-      EXPECT_EQ(b.cell->Update(H(balls[i])), want != nullptr);
-      ASSERT_EQ(b.cell, want ? want : before) << "frame " << frame << " ball " << i;
+      // Half the balls go the way an entity does: its own check first.
+      const bool placed = (i % 2 == 1 && KSceneTree::StaysPut(b)) || b.cell->Update(H(balls[i]));
+      EXPECT_EQ(placed, want != nullptr);
+      ASSERT_EQ(b.cell, want ? want : before)
+          << "frame " << frame << " ball " << i << " at " << b.centre.x << ", " << b.centre.y << " r " << b.radius;
       if (want) {
         auto& from = model[before];
         from.erase(std::find(from.begin(), from.end(), &b));
         model[want].push_front(&b);
       }
-      if (b.centre.x == 5000) b.centre.x = 0;
+      if (outside) b.centre.x = 0;
       // A visit in mid-frame orders some cells early; later updates must still
       // come out as pushes to the front.
       if (unit(rng) < 0.05f) {
@@ -202,6 +230,22 @@ TEST(SceneTree, UpdatesKeepThePlacementAndListOrderOfAFreshInsert) {
       const auto& expected = model[c];
       ASSERT_EQ(lists.order[c], std::vector<Ball*>(expected.begin(), expected.end())) << "frame " << frame;
     }
+  }
+}
+
+TEST(SceneTree, UpdatesKeepThePlacementAndListOrderOfAFreshInsert) {
+  const struct {
+    float size, minHalf;
+  } trees[] = {
+      {2400, 300},        // halves 1200, 600, 300, leaves of 150
+      {4800, 75},         // six depths
+      {2400.3f, 300},     // cell edges that are not round numbers
+      {1000.1f, 31.7f},   // odd halves at every depth
+  };
+  unsigned seed = 11;
+  for (const auto& t : trees) {
+    CheckUpdatesAgainstTheOracle(t.size, t.minHalf, seed++);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 #include "SegmentTests.h"
 
@@ -404,6 +407,10 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
 // Asks for the leaves' table entries, then for the starts of their runs,
 // before the walk reads them: the cache misses of all the leaves then
 // overlap instead of coming one after another.
+void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+  if (w.leafStarts.empty()) return;
+  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafStarts.data() + cells[i].key);
+}
 void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
   if (w.leafStarts.empty()) return;
   const std::uint32_t* starts = w.leafStarts.data();
@@ -523,6 +530,29 @@ const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
 }
 
 }  // namespace
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+void* AllocQueryStorage(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  if (bytes > SIZE_MAX - kHugePage) throw std::bad_alloc();
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  // Only a hint: without huge pages the storage works the same.
+  madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void FreeQueryStorage(void* memory, std::size_t bytes) noexcept {
+  if (bytes < kHugePage) {
+    ::operator delete(memory);
+  } else {
+    std::free(memory);
+  }
+}
 
 CollisionCell::~CollisionCell() = default;
 
@@ -709,13 +739,17 @@ void FreeDynamicSegments() {
 bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* normal, bool platformsOnly,
                       PlatformLink** link) {
   auto& w = CollisionWorld;
+  // The leaves first, so that their table entries are on their way while
+  // the query is set up.
+  GridCell leaves[kMaxGridLeaves];
+  std::uint32_t count = 0;
+  const bool gridded = GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)},
+                                  {std::max(from.x, to.x), std::max(from.y, to.y)}, leaves, count);
+  if (gridded) PrefetchStarts(w, leaves, count);
   RayQuery q{w, from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
   q.SetEnd(to);
-  GridCell leaves[kMaxGridLeaves];
-  std::uint32_t count = 0;
-  if (GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)}, {std::max(from.x, to.x), std::max(from.y, to.y)},
-                 leaves, count)) {
+  if (gridded) {
     PrefetchLeaves(w, leaves, count);
     for (std::uint32_t i = 0; i < count; ++i) q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
   } else {
@@ -740,17 +774,21 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   CapsuleQuery q{CollisionWorld, {}, {}, {}, {}, 0.0f, 0, {}};
   q.axis.p0 = rotate(c.a);
   q.axis.p1 = rotate(c.b);
+  q.boxMin = {std::min(q.axis.p0.x, q.axis.p1.x) - c.radius, std::min(q.axis.p0.y, q.axis.p1.y) - c.radius};
+  q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
+  // The leaves first, so that their table entries are on their way while
+  // the query is set up.
+  GridCell leaves[kMaxGridLeaves];
+  std::uint32_t count = 0;
+  const bool gridded = mask != 0 && GridLeaves(q.boxMin, q.boxMax, leaves, count);
+  if (gridded) PrefetchStarts(CollisionWorld, leaves, count);
   SetGeometry(q.axis.unit, q.axis.length, q.axis.p0, q.axis.p1);
   q.radius = c.radius;
   q.mask = mask;
-  q.boxMin = {std::min(q.axis.p0.x, q.axis.p1.x) - c.radius, std::min(q.axis.p0.y, q.axis.p1.y) - c.radius};
-  q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
   q.reach = BoxOf(q.axis.p0, q.axis.p1, std::fabs(c.radius));
   bool found = false;
   if (mask != 0) {
-    GridCell leaves[kMaxGridLeaves];
-    std::uint32_t count = 0;
-    if (GridLeaves(q.boxMin, q.boxMax, leaves, count)) {
+    if (gridded) {
       PrefetchLeaves(CollisionWorld, leaves, count);
       for (std::uint32_t i = 0; i < count && !found; ++i)
         found = q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);

@@ -188,9 +188,11 @@ void KEntity::Init() {
 void KEntity::Update(float dt) {
   if (destroyed) return;
   if (!(isStatic && !parallax)) {
+    // Only an attached entity reads its instance here: the script thread
+    // lies elsewhere in memory, cold when entities are many.
     KEntity* parent = ParentEntity();
-    std::byte* data = InstanceData(*this);
-    if (parent && data && tagOffset_ >= 0) {
+    std::byte* data = parent && tagOffset_ >= 0 ? InstanceData(*this) : nullptr;
+    if (data) {
       const KString* tag = Script::FindStringHolder(LoadWord<ScriptWord>(data + tagOffset_));
       if (tag && !tag->IsEmpty()) {
         KVec3 p;
@@ -324,7 +326,9 @@ void KEntity::GetBounds(KVec2& min, KVec2& max) {
 }
 
 void KEntity::UpdateSceneNode(const KVec3&) {
-  if (cell) cell->Update(KSceneObjectPtr(this));
+  // Most entities stay in their cell from frame to frame: answered from the
+  // entity's own copy of the cell's bounds, the cell itself is not read.
+  if (cell && !KSceneTree::StaysPut(*this)) cell->Update(KSceneObjectPtr(this));
 }
 
 void KEntity::SetSceneRecursive(KSceneTree* root) {

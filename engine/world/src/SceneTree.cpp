@@ -1,6 +1,7 @@
 #include "kengine/world/SceneTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace KEngine {
@@ -12,6 +13,16 @@ namespace {
 // Stamps placements across every tree; 64 bits never wrap in a session.
 std::uint64_t placements = 0;
 
+// Whether the object's cell would place it there again from the root: a
+// centre strictly inside a nested cell shares no edge with a sibling, so the
+// descent has one way down, through the cells that hold the centre (see
+// DescentFrom), and the radius is one this cell takes but none of its
+// children. A NaN fails every test.
+bool Keeps(const KSceneObject& o, const KVec3& c, float r) {
+  return c.x > o.keepMin.x && c.x < o.keepMax.x && c.y > o.keepMin.y && c.y < o.keepMax.y && r <= o.keepRadiusUpTo &&
+         r > o.keepRadiusAbove;
+}
+
 }  // namespace
 
 KSceneTree::KSceneTree(float size, float minHalf) : root(this) {
@@ -21,8 +32,10 @@ KSceneTree::KSceneTree(float size, float minHalf) : root(this) {
   Build(minHalf);
 }
 
-KSceneTree::KSceneTree(KSceneTree* treeRoot, const KVec2& cellMin, const KVec2& cellMax, float minHalf)
-    : root(treeRoot), min(cellMin), max(cellMax) {
+KSceneTree::KSceneTree(KSceneTree* parentCell, const KVec2& cellMin, const KVec2& cellMax, float minHalf)
+    : root(parentCell->root), min(cellMin), max(cellMax), parent(parentCell) {
+  nested = parent->nested && min.x >= parent->min.x && min.y >= parent->min.y && max.x <= parent->max.x &&
+           max.y <= parent->max.y;
   Build(minHalf);
 }
 
@@ -30,13 +43,17 @@ void KSceneTree::Build(float minHalf) {
   half = (max.x - min.x) / 2.0f;
   looseMin = {min.x - half, min.y - half};
   looseMax = {max.x + half, max.y + half};
+  keepRadiusAbove = nested ? -INFINITY : INFINITY;
   if (!(half >= minHalf)) return;
   leaf = 0;
   for (int k = 0; k < 4; ++k) {
     const KVec2 cmin{min.x + ((k & 1) ? half : 0.0f), min.y + ((k & 2) ? half : 0.0f)};
     // A child that cannot be allocated stays null.
-    children[k].reset(new (std::nothrow) KSceneTree(root, cmin, KVec2{cmin.x + half, cmin.y + half}, minHalf));
+    children[k].reset(new (std::nothrow) KSceneTree(this, cmin, KVec2{cmin.x + half, cmin.y + half}, minHalf));
   }
+  // A split cell keeps an object only when every child refuses its radius.
+  for (const auto& child : children)
+    keepRadiusAbove = child ? std::max(keepRadiusAbove, child->half) : INFINITY;
 }
 
 KSceneTree::~KSceneTree() {
@@ -56,8 +73,10 @@ bool KSceneTree::InsertAt(KSceneObject* object, const KVec3& c, float r) {
     // their edges exactly (child 0's maximum is child 1's and child 2's
     // minimum) and a centre on an edge belongs to the lower child. Should it
     // refuse (radius, a child that was never made), the ordered offer decides.
-    if (const KSceneTree* first = children[0].get()) {
-      const int k = (c.x > first->max.x ? 1 : 0) | (c.y > first->max.y ? 2 : 0);
+    // Child 0's maximum is worked out as min + half (see Build): the same
+    // sum here spares a read of that child when the centre goes elsewhere.
+    if (children[0]) {
+      const int k = (c.x > min.x + half ? 1 : 0) | (c.y > min.y + half ? 2 : 0);
       if (children[k] && children[k]->InsertAt(object, c, r)) return true;
     }
     for (auto& child : children)
@@ -65,6 +84,10 @@ bool KSceneTree::InsertAt(KSceneObject* object, const KVec3& c, float r) {
   }
   object->cell = this;
   object->placedAt = ++placements;
+  object->keepMin = min;
+  object->keepMax = max;
+  object->keepRadiusAbove = keepRadiusAbove;
+  object->keepRadiusUpTo = half;
   objects.PushFront(KSceneObjectPtr(object));
   return true;
 }
@@ -108,26 +131,37 @@ bool KSceneTree::Update(const KSceneObjectPtr& handle) {
     float r;
     o->GetCenter(c);
     o->GetRadius(r);
-    if (cell->Keeps(c, r)) {
+    if (Keeps(*o, c, r)) {
       // Insert from the root would come down to this very cell and push the
       // object to the front of its list: the stamp stands for that push until
       // the cell is visited.
       o->placedAt = ++placements;
       return true;
     }
-    return root->InsertAt(o, c, r);
+    return cell->DescentFrom(c, r)->InsertAt(o, c, r);
   }
   return root->Insert(handle);
 }
 
-bool KSceneTree::Keeps(const KVec3& c, float r) const {
-  // Strictly inside: no edge shared with a sibling, so the descent from the
-  // root has one way down, through the children that hold the centre.
-  if (!(c.x > min.x && c.x < max.x && c.y > min.y && c.y < max.y) || !(r <= half)) return false;
-  if (leaf) return true;
-  // A split cell keeps the object only when every child refuses its radius.
-  for (const auto& child : children)
-    if (!child || !(r > child->half)) return false;
+KSceneTree* KSceneTree::DescentFrom(const KVec3& c, float r) {
+  // A centre strictly inside a nested cell is strictly inside one child of
+  // each of its ancestors, off every shared edge, so the descent from the root
+  // takes that child first; its half is no smaller than this cell's, so it
+  // accepts the radius too. The descent thus reaches this cell, and starting
+  // here skips the cold cells above. A NaN fails every test: the root decides.
+  for (KSceneTree* a = this; a != nullptr; a = a->parent)
+    if (a->nested && c.x > a->min.x && c.x < a->max.x && c.y > a->min.y && c.y < a->max.y && r <= a->half) return a;
+  return root;
+}
+
+bool KSceneTree::StaysPut(KSceneObject& o) {
+  if (o.cell == nullptr || !o.IsAlive()) return false;
+  KVec3 c;
+  float r;
+  o.GetCenter(c);
+  o.GetRadius(r);
+  if (!Keeps(o, c, r)) return false;
+  o.placedAt = ++placements;
   return true;
 }
 

@@ -6,12 +6,35 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "kengine/core/KArray.h"
 #include "kengine/core/Vector.h"
 
 namespace KEngine {
+
+// Storage for the arrays that queries read at random places: from 2 MiB up it
+// is aligned to huge pages and the kernel is asked to back it with them, so
+// that such a read does not also miss the address translation cache.
+void* AllocQueryStorage(std::size_t bytes);
+void FreeQueryStorage(void* memory, std::size_t bytes) noexcept;
+template <class T>
+struct QueryStorage {
+  using value_type = T;
+  QueryStorage() = default;
+  template <class U>
+  QueryStorage(const QueryStorage<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocQueryStorage(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { FreeQueryStorage(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const QueryStorage<U>&) const noexcept {
+    return true;
+  }
+};
 
 struct PlatformLink {
   std::uint32_t index = 0;    // own index in the links array; a dynamic slot's index
@@ -107,9 +130,9 @@ class CollisionWorldState : public CollisionCell {
   // each leaf's run starts (one more entry than leaves), so that neighbouring
   // leaves share cache lines; otherwise a hash table of the leaves that hold
   // segments (open addressing, a power of two long).
-  std::vector<std::uint32_t> leafStarts;
+  std::vector<std::uint32_t, QueryStorage<std::uint32_t>> leafStarts;
   std::vector<CollisionLeaf> leaves;
-  std::vector<FiledSegment> filed;
+  std::vector<FiledSegment, QueryStorage<FiledSegment>> filed;
   // Beside filed: each copy's index into the links, kNoLink for a wall. Read
   // only when a query asks for the link it met.
   std::vector<std::uint32_t> filedLinks;

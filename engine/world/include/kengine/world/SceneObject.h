@@ -27,6 +27,13 @@ class KSceneObject : public KObject {
   // When the object was last placed in its cell: the cell's list runs from
   // the latest placement to the earliest (see KSceneTree::PutInOrder).
   std::uint64_t placedAt = 0;
+  // What the cell would keep, copied at placement: a centre strictly inside
+  // keepMin..keepMax with a radius above keepRadiusAbove and at most
+  // keepRadiusUpTo. An object that stays put is then checked without
+  // reading its cell, which is cold when objects are many.
+  KVec2 keepMin, keepMax;
+  float keepRadiusAbove = 0.0f;
+  float keepRadiusUpTo = -1.0f;
 };
 
 using KSceneObjectPtr = KUnknownPtr<KSceneObject>;

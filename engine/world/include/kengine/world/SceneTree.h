@@ -55,17 +55,33 @@ class KSceneTree {
   // Child k: the quarter at min + ((k & 1) ? half : 0, (k & 2) ? half : 0).
   std::unique_ptr<KSceneTree> children[4];
   SceneObjectList objects;
+  // The cell this one is a child of; null at the root.
+  KSceneTree* parent = nullptr;
+  // Whether this square lies within its parent's, and that one within its
+  // parent's, up to the root (rounding of an odd size may break it).
+  std::uint8_t nested = 1;
+  // An object sitting here stays put while its radius is above this (and
+  // at most the half): every child refuses it. Infinite when no radius
+  // keeps it (a missing child, a square that is not nested).
+  float keepRadiusAbove = 0.0f;
+
+  // Update for an object through its own cell when the object's copy of what
+  // the cell keeps says it stays put: stamped as Update would, and true.
+  // False, with nothing done, when the cell's Update has to decide.
+  static bool StaysPut(KSceneObject& object);
 
   // Orders the object list latest placement first, as though each placement
   // had moved its object to the front. Read `objects` only after this.
   void PutInOrder();
 
  private:
-  KSceneTree(KSceneTree* treeRoot, const KVec2& cellMin, const KVec2& cellMax, float minHalf);
+  KSceneTree(KSceneTree* parentCell, const KVec2& cellMin, const KVec2& cellMax, float minHalf);
   void Build(float minHalf);
   bool InsertAt(KSceneObject* object, const KVec3& centre, float radius);
-  // Whether the object sitting here would be placed here again from the root.
-  bool Keeps(const KVec3& centre, float radius) const;
+  // Where the descent from the root for this centre and radius passes: the
+  // lowest of this cell and its ancestors that holds the centre strictly
+  // inside with a half of at least the radius, else the root.
+  KSceneTree* DescentFrom(const KVec3& centre, float radius);
 };
 
 // The current level's tree; null between levels. The game sets it.
