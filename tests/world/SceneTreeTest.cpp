@@ -249,6 +249,29 @@ TEST(SceneTree, UpdatesKeepThePlacementAndListOrderOfAFreshInsert) {
   }
 }
 
+// The stay-put shortcut must serve every cell, also where rounding of an odd
+// size leaves a child's far edge a hair outside its parent's: a small ball at
+// the centre of any leaf that has not moved stays put without a new descent.
+TEST(SceneTree, ABallThatHasNotMovedStaysPutInEveryLeafOfAnOddSizedTree) {
+  for (const auto& [size, minHalf] : {std::pair{1000.1f, 31.7f}, std::pair{2400.3f, 300.0f}}) {
+    KSceneTree tree(size, minHalf);
+    std::vector<KSceneTree*> leaves, open{&tree};
+    while (!open.empty()) {
+      KSceneTree* c = open.back();
+      open.pop_back();
+      if (c->leaf) leaves.push_back(c);
+      for (auto& child : c->children)
+        if (child) open.push_back(child.get());
+    }
+    for (KSceneTree* leaf : leaves) {
+      BallPtr b = MakeBall({(leaf->min.x + leaf->max.x) / 2, (leaf->min.y + leaf->max.y) / 2, 0}, 1);
+      ASSERT_TRUE(tree.Insert(H(b)));
+      ASSERT_EQ(b->cell, leaf);
+      EXPECT_TRUE(KSceneTree::StaysPut(*b)) << "size " << size << ", leaf at " << leaf->min.x << ", " << leaf->min.y;
+    }
+  }
+}
+
 TEST(SceneTree, SegmentTouchingALooseCornerVisitsTheCell) {
   KSceneTree tree(400, 300);  // one leaf, loose square -400..400
   ASSERT_TRUE(tree.leaf);

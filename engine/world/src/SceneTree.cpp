@@ -14,8 +14,8 @@ namespace {
 std::uint64_t placements = 0;
 
 // Whether the object's cell would place it there again from the root: a
-// centre strictly inside a nested cell shares no edge with a sibling, so the
-// descent has one way down, through the cells that hold the centre (see
+// centre strictly inside the cell's reach shares no edge with a sibling, so
+// the descent has one way down, through the cells that hold the centre (see
 // DescentFrom), and the radius is one this cell takes but none of its
 // children. A NaN fails every test.
 bool Keeps(const KSceneObject& o, const KVec3& c, float r) {
@@ -29,13 +29,15 @@ KSceneTree::KSceneTree(float size, float minHalf) : root(this) {
   const float h = size / 2.0f;
   min = {-h, -h};
   max = {h, h};
+  reachMin = min;
+  reachMax = max;
   Build(minHalf);
 }
 
 KSceneTree::KSceneTree(KSceneTree* parentCell, const KVec2& cellMin, const KVec2& cellMax, float minHalf)
     : root(parentCell->root), min(cellMin), max(cellMax), parent(parentCell) {
-  nested = parent->nested && min.x >= parent->min.x && min.y >= parent->min.y && max.x <= parent->max.x &&
-           max.y <= parent->max.y;
+  reachMin = {std::max(min.x, parent->reachMin.x), std::max(min.y, parent->reachMin.y)};
+  reachMax = {std::min(max.x, parent->reachMax.x), std::min(max.y, parent->reachMax.y)};
   Build(minHalf);
 }
 
@@ -43,7 +45,7 @@ void KSceneTree::Build(float minHalf) {
   half = (max.x - min.x) / 2.0f;
   looseMin = {min.x - half, min.y - half};
   looseMax = {max.x + half, max.y + half};
-  keepRadiusAbove = nested ? -INFINITY : INFINITY;
+  keepRadiusAbove = -INFINITY;
   if (!(half >= minHalf)) return;
   leaf = 0;
   for (int k = 0; k < 4; ++k) {
@@ -84,8 +86,8 @@ bool KSceneTree::InsertAt(KSceneObject* object, const KVec3& c, float r) {
   }
   object->cell = this;
   object->placedAt = ++placements;
-  object->keepMin = min;
-  object->keepMax = max;
+  object->keepMin = reachMin;
+  object->keepMax = reachMax;
   object->keepRadiusAbove = keepRadiusAbove;
   object->keepRadiusUpTo = half;
   objects.PushFront(KSceneObjectPtr(object));
@@ -144,13 +146,16 @@ bool KSceneTree::Update(const KSceneObjectPtr& handle) {
 }
 
 KSceneTree* KSceneTree::DescentFrom(const KVec3& c, float r) {
-  // A centre strictly inside a nested cell is strictly inside one child of
-  // each of its ancestors, off every shared edge, so the descent from the root
-  // takes that child first; its half is no smaller than this cell's, so it
-  // accepts the radius too. The descent thus reaches this cell, and starting
-  // here skips the cold cells above. A NaN fails every test: the root decides.
+  // A centre strictly inside a cell's reach is strictly inside one child of
+  // each of its ancestors, off every shared edge (a child's near edge is its
+  // parent's min + half, the very sum the descent compares with), so the
+  // descent from the root takes that child first; its half is no smaller
+  // than this cell's, so it accepts the radius too. The descent thus reaches
+  // this cell, and starting here skips the cold cells above. A NaN fails
+  // every test: the root decides.
   for (KSceneTree* a = this; a != nullptr; a = a->parent)
-    if (a->nested && c.x > a->min.x && c.x < a->max.x && c.y > a->min.y && c.y < a->max.y && r <= a->half) return a;
+    if (c.x > a->reachMin.x && c.x < a->reachMax.x && c.y > a->reachMin.y && c.y < a->reachMax.y && r <= a->half)
+      return a;
   return root;
 }
 

@@ -57,12 +57,13 @@ class KSceneTree {
   SceneObjectList objects;
   // The cell this one is a child of; null at the root.
   KSceneTree* parent = nullptr;
-  // Whether this square lies within its parent's, and that one within its
-  // parent's, up to the root (rounding of an odd size may break it).
-  std::uint8_t nested = 1;
+  // The square cut to its ancestors' squares: rounding of an odd size can
+  // leave a child's far edge just outside its parent's, where the descent
+  // from the root never comes.
+  KVec2 reachMin, reachMax;
   // An object sitting here stays put while its radius is above this (and
   // at most the half): every child refuses it. Infinite when no radius
-  // keeps it (a missing child, a square that is not nested).
+  // keeps it (a missing child).
   float keepRadiusAbove = 0.0f;
 
   // Update for an object through its own cell when the object's copy of what
@@ -79,8 +80,8 @@ class KSceneTree {
   void Build(float minHalf);
   bool InsertAt(KSceneObject* object, const KVec3& centre, float radius);
   // Where the descent from the root for this centre and radius passes: the
-  // lowest of this cell and its ancestors that holds the centre strictly
-  // inside with a half of at least the radius, else the root.
+  // lowest of this cell and its ancestors whose reach holds the centre
+  // strictly inside, with a half of at least the radius, else the root.
   KSceneTree* DescentFrom(const KVec3& centre, float radius);
 };
 
