@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "LandShapes.h"
 #include "kengine/land/Triangulate.h"
@@ -217,16 +218,22 @@ std::vector<Tri> Reference(LandPolygon p) {
   return out;
 }
 
+// The build's triangles against the step-by-step build of a freshly read
+// polygon of the same shape.
+void ExpectTheStepByStepTriangles(const Shape& shape, const Built& b, const std::string& what) {
+  LandPolygon fresh;
+  KContour contour;
+  ASSERT_TRUE(ReadShape(contour, shape));
+  FillLandPolygon(contour, fresh);
+  EXPECT_EQ(b.triangles, Reference(fresh)) << what;
+}
+
 TEST(Triangulate, SameResultAsTheStepByStepBuild) {
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
     const Shape shape = RandomLand(rng, 8 + round % 25, round % 4);
     const Built b = Build(shape);
-    LandPolygon fresh;
-    KContour contour;
-    ASSERT_TRUE(ReadShape(contour, shape));
-    FillLandPolygon(contour, fresh);
-    EXPECT_EQ(b.triangles, Reference(fresh)) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStepByStepTriangles(shape, b, "round " + std::to_string(round)));
   }
   // Larger outlines, where pairs from closed fans are turned away by the
   // edges that blocked earlier pairs, and rings whose middle needs long
@@ -235,19 +242,11 @@ TEST(Triangulate, SameResultAsTheStepByStepBuild) {
     const Shape shape = round % 2 == 0 ? RandomLand(rng, 60 + 25 * round, 1 + round)
                                        : fixture::geometry::RingWithHoles(150 + 60 * round, 11u + round);
     const Built b = Build(shape);
-    LandPolygon fresh;
-    KContour contour;
-    ASSERT_TRUE(ReadShape(contour, shape));
-    FillLandPolygon(contour, fresh);
-    EXPECT_EQ(b.triangles, Reference(fresh)) << "large round " << round;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStepByStepTriangles(shape, b, "large round " + std::to_string(round)));
   }
   for (const Case& c : HandCases()) {
     const Built b = Build(c.shape);
-    LandPolygon fresh;
-    KContour contour;
-    ASSERT_TRUE(ReadShape(contour, c.shape));
-    FillLandPolygon(contour, fresh);
-    EXPECT_EQ(b.triangles, Reference(fresh)) << c.name;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStepByStepTriangles(c.shape, b, c.name));
   }
 }
 
@@ -300,11 +299,7 @@ TEST(Triangulate, SameResultAsTheStepByStepBuildWhereRoundingMatters) {
       shapes.emplace_back("saw " + std::to_string(teeth) + " deep " + std::to_string(depth), SlantedSaw(teeth, depth));
   for (const auto& [name, shape] : shapes) {
     const Built b = Build(shape);
-    LandPolygon fresh;
-    KContour contour;
-    ASSERT_TRUE(ReadShape(contour, shape));
-    FillLandPolygon(contour, fresh);
-    EXPECT_EQ(b.triangles, Reference(fresh)) << name;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStepByStepTriangles(shape, b, name));
     ExpectCovers(b.contours, b.polygon.vertices, b.triangles, name);
   }
 }
