@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "DrawFixture.h"
 #include "PrismelLoader.h"
 #include "kengine/app/AppParams.h"
 #include "kengine/render/Camera.h"
@@ -91,15 +92,7 @@ TEST(FrameMemory, FramesKeepNothingUntilATestAsksForTheJournal) {
   auto material = device->CreateMaterial(2, &desc);
   ASSERT_TRUE(material);
 
-  Camera camera;
-  camera.projection = Camera::kOrthographic;
-  camera.position = {0, 0, 100};
-  camera.forward = {0, 0, -1};
-  camera.up = {0, 1, 0};
-  camera.nearDistance = 1;
-  camera.farDistance = 1000;
-  camera.orthoWidth = 640;
-  camera.orthoHeight = 480;
+  Camera camera = prismel_test::OrthographicCamera(640, 480);
   RenderLayers layers;
   std::vector<KQuadNode> quads(50);
   for (std::size_t i = 0; i < quads.size(); ++i) {

@@ -26,17 +26,7 @@ class SceneTest : public DrawTest {
     device->Render(&camera, &layers, nullptr, {}, nullptr);
     ASSERT_EQ(journal().frameWidth, 64);
   }
-  static Camera Orthographic() {
-    Camera c;
-    c.projection = Camera::kOrthographic;
-    c.position = {0, 0, 100};
-    c.forward = {0, 0, -1};
-    c.up = {0, 1, 0};
-    c.nearDistance = 1;
-    c.farDistance = 1000;
-    c.orthoWidth = c.orthoHeight = 64;
-    return c;
-  }
+  static Camera Orthographic() { return OrthographicCamera(64, 64); }
   // A solid quad of the given size centred on (x, y, z).
   static void Place(KQuadNode& q, float x, float y, float z, float w, float h, const float (&rgba)[4]) {
     q.position = {x, y, z};
