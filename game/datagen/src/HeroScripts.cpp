@@ -60,10 +60,10 @@ void PlayerFunctions(Kit& k, std::uint32_t c) {
   }
   // AddArtefact(icon): appended to "Artefacts"; the HUD shows the panel.
   k.hero.addArtefact = k.b.Class(c).AddFunc("AddArtefact", std::max<std::uint32_t>(k.b.Class(c).functionSlots, 1),
-                                            a.Here(), 16);
+                                            a.Here(), Assembler::FunctionFrame(12));
   {
     const Operand artefacts = k.Var(c, "Artefacts");
-    const Operand n = Frame(0), grown = Frame(4), at = Frame(8);
+    const Operand n = Assembler::Local(0), grown = Assembler::Local(4), at = Assembler::Local(8);
     a.Emit(Op::ArrayLength, n, artefacts);
     a.Emit(Op::IAdd, grown, n, Imm(1));
     a.Emit(Op::ArrayResize, artefacts, grown, Imm(4));

@@ -56,9 +56,9 @@ void Valuable(Kit& k, std::uint32_t c, bool artefact) {
 void Hazard(Kit& k, std::uint32_t c) {
   Assembler& a = k.a;
   const Operand hero = k.Var(c, "Hero");
-  k.Func(c, "OnTouchPlayer", std::int32_t(k.events.onTouchPlayer));
+  k.Func(c, "OnTouchPlayer", std::int32_t(k.events.onTouchPlayer), 4);
   Label done = a.NewLabel();
-  FindHero(k, hero, k.Var(c, "HeroName"), Frame(0), done);
+  FindHero(k, hero, k.Var(c, "HeroName"), Assembler::Local(0), done);
   a.CallIndirect(hero, k.hero.hurt);
   a.Emit(Op::ReleaseRef, hero);
   a.Bind(done);

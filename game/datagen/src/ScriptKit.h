@@ -74,11 +74,13 @@ class Kit {
   Operand Glob(const std::string& name) const { return Global(std::int32_t(VarOf(0, name))); }
   static Operand FrameTime() { return Global(0); }
 
-  // A function of the class at a fresh slot, or at the given one.
-  std::uint32_t Func(std::uint32_t cls, const std::string& name, std::int32_t slot = -1) {
+  // A function of the class at a fresh slot, or at the given one, with
+  // `localBytes` of locals (Assembler::Local) after its frame header.
+  std::uint32_t Func(std::uint32_t cls, const std::string& name, std::int32_t slot = -1,
+                     std::uint32_t localBytes = 0) {
     ClassDesc& c = b.Class(cls);
     const std::uint32_t s = slot >= 0 ? std::uint32_t(slot) : std::max<std::uint32_t>(c.functionSlots, 1);
-    return c.AddFunc(name, s, a.Here());
+    return c.AddFunc(name, s, a.Here(), Assembler::FunctionFrame(localBytes));
   }
   // A state entered when the object is made, whose code the engine resumes
   // every frame: the body runs once per frame (see Loop).

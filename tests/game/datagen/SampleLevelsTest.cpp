@@ -303,6 +303,41 @@ TEST_F(SampleLevels, AHazardCostsOneLifeAndTheGoalEndsTheLevel) {
   EXPECT_TRUE(game::worldFrozen);
 }
 
+// The touch events reach the objects while their own scripts wait for the
+// next frame (and the artefact's reaches the hero through its function):
+// each returns to where its thread waited, so every script runs on.
+TEST_F(SampleLevels, ScriptsTouchedByTheHeroRunOnAfterTheirEvents) {
+  Play(kMeadow);
+  KEntity* thorns = FirstOf("ClassHazard");
+  ASSERT_NE(thorns, nullptr);
+  MoveOnto(*thorns, HeroAt());
+  Step(1);
+  ASSERT_EQ(VarOf<std::int32_t>(Hero(), "Lifes"), kHeroLives - 1);
+  thorns->Position()[0] = kMeadowHazards[0].at.x;
+  game::RespawnPlayer();
+  Step(30);
+  EXPECT_FALSE(thorns->Instance()->halted);
+  // Met again, the thorns cost another life.
+  MoveOnto(*thorns, HeroAt());
+  Step(1);
+  EXPECT_EQ(VarOf<std::int32_t>(Hero(), "Lifes"), kHeroLives - 2);
+  thorns->Position()[0] = kMeadowHazards[0].at.x;
+  game::RespawnPlayer();
+
+  KEntity* artefact = FirstOf("ClassArtefact");
+  ASSERT_NE(artefact, nullptr);
+  MoveOnto(*artefact, HeroAt(), 40);
+  Step(1);
+  ASSERT_TRUE(artefact->destroyed);
+  // The hero walks on: Right acts from the second frame it is down.
+  const float x = HeroAt()[0];
+  KEngine::input.OnKeyDown(kStickRight);
+  Step(11);
+  EXPECT_NEAR(HeroAt()[0], x + 10 * kWalkSpeed * kDt, 0.01f);
+  EXPECT_FALSE(Hero().Instance()->halted);
+  EXPECT_EQ(NewLog().find("KThread::RunVM"), std::string::npos) << NewLog();
+}
+
 TEST_F(SampleLevels, UpALadderTheHeroStepsOffOntoThePlatform) {
   Play(kMeadow);
   const Ladder& ladder = kMeadowLadders[0];

@@ -28,11 +28,11 @@ ProgramBuilder MakeMaterialProgram(ProgramOptions options) {
 
   // Resizes Stages (address, count) and gives each new element its texture
   // name holder, as the compiled program does.
-  prog.AddFunc("ResizeStages", 0, a.Here());
+  prog.AddFunc("ResizeStages", 0, a.Here(), Assembler::FunctionFrame(8));
   {
     const Operand array = Ind(Assembler::ArgFromEnd(2));
     const Operand count = Assembler::ArgFromEnd(1);
-    const Operand i = Frame(0), at = Frame(4);
+    const Operand i = Assembler::Local(0), at = Assembler::Local(4);
     a.Emit(Op::ArrayLength, i, array);
     a.Emit(Op::ArrayResize, array, count, Imm(kStageBytes));
     Label loop = a.NewLabel(), done = a.NewLabel();

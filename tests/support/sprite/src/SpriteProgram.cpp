@@ -62,11 +62,11 @@ ProgramBuilder MakeSpriteProgram(bool touchEvents) {
                                                        {"Tag", TString, 0, 1, -1, 24}}});
   // Resizes CompoundBV (address, count) and gives each new element its tag
   // name holder, as the compiled program does.
-  prog.AddFunc("ResizeCompound", kResizeCompoundSlot, a.Here());
+  prog.AddFunc("ResizeCompound", kResizeCompoundSlot, a.Here(), Assembler::FunctionFrame(8));
   {
     const Operand array = Ind(Assembler::ArgFromEnd(2));
     const Operand count = Assembler::ArgFromEnd(1);
-    const Operand i = Frame(0), at = Frame(4);
+    const Operand i = Assembler::Local(0), at = Assembler::Local(4);
     a.Emit(Op::ArrayLength, i, array);
     a.Emit(Op::ArrayResize, array, count, Imm(kRecordBytes));
     Label loop = a.NewLabel(), done = a.NewLabel();

@@ -80,6 +80,12 @@ class Assembler {
   // included): where the result goes, and where argument k from the end lies.
   static Operand Result(std::uint32_t argBytes) { return Ind(Frame(-static_cast<std::int32_t>(argBytes))); }
   static Operand ArgFromEnd(std::uint32_t k) { return Frame(-4 * static_cast<std::int32_t>(k)); }
+  // A function's frame starts with the caller's instruction and frame base;
+  // its locals follow. (State code runs without that header.)
+  static constexpr std::uint32_t kFrameHeaderBytes = 8;
+  static Operand Local(std::uint32_t offset) { return Frame(static_cast<std::int32_t>(kFrameHeaderBytes + offset)); }
+  // The frame size of a function with `localBytes` bytes of locals.
+  static constexpr std::uint32_t FunctionFrame(std::uint32_t localBytes) { return kFrameHeaderBytes + localBytes; }
   void Return(std::uint32_t argBytes) { Emit(Op::Return, Imm(static_cast<std::int32_t>(argBytes))); }
 
   // Waits and latent blocks: open a block, the body, then yield and close.
