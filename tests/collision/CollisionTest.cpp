@@ -314,24 +314,40 @@ TEST_F(CollisionTest, AVastSparseLevelKeepsOnlyTheLeavesThatHoldSegments) {
 
 namespace {
 
+// How the world finds a leaf's run: block starts and a byte per leaf, a
+// start per leaf once a block holds more than 255 copies, or a hash table of
+// the leaves that hold segments once leaves far outnumber them.
+enum class Layout { kLeafBytes, kLeafStarts, kHashedLeaves };
+
+void ExpectLayout(Layout layout) {
+  const auto& w = CollisionWorld;
+  EXPECT_EQ(!w.leafEnds.empty(), layout == Layout::kLeafBytes);
+  EXPECT_EQ(!w.leafStarts.empty(), layout == Layout::kLeafStarts);
+  EXPECT_EQ(!w.leaves.empty(), layout == Layout::kHashedLeaves);
+}
+
 // Where several segments answer a query, the leaves are taken in tree order
 // and each leaf's segments in the order they were added: the first capsule
 // contact and the first of two crossings at one point decide. The same
-// scenes run with far corners added, which sends the world to its hash table.
-class CollisionOrderTest : public CollisionTest, public ::testing::WithParamInterface<bool> {
+// scenes run on each way of finding a leaf: a crowd of short floors in the
+// far corner leaf overfills its block; far corners send the world to its
+// hash table.
+class CollisionOrderTest : public CollisionTest, public ::testing::WithParamInterface<Layout> {
  protected:
   // Bounds of [-410, 410] on both axes: 8 x 8 leaves of 102.5 with a cut at
   // 0 and at 102.5. With far corners the leaves are some 97.7 wide instead.
   static void BuildScene(std::vector<Seg> segments) { BuildScene(std::move(segments), GetParam()); }
-  static void BuildScene(std::vector<Seg> segments, bool hashed) {
+  static void BuildScene(std::vector<Seg> segments, Layout layout) {
     segments.push_back({{-400, -400}, {-395, -400}});
     segments.push_back({{400, 400}, {395, 400}});
-    if (hashed) {
+    if (layout == Layout::kLeafStarts)
+      for (int i = 0; i < 300; ++i) segments.push_back({{-390, -390 + i * 0.1f}, {-395, -390 + i * 0.1f}});
+    if (layout == Layout::kHashedLeaves) {
       segments.push_back({{-400000, -400000}, {-400005, -400000}});
       segments.push_back({{400000, 400000}, {399995, 400000}});
     }
     Build(segments);
-    ASSERT_EQ(CollisionWorld.leafStarts.empty(), hashed);
+    ExpectLayout(layout);
   }
   // The column and row that hold the closed box, when it lies in one leaf.
   static bool OneLeaf(float lo, float hi) {
@@ -385,10 +401,16 @@ TEST_P(CollisionOrderTest, FirstAddedOfTwoCrossingsAtOnePointGivesTheNormal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, CollisionOrderTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "HashedLeaves" : "LeafTable"; });
+INSTANTIATE_TEST_SUITE_P(Layouts, CollisionOrderTest,
+                         ::testing::Values(Layout::kLeafBytes, Layout::kLeafStarts, Layout::kHashedLeaves),
+                         [](const auto& info) {
+                           return info.param == Layout::kLeafBytes    ? "LeafBytes"
+                                  : info.param == Layout::kLeafStarts ? "LeafStarts"
+                                                                      : "HashedLeaves";
+                         });
 
-// The cuts at 0 and 102.5 belong to the 8 x 8 leaf table, not the hash table.
+// The cuts at 0 and 102.5 belong to the 8 x 8 leaves found by place, not to
+// the hash table's leaves.
 class CollisionLeafTableOrderTest : public CollisionOrderTest {};
 
 TEST_F(CollisionLeafTableOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) {
@@ -401,8 +423,9 @@ TEST_F(CollisionLeafTableOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) 
   const Seg wall{{2, 50}, {2, 100}}, floor{{-2, 105}, {-60, 105}};
   const CollisionCapsule capsule{{0, 102.5f}, 0, 1, {0, 0}, {0, 0}, 5};
   const double len = std::sqrt(2.0 * 2.0 + 2.5 * 2.5);
-  for (const auto& segments : {std::vector<Seg>{wall, floor}, std::vector<Seg>{floor, wall}}) {
-    BuildScene(segments, false);
+  for (const auto& segments : {std::vector<Seg>{wall, floor}, std::vector<Seg>{floor, wall}})
+  for (const Layout layout : {Layout::kLeafBytes, Layout::kLeafStarts}) {
+    BuildScene(segments, layout);
     ASSERT_EQ(CollisionWorld.columns[3].y, 0.0f);
     ASSERT_EQ(CollisionWorld.rows[4].y, 102.5f);
     KVec2 push;

@@ -202,6 +202,12 @@ struct LeafRun {
 };
 
 LeafRun FindRun(const CollisionWorldState& w, std::uint64_t key) {
+  if (!w.leafEnds.empty()) {
+    const auto i = static_cast<std::size_t>(key);
+    const std::uint32_t base = w.blockStarts[i / kLeavesPerBlock];
+    const std::uint32_t lo = i % kLeavesPerBlock != 0 ? w.leafEnds[i - 1] : 0;
+    return {base + lo, w.leafEnds[i] - lo};
+  }
   if (!w.leafStarts.empty()) {
     const auto i = static_cast<std::size_t>(key);
     return {w.leafStarts[i], w.leafStarts[i + 1] - w.leafStarts[i]};
@@ -408,14 +414,41 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
 // before the walk reads them: the cache misses of all the leaves then
 // overlap instead of coming one after another.
 void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+  if (!w.leafEnds.empty()) {
+    for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafEnds.data() + cells[i].key);
+    return;
+  }
   if (w.leafStarts.empty()) return;
   for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafStarts.data() + cells[i].key);
 }
 void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+  if (!w.leafEnds.empty()) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      __builtin_prefetch(w.filed.data() + FindRun(w, cells[i].key).first);
+    return;
+  }
   if (w.leafStarts.empty()) return;
   const std::uint32_t* starts = w.leafStarts.data();
   for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(starts + cells[i].key);
   for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + starts[cells[i].key]);
+}
+
+// Where every block of leaves holds at most 255 copies, the start table
+// gives way to block starts and one byte per leaf.
+void CompactStarts(CollisionWorldState& w) {
+  const std::vector<std::uint32_t, QueryStorage<std::uint32_t>>& starts = w.leafStarts;
+  const std::size_t leafCount = starts.size() - 1;
+  const std::size_t blocks = (leafCount + kLeavesPerBlock - 1) / kLeavesPerBlock;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t end = std::min(leafCount, (b + 1) * kLeavesPerBlock);
+    if (starts[end] - starts[b * kLeavesPerBlock] > 0xFF) return;
+  }
+  w.blockStarts.resize(blocks + 1);
+  w.leafEnds.resize(leafCount);
+  for (std::size_t b = 0; b <= blocks; ++b) w.blockStarts[b] = starts[std::min(leafCount, b * kLeavesPerBlock)];
+  for (std::size_t i = 0; i < leafCount; ++i)
+    w.leafEnds[i] = static_cast<std::uint8_t>(starts[i + 1] - w.blockStarts[i / kLeavesPerBlock]);
+  w.leafStarts.clear();
 }
 
 // Files every static segment in the leaves it touches, in the order of the
@@ -476,6 +509,7 @@ void FileSegments(CollisionWorldState& w) {
     w.filedLinks.resize(filings.size());
     for (const Filing& f : filings) place(starts[f.key + 1]++, f.segment);
     starts.pop_back();
+    CompactStarts(w);
     return;
   }
   std::size_t used = 0;
@@ -515,6 +549,8 @@ void FitStorage(CollisionWorldState& w) {
   Fit(w.segments);
   Fit(w.platforms);
   Fit(w.leafStarts);
+  Fit(w.blockStarts);
+  Fit(w.leafEnds);
   Fit(w.leaves);
   Fit(w.filed);
   Fit(w.filedLinks);
@@ -533,10 +569,11 @@ const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::align_val_t kCacheLine{64};
 }  // namespace
 
 void* AllocQueryStorage(std::size_t bytes) {
-  if (bytes < kHugePage) return ::operator new(bytes);
+  if (bytes < kHugePage) return ::operator new(bytes, kCacheLine);
   if (bytes > SIZE_MAX - kHugePage) throw std::bad_alloc();
   const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* p = std::aligned_alloc(kHugePage, rounded);
@@ -548,7 +585,7 @@ void* AllocQueryStorage(std::size_t bytes) {
 
 void FreeQueryStorage(void* memory, std::size_t bytes) noexcept {
   if (bytes < kHugePage) {
-    ::operator delete(memory);
+    ::operator delete(memory, kCacheLine);
   } else {
     std::free(memory);
   }
@@ -581,6 +618,8 @@ bool BeginCollisionBuild() {
   w.rows.clear();
   w.leaves.clear();
   w.leafStarts.clear();
+  w.blockStarts.clear();
+  w.leafEnds.clear();
   w.filed.clear();
   w.filedLinks.clear();
   w.min = {0.0f, 0.0f};
@@ -626,6 +665,8 @@ void EndCollisionBuild() {
   w.rows.clear();
   w.leaves.clear();
   w.leafStarts.clear();
+  w.blockStarts.clear();
+  w.leafEnds.clear();
   w.filed.clear();
   Cuts(w.min.x, w.max.x, depth, w.columns);
   Cuts(w.min.y, w.max.y, depth, w.rows);
