@@ -542,4 +542,19 @@ TEST_F(CollisionTest, CrossingsAtASegmentsEndHoldFarFromTheOrigin) {
   }
 }
 
+// A floor a million units long that ends 0.01 right of the origin: in float
+// its length rounds to the million, so the segment test takes a crossing at
+// x = 0 as on it. Skipping segments by their boxes must not drop that
+// crossing: the margin follows the level's far coordinates, not only the
+// query's, and the floor's box misses the query's by more than a margin
+// taken from the query alone.
+TEST_F(CollisionTest, BoxSkipsKeepACrossingTheSegmentTestTakesAtTheLevelsScale) {
+  Build({{{1000000, 0}, {0.01f, 0}}, {{-1000000, 60}, {-1000000, 50}}});
+  ASSERT_EQ(1000000.0f - 0.01f, 1000000.0f);
+  KVec2 hit, normal;
+  ASSERT_TRUE(Ray({0, 1}, {0, -1}, &hit, &normal));
+  EXPECT_EQ(hit, (KVec2{0, 0}));
+  EXPECT_EQ(normal, (KVec2{0, 1}));
+}
+
 }  // namespace

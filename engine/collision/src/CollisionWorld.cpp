@@ -91,6 +91,17 @@ bool TouchesCell(const Rect& c, const CollisionSegment& s) {
   return !allAbove && !allBelow;
 }
 
+// Normalize2D's arithmetic, inline for the walks over the leaves.
+inline float Normalize(KVec2& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y);
+  if (length != 0.0f) {
+    const float inv = 1.0f / length;
+    v.x *= inv;
+    v.y *= inv;
+  }
+  return length;
+}
+
 void SetGeometry(KVec2& unit, float& length, const KVec2& p0, const KVec2& p1) {
   unit = Sub(p1, p0);
   length = Normalize2D(unit);
@@ -107,6 +118,8 @@ bool MayCross(const Rect& c, const KVec2& from, const KVec2& end) {
   const double d[2] = {double{end.x} - from.x, double{end.y} - from.y};
   const double lo[2] = {c.min.x - margin, c.min.y - margin};
   const double hi[2] = {c.max.x + margin, c.max.y + margin};
+  // Starting inside: the slabs below would keep t = 0.
+  if (o[0] >= lo[0] && o[0] <= hi[0] && o[1] >= lo[1] && o[1] <= hi[1]) return true;
   for (int i = 0; i < 2; ++i) {
     if (d[i] == 0.0) {
       if (o[i] < lo[i] || o[i] > hi[i]) return false;
@@ -133,6 +146,11 @@ std::uint64_t Spread(std::uint32_t v) {
   return x;
 }
 std::uint64_t TreeOrder(std::uint32_t ix, std::uint32_t iy) { return (Spread(ix) << 1) | Spread(iy); }
+// The bits of a tree-order key that come from the row.
+constexpr std::uint64_t kRowBits = 0x5555555555555555ull;
+// One axis's part of a key, one column or row on: the carry runs through
+// the other axis's bits, which are set for it and then cleared.
+std::uint64_t NextSpread(std::uint64_t spread, std::uint64_t bits) { return ((spread | ~bits) + 1) & bits; }
 
 std::size_t Slot(std::uint64_t key, std::size_t mask) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -184,8 +202,8 @@ QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
   const auto& w = CollisionWorld;
   const KVec2 lo{std::min(a.x, b.x) - widen, std::min(a.y, b.y) - widen};
   const KVec2 hi{std::max(a.x, b.x) + widen, std::max(a.y, b.y) + widen};
-  const float scale = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y),
-                                std::fabs(w.min.x), std::fabs(w.min.y), std::fabs(w.max.x), std::fabs(w.max.y)});
+  const float scale =
+      std::max(std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)}), w.boundsScale);
   const float m = 1e-3f + 1e-5f * scale;
   return {{lo.x - m, lo.y - m}, {hi.x + m, hi.y + m}, m};
 }
@@ -279,7 +297,7 @@ struct RayQuery {
       const FiledSegment& s = world.filed[i];
       if (ClearlyApart(s, box) || OneSide(s)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
-      const float length = Normalize2D(unit);
+      const float length = Normalize(unit);
       if (platformsOnly && !IsPlatformUnit(unit)) continue;
       KVec2 hit, n;
       if (!CrossSegment(s.p0, unit, length, from, end, hit, n)) continue;
@@ -321,7 +339,7 @@ struct CapsuleQuery {
       const FiledSegment& s = world.filed[i];
       if (ClearlyApart(s, reach)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
-      const float length = Normalize2D(unit);
+      const float length = Normalize(unit);
       if (!Selected(IsPlatformUnit(unit))) continue;
       if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, unit, length}, radius, push)) return true;
     }
@@ -337,14 +355,16 @@ struct CapsuleQuery {
   }
 };
 
-// The first and last column (or row) whose closed range meets lo..hi.
-bool GridRange(const std::vector<KVec2>& bounds, float lo, float hi, std::uint32_t& first, std::uint32_t& last) {
-  const auto n = static_cast<std::uint32_t>(bounds.size());
+// The first and last column (or row) whose closed range meets lo..hi. The
+// scale (count over span) only guesses where to start looking.
+bool GridRange(const std::vector<KVec2>& cuts, float scale, float lo, float hi, std::uint32_t& first,
+               std::uint32_t& last) {
+  const KVec2* bounds = cuts.data();
+  const auto n = static_cast<std::uint32_t>(cuts.size());
   if (n == 0 || !(lo <= bounds[n - 1].y) || !(hi >= bounds[0].x)) return false;
-  const float span = bounds[n - 1].y - bounds[0].x;
   auto guess = [&](float v) {
-    const float f = (v - bounds[0].x) / span * static_cast<float>(n);
-    return f <= 0.0f ? 0u : f >= static_cast<float>(n - 1) ? n - 1 : static_cast<std::uint32_t>(f);
+    const float f = (v - bounds[0].x) * scale;
+    return !(f > 0.0f) ? 0u : f >= static_cast<float>(n - 1) ? n - 1 : static_cast<std::uint32_t>(f);
   };
   first = guess(lo);
   while (first > 0 && bounds[first - 1].y >= lo) --first;
@@ -366,15 +386,21 @@ bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves], 
   const auto& w = CollisionWorld;
   count = 0;
   std::uint32_t x0, x1, y0, y1;
-  if (!GridRange(w.columns, lo.x, hi.x, x0, x1) || !GridRange(w.rows, lo.y, hi.y, y0, y1)) return true;
+  if (!GridRange(w.columns, w.columnScale, lo.x, hi.x, x0, x1) || !GridRange(w.rows, w.rowScale, lo.y, hi.y, y0, y1))
+    return true;
   if (std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) > kMaxGridLeaves) return false;
-  for (std::uint32_t y = y0; y <= y1; ++y)
-    for (std::uint32_t x = x0; x <= x1; ++x) {
+  // Keys step from one column (row) to the next without spreading again.
+  const std::uint64_t sx0 = Spread(x0) << 1;
+  std::uint64_t sy = Spread(y0);
+  for (std::uint32_t y = y0; y <= y1; ++y, sy = NextSpread(sy, kRowBits)) {
+    std::uint64_t sx = sx0;
+    for (std::uint32_t x = x0; x <= x1; ++x, sx = NextSpread(sx, ~kRowBits)) {
       std::uint32_t i = count++;
-      const GridCell cell{TreeOrder(x, y), x, y};
+      const GridCell cell{sx | sy, x, y};
       for (; i > 0 && out[i - 1].key > cell.key; --i) out[i] = out[i - 1];
       out[i] = cell;
     }
+  }
   return true;
 }
 
@@ -416,21 +442,13 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
 void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
   if (!w.leafEnds.empty()) {
     for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafEnds.data() + cells[i].key);
-    return;
+  } else if (!w.leafStarts.empty()) {
+    for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafStarts.data() + cells[i].key);
   }
-  if (w.leafStarts.empty()) return;
-  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafStarts.data() + cells[i].key);
 }
 void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
-  if (!w.leafEnds.empty()) {
-    for (std::uint32_t i = 0; i < count; ++i)
-      __builtin_prefetch(w.filed.data() + FindRun(w, cells[i].key).first);
-    return;
-  }
-  if (w.leafStarts.empty()) return;
-  const std::uint32_t* starts = w.leafStarts.data();
-  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(starts + cells[i].key);
-  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + starts[cells[i].key]);
+  if (w.leafEnds.empty() && w.leafStarts.empty()) return;
+  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + FindRun(w, cells[i].key).first);
 }
 
 // Where every block of leaves holds at most 255 copies, the start table
@@ -464,8 +482,8 @@ void FileSegments(CollisionWorldState& w) {
   for (std::uint32_t i = 0; i < w.segments.Count(); ++i) {
     const CollisionSegment& s = w.segments[i];
     std::uint32_t x0, x1, y0, y1;
-    if (!GridRange(w.columns, std::min(s.p0.x, s.p1.x), std::max(s.p0.x, s.p1.x), x0, x1) ||
-        !GridRange(w.rows, std::min(s.p0.y, s.p1.y), std::max(s.p0.y, s.p1.y), y0, y1))
+    if (!GridRange(w.columns, w.columnScale, std::min(s.p0.x, s.p1.x), std::max(s.p0.x, s.p1.x), x0, x1) ||
+        !GridRange(w.rows, w.rowScale, std::min(s.p0.y, s.p1.y), std::max(s.p0.y, s.p1.y), y0, y1))
       continue;
     const double dx = double{s.p1.x} - s.p0.x, dy = double{s.p1.y} - s.p0.y;
     for (std::uint32_t x = x0; x <= x1; ++x) {
@@ -478,7 +496,7 @@ void FileSegments(CollisionWorldState& w) {
         const double ya = s.p0.y + dy * ta, yb = s.p0.y + dy * tb;
         const double margin = 1e-2 + 1e-6 * (std::fabs(ya) + std::fabs(yb));
         std::uint32_t c0, c1;
-        if (!GridRange(w.rows, static_cast<float>(std::min(ya, yb) - margin),
+        if (!GridRange(w.rows, w.rowScale, static_cast<float>(std::min(ya, yb) - margin),
                        static_cast<float>(std::max(ya, yb) + margin), c0, c1))
           continue;
         r0 = std::max(r0, c0);
@@ -614,6 +632,7 @@ bool BeginCollisionBuild() {
   w.platforms.Clear();
   w.Reset();
   w.gridSize = 0;
+  w.columnScale = w.rowScale = w.boundsScale = 0.0f;
   w.columns.clear();
   w.rows.clear();
   w.leaves.clear();
@@ -670,6 +689,9 @@ void EndCollisionBuild() {
   w.filed.clear();
   Cuts(w.min.x, w.max.x, depth, w.columns);
   Cuts(w.min.y, w.max.y, depth, w.rows);
+  w.columnScale = static_cast<float>(w.gridSize) / (w.columns.back().y - w.columns.front().x);
+  w.rowScale = static_cast<float>(w.gridSize) / (w.rows.back().y - w.rows.front().x);
+  w.boundsScale = std::max({std::fabs(w.min.x), std::fabs(w.min.y), std::fabs(w.max.x), std::fabs(w.max.y)});
   auto& segments = w.segments;
   w.building = 0;
 

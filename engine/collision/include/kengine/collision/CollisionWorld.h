@@ -128,6 +128,10 @@ class CollisionWorldState : public CollisionCell {
   std::uint32_t gridSize = 0;
   std::vector<KVec2> columns;
   std::vector<KVec2> rows;
+  // gridSize over the span of the columns and of the rows.
+  float columnScale = 0.0f, rowScale = 0.0f;
+  // The largest magnitude of the bounds' coordinates.
+  float boundsScale = 0.0f;
   // Where leaves are few for the segments, their runs are found by place in
   // tree order. Mostly through two small tables: where each block of
   // kLeavesPerBlock leaves starts (one more entry than blocks), and each
