@@ -423,15 +423,16 @@ TEST_F(CollisionLeafTableOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) 
   const Seg wall{{2, 50}, {2, 100}}, floor{{-2, 105}, {-60, 105}};
   const CollisionCapsule capsule{{0, 102.5f}, 0, 1, {0, 0}, {0, 0}, 5};
   const double len = std::sqrt(2.0 * 2.0 + 2.5 * 2.5);
-  for (const auto& segments : {std::vector<Seg>{wall, floor}, std::vector<Seg>{floor, wall}})
-  for (const Layout layout : {Layout::kLeafBytes, Layout::kLeafStarts}) {
-    BuildScene(segments, layout);
-    ASSERT_EQ(CollisionWorld.columns[3].y, 0.0f);
-    ASSERT_EQ(CollisionWorld.rows[4].y, 102.5f);
-    KVec2 push;
-    ASSERT_TRUE(CollideCapsule(capsule, &push, kCollidePlatforms | kCollideWalls));
-    EXPECT_NEAR(push.x, 2.0 / len, 1e-6);
-    EXPECT_NEAR(push.y, -2.5 / len, 1e-6);
+  for (const auto& segments : {std::vector<Seg>{wall, floor}, std::vector<Seg>{floor, wall}}) {
+    for (const Layout layout : {Layout::kLeafBytes, Layout::kLeafStarts}) {
+      BuildScene(segments, layout);
+      ASSERT_EQ(CollisionWorld.columns[3].y, 0.0f);
+      ASSERT_EQ(CollisionWorld.rows[4].y, 102.5f);
+      KVec2 push;
+      ASSERT_TRUE(CollideCapsule(capsule, &push, kCollidePlatforms | kCollideWalls));
+      EXPECT_NEAR(push.x, 2.0 / len, 1e-6);
+      EXPECT_NEAR(push.y, -2.5 / len, 1e-6);
+    }
   }
 }
 

@@ -198,7 +198,7 @@ struct QueryBox {
   KVec2 min, max;
   float margin;
 };
-QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
+[[gnu::always_inline]] inline QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
   const auto& w = CollisionWorld;
   const KVec2 lo{std::min(a.x, b.x) - widen, std::min(a.y, b.y) - widen};
   const KVec2 hi{std::max(a.x, b.x) + widen, std::max(a.y, b.y) + widen};
@@ -357,8 +357,8 @@ struct CapsuleQuery {
 
 // The first and last column (or row) whose closed range meets lo..hi. The
 // scale (count over span) only guesses where to start looking.
-bool GridRange(const std::vector<KVec2>& cuts, float scale, float lo, float hi, std::uint32_t& first,
-               std::uint32_t& last) {
+[[gnu::always_inline]] inline bool GridRange(const std::vector<KVec2>& cuts, float scale, float lo, float hi,
+                                             std::uint32_t& first, std::uint32_t& last) {
   const KVec2* bounds = cuts.data();
   const auto n = static_cast<std::uint32_t>(cuts.size());
   if (n == 0 || !(lo <= bounds[n - 1].y) || !(hi >= bounds[0].x)) return false;
@@ -382,7 +382,8 @@ struct GridCell {
   std::uint32_t ix, iy;
 };
 constexpr std::uint32_t kMaxGridLeaves = 16;
-bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves], std::uint32_t& count) {
+[[gnu::always_inline]] inline bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves],
+                                              std::uint32_t& count) {
   const auto& w = CollisionWorld;
   count = 0;
   std::uint32_t x0, x1, y0, y1;
@@ -449,6 +450,25 @@ void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells, std::ui
 void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
   if (w.leafEnds.empty() && w.leafStarts.empty()) return;
   for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + FindRun(w, cells[i].key).first);
+}
+
+// Asks for the copies of the leaves at the corners of a query's box, as
+// the range guesses place them, before anything else: where the copies
+// must come from memory, the whole of the query's own work then overlaps
+// with the wait. Only a hint; the walk finds its leaves exactly.
+void PrefetchCorners(const CollisionWorldState& w, const KVec2& lo, const KVec2& hi) {
+  if (w.leafEnds.empty()) return;
+  const std::uint32_t last = w.gridSize - 1;
+  auto guess = [last](float v, float start, float scale) {
+    const float f = (v - start) * scale;
+    return !(f > 0.0f) ? 0u : f >= static_cast<float>(last) ? last : static_cast<std::uint32_t>(f);
+  };
+  const float x0 = w.columns[0].x, y0 = w.rows[0].x;
+  const std::uint64_t xs[2] = {Spread(guess(lo.x, x0, w.columnScale)) << 1,
+                               Spread(guess(hi.x, x0, w.columnScale)) << 1};
+  const std::uint64_t ys[2] = {Spread(guess(lo.y, y0, w.rowScale)), Spread(guess(hi.y, y0, w.rowScale))};
+  for (const std::uint64_t x : xs)
+    for (const std::uint64_t y : ys) __builtin_prefetch(w.filed.data() + FindRun(w, x | y).first);
 }
 
 // Where every block of leaves holds at most 255 copies, the start table
@@ -802,12 +822,13 @@ void FreeDynamicSegments() {
 bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* normal, bool platformsOnly,
                       PlatformLink** link) {
   auto& w = CollisionWorld;
+  const KVec2 lo{std::min(from.x, to.x), std::min(from.y, to.y)}, hi{std::max(from.x, to.x), std::max(from.y, to.y)};
+  PrefetchCorners(w, lo, hi);
   // The leaves first, so that their table entries are on their way while
   // the query is set up.
   GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
-  const bool gridded = GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)},
-                                  {std::max(from.x, to.x), std::max(from.y, to.y)}, leaves, count);
+  const bool gridded = GridLeaves(lo, hi, leaves, count);
   if (gridded) PrefetchStarts(w, leaves, count);
   RayQuery q{w, from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
@@ -839,6 +860,7 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   q.axis.p1 = rotate(c.b);
   q.boxMin = {std::min(q.axis.p0.x, q.axis.p1.x) - c.radius, std::min(q.axis.p0.y, q.axis.p1.y) - c.radius};
   q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
+  if (mask != 0) PrefetchCorners(CollisionWorld, q.boxMin, q.boxMax);
   // The leaves first, so that their table entries are on their way while
   // the query is set up.
   GridCell leaves[kMaxGridLeaves];
