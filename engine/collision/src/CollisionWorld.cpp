@@ -333,8 +333,11 @@ struct CapsuleQuery {
   }
 
   bool VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
-    const LeafRun run = FindRun(world, key);
-    if (run.count == 0 || !Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
+    return Overlaps(BlockRect(world, {ix, iy, 1})) && VisitRun(FindRun(world, key));
+  }
+  // A leaf the grid found for the box: its rectangle overlaps the box by the
+  // very comparisons of Overlaps.
+  bool VisitRun(const LeafRun& run) {
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
       if (ClearlyApart(s, reach)) continue;
@@ -439,15 +442,19 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
 
 // Asks for the leaves' table entries, then for the starts of their runs,
 // before the walk reads them: the cache misses of all the leaves then
-// overlap instead of coming one after another.
-void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+// overlap instead of coming one after another. These helpers are inlined
+// where they are used: a call to a function that only asks for memory has
+// no effect the optimiser sees, and it drops the call.
+[[gnu::always_inline]] inline void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells,
+                                                  std::uint32_t count) {
   if (!w.leafEnds.empty()) {
     for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafEnds.data() + cells[i].key);
   } else if (!w.leafStarts.empty()) {
     for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafStarts.data() + cells[i].key);
   }
 }
-void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+[[gnu::always_inline]] inline void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells,
+                                                  std::uint32_t count) {
   if (w.leafEnds.empty() && w.leafStarts.empty()) return;
   for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + FindRun(w, cells[i].key).first);
 }
@@ -456,7 +463,7 @@ void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::ui
 // the range guesses place them, before anything else: where the copies
 // must come from memory, the whole of the query's own work then overlaps
 // with the wait. Only a hint; the walk finds its leaves exactly.
-void PrefetchCorners(const CollisionWorldState& w, const KVec2& lo, const KVec2& hi) {
+[[gnu::always_inline]] inline void PrefetchCorners(const CollisionWorldState& w, const KVec2& lo, const KVec2& hi) {
   if (w.leafEnds.empty()) return;
   const std::uint32_t last = w.gridSize - 1;
   auto guess = [last](float v, float start, float scale) {
@@ -876,7 +883,7 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
     if (gridded) {
       PrefetchLeaves(CollisionWorld, leaves, count);
       for (std::uint32_t i = 0; i < count && !found; ++i)
-        found = q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
+        found = q.VisitRun(FindRun(CollisionWorld, leaves[i].key));
     } else {
       found = q.Visit({0, 0, CollisionWorld.gridSize});
     }
