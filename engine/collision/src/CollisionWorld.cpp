@@ -474,8 +474,22 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
   const std::uint64_t xs[2] = {Spread(guess(lo.x, x0, w.columnScale)) << 1,
                                Spread(guess(hi.x, x0, w.columnScale)) << 1};
   const std::uint64_t ys[2] = {Spread(guess(lo.y, y0, w.rowScale)), Spread(guess(hi.y, y0, w.rowScale))};
-  for (const std::uint64_t x : xs)
-    for (const std::uint64_t y : ys) __builtin_prefetch(w.filed.data() + FindRun(w, x | y).first);
+  // The leaf's own entry may well have left the cache too: its run is taken
+  // to start as far into its block's copies as the leaf lies in the block,
+  // and the lines about that place are asked for with the entry.
+  const FiledSegment* filed = w.filed.data();
+  for (const std::uint64_t x : xs) {
+    for (const std::uint64_t y : ys) {
+      const std::uint64_t key = x | y;
+      __builtin_prefetch(w.leafEnds.data() + key);
+      const std::uint32_t s0 = w.blockStarts[key / kLeavesPerBlock], s1 = w.blockStarts[key / kLeavesPerBlock + 1];
+      const auto at =
+          s0 + static_cast<std::uint32_t>(std::uint64_t{s1 - s0} * (key % kLeavesPerBlock) / kLeavesPerBlock);
+      __builtin_prefetch(filed + at);
+      __builtin_prefetch(filed + std::max(s0 + 4, at) - 4);
+      __builtin_prefetch(filed + std::min(s1, at + 4));
+    }
+  }
 }
 
 // Where every block of leaves holds at most 255 copies, the start table
