@@ -219,7 +219,7 @@ struct LeafRun {
   std::uint32_t first = 0, count = 0;
 };
 
-LeafRun FindRun(const CollisionWorldState& w, std::uint64_t key) {
+[[gnu::always_inline]] inline LeafRun FindRun(const CollisionWorldState& w, std::uint64_t key) {
   if (!w.leafEnds.empty()) {
     const auto i = static_cast<std::size_t>(key);
     const std::uint32_t base = w.blockStarts[i / kLeavesPerBlock];
@@ -440,22 +440,21 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
   for (std::uint32_t i = 0; i < n; ++i) records[i] = sorted[i];
 }
 
-// Asks for the leaves' table entries, then for the starts of their runs,
-// before the walk reads them: the cache misses of all the leaves then
-// overlap instead of coming one after another. These helpers are inlined
-// where they are used: a call to a function that only asks for memory has
-// no effect the optimiser sees, and it drops the call.
+// With a start per leaf: asks for the leaves' table entries, then for the
+// starts of their runs, before the walk reads them, so that the cache misses
+// of all the leaves overlap instead of coming one after another. (With a
+// byte per leaf the corner prefetch below does that sooner and cheaper.)
+// These helpers are inlined where they are used: a call to a function that
+// only asks for memory has no effect the optimiser sees, and it drops the
+// call.
 [[gnu::always_inline]] inline void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells,
                                                   std::uint32_t count) {
-  if (!w.leafEnds.empty()) {
-    for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafEnds.data() + cells[i].key);
-  } else if (!w.leafStarts.empty()) {
-    for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafStarts.data() + cells[i].key);
-  }
+  if (w.leafStarts.empty()) return;
+  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafStarts.data() + cells[i].key);
 }
 [[gnu::always_inline]] inline void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells,
                                                   std::uint32_t count) {
-  if (w.leafEnds.empty() && w.leafStarts.empty()) return;
+  if (w.leafStarts.empty()) return;
   for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + FindRun(w, cells[i].key).first);
 }
 
@@ -463,6 +462,7 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
 // the range guesses place them, before anything else: where the copies
 // must come from memory, the whole of the query's own work then overlaps
 // with the wait. Only a hint; the walk finds its leaves exactly.
+constexpr std::uint64_t kNoCorner = ~std::uint64_t{0};
 [[gnu::always_inline]] inline void PrefetchCorners(const CollisionWorldState& w, const KVec2& lo, const KVec2& hi) {
   if (w.leafEnds.empty()) return;
   const std::uint32_t last = w.gridSize - 1;
@@ -471,15 +471,18 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
     return !(f > 0.0f) ? 0u : f >= static_cast<float>(last) ? last : static_cast<std::uint32_t>(f);
   };
   const float x0 = w.columns[0].x, y0 = w.rows[0].x;
-  const std::uint64_t xs[2] = {Spread(guess(lo.x, x0, w.columnScale)) << 1,
-                               Spread(guess(hi.x, x0, w.columnScale)) << 1};
-  const std::uint64_t ys[2] = {Spread(guess(lo.y, y0, w.rowScale)), Spread(guess(hi.y, y0, w.rowScale))};
+  const std::uint32_t gx[2] = {guess(lo.x, x0, w.columnScale), guess(hi.x, x0, w.columnScale)};
+  const std::uint32_t gy[2] = {guess(lo.y, y0, w.rowScale), guess(hi.y, y0, w.rowScale)};
+  // Most boxes lie within one column or row: each corner once.
+  const std::uint64_t xs[2] = {Spread(gx[0]) << 1, gx[1] != gx[0] ? Spread(gx[1]) << 1 : kNoCorner};
+  const std::uint64_t ys[2] = {Spread(gy[0]), gy[1] != gy[0] ? Spread(gy[1]) : kNoCorner};
   // The leaf's own entry may well have left the cache too: its run is taken
   // to start as far into its block's copies as the leaf lies in the block,
   // and the lines about that place are asked for with the entry.
   const FiledSegment* filed = w.filed.data();
   for (const std::uint64_t x : xs) {
     for (const std::uint64_t y : ys) {
+      if (x == kNoCorner || y == kNoCorner) continue;
       const std::uint64_t key = x | y;
       __builtin_prefetch(w.leafEnds.data() + key);
       const std::uint32_t s0 = w.blockStarts[key / kLeavesPerBlock], s1 = w.blockStarts[key / kLeavesPerBlock + 1];
