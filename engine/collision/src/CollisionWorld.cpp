@@ -463,8 +463,10 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
 // must come from memory, the whole of the query's own work then overlaps
 // with the wait. Only a hint; the walk finds its leaves exactly.
 constexpr std::uint64_t kNoCorner = ~std::uint64_t{0};
+// Copies that fit in a core's own cache are not worth asking for ahead.
+constexpr std::size_t kPrefetchFromCopies = (std::size_t{1} << 20) / sizeof(FiledSegment);
 [[gnu::always_inline]] inline void PrefetchCorners(const CollisionWorldState& w, const KVec2& lo, const KVec2& hi) {
-  if (w.leafEnds.empty()) return;
+  if (w.leafEnds.empty() || w.filed.size() < kPrefetchFromCopies) return;
   const std::uint32_t last = w.gridSize - 1;
   auto guess = [last](float v, float start, float scale) {
     const float f = (v - start) * scale;
