@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -540,6 +541,47 @@ TEST_F(CollisionTest, CrossingsAtASegmentsEndHoldFarFromTheOrigin) {
     EXPECT_FALSE(Ray({o + 10.5f, o + 5}, {o + 10.5f, o - 5}));
     EXPECT_FALSE(Ray({o - 0.5f, o + 5}, {o - 0.5f, o - 5}));
     EXPECT_FALSE(Ray({o + 5, o - 5}, {o + 5, o + 5}));
+  }
+}
+
+// A level large enough that queries ask for leaves' copies ahead, sparse
+// enough that a byte per leaf finds them: every floor holds where it lies,
+// and queries on the level's edges, beyond them or made of NaN, whose
+// guessed leaves are clamped to the grid, find only what is there.
+TEST_F(CollisionTest, ALargeLevelFoundThroughBytesHoldsEveryFloor) {
+  constexpr int kSide = 270;
+  auto at = [](int i) {
+    return KVec2{static_cast<float>(i % kSide) * 150 - 20000, static_cast<float>(i / kSide) * 150 - 20000};
+  };
+  std::vector<Seg> floors;
+  for (int i = 0; i < kSide * kSide; ++i) floors.push_back({{at(i).x + 4, at(i).y}, {at(i).x - 4, at(i).y}});
+  Build(floors);
+  ASSERT_FALSE(CollisionWorld.leafEnds.empty());
+  ASSERT_GE(CollisionWorld.filed.size(), std::size_t{1} << 16);
+  for (int i = 0; i < kSide * kSide; i += 211) {
+    const KVec2 p = at(i);
+    KVec2 hit;
+    ASSERT_TRUE(Ray({p.x + 1, p.y + 3}, {p.x + 1, p.y - 3}, &hit)) << i;
+    EXPECT_EQ(hit, (KVec2{p.x + 1, p.y})) << i;
+    EXPECT_FALSE(Ray({p.x + 5, p.y + 3}, {p.x + 5, p.y - 3})) << i;
+    KVec2 push;
+    EXPECT_TRUE(CollideCapsule(CollisionCapsule{{p.x, p.y + 2}, 0, 1, {-1, 0}, {1, 0}, 3}, &push, kCollidePlatforms));
+    EXPECT_EQ(push, (KVec2{0, 1})) << i;
+    EXPECT_FALSE(CollideCapsule(CollisionCapsule{{p.x + 75, p.y + 75}, 0, 1, {-1, 0}, {1, 0}, 3}, &push, 3));
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const KVec2 corner = at(kSide * kSide - 1);
+  KVec2 hit;
+  EXPECT_TRUE(Ray({corner.x, corner.y + 1}, {corner.x, corner.y - 1}, &hit));
+  EXPECT_EQ(hit, (KVec2{corner.x, corner.y}));
+  for (const auto& [from, to] : {std::pair<KVec2, KVec2>{{-1e30f, -1e30f}, {-1e30f, -2e30f}},
+                                 {{1e30f, 1e30f}, {2e30f, 1e30f}},
+                                 {{-30000, 5}, {30000, 5}},
+                                 {{nan, 0}, {0, nan}},
+                                 {{0, 0}, {nan, nan}}}) {
+    EXPECT_FALSE(Ray(from, to)) << from.x << " " << from.y;
+    KVec2 push;
+    EXPECT_FALSE(CollideCapsule(CollisionCapsule{from, 0, 1, {0, 0}, {0, 0}, 1}, &push, 3));
   }
 }
 
