@@ -91,7 +91,7 @@ bool TouchesCell(const Rect& c, const CollisionSegment& s) {
   return !allAbove && !allBelow;
 }
 
-// Normalize2D's arithmetic, inline for the walks over the leaves.
+// Normalize2D's arithmetic, inline for the queries.
 inline float Normalize(KVec2& v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y);
   if (length != 0.0f) {
@@ -104,7 +104,7 @@ inline float Normalize(KVec2& v) {
 
 void SetGeometry(KVec2& unit, float& length, const KVec2& p0, const KVec2& p1) {
   unit = Sub(p1, p0);
-  length = Normalize2D(unit);
+  length = Normalize(unit);
 }
 
 // The movement from..end (end shrinking with every hit) may touch the cell:
