@@ -358,24 +358,47 @@ struct CapsuleQuery {
   }
 };
 
-// The first and last column (or row) whose closed range meets lo..hi. The
-// scale (count over span) only guesses where to start looking.
-[[gnu::always_inline]] inline bool GridRange(const std::vector<KVec2>& cuts, float scale, float lo, float hi,
-                                             std::uint32_t& first, std::uint32_t& last) {
+// Where to start looking for the column (row) of v: its place on an even
+// split of the cuts' span (scale: count over span), within the grid; a NaN
+// goes to the first. Rounding of the count may not carry it past the last.
+[[gnu::always_inline]] inline std::uint32_t GuessCut(const std::vector<KVec2>& cuts, float scale, float v) {
+  const auto last = static_cast<std::uint32_t>(cuts.size() - 1);
+  const float f = std::min(std::max(0.0f, (v - cuts[0].x) * scale), static_cast<float>(last));
+  return std::min(static_cast<std::uint32_t>(f), last);
+}
+
+// The guessed columns and rows of a query box's corners; with the corners'
+// tree-order parts where a prefetch has worked them out already.
+constexpr std::uint64_t kNoSpread = ~std::uint64_t{0};
+struct GridGuess {
+  std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  std::uint64_t sx0 = kNoSpread, sy0 = kNoSpread;
+};
+[[gnu::always_inline]] inline GridGuess GuessCorners(const CollisionWorldState& w, const KVec2& lo, const KVec2& hi) {
+  if (w.gridSize == 0) return {};
+  return {GuessCut(w.columns, w.columnScale, lo.x), GuessCut(w.columns, w.columnScale, hi.x),
+          GuessCut(w.rows, w.rowScale, lo.y), GuessCut(w.rows, w.rowScale, hi.y)};
+}
+
+// The first and last column (or row) whose closed range meets lo..hi,
+// looked for from guesses that lie within the cuts.
+[[gnu::always_inline]] inline bool GridRange(const std::vector<KVec2>& cuts, float lo, float hi, std::uint32_t& first,
+                                             std::uint32_t& last) {
   const KVec2* bounds = cuts.data();
   const auto n = static_cast<std::uint32_t>(cuts.size());
   if (n == 0 || !(lo <= bounds[n - 1].y) || !(hi >= bounds[0].x)) return false;
-  auto guess = [&](float v) {
-    const float f = (v - bounds[0].x) * scale;
-    return !(f > 0.0f) ? 0u : f >= static_cast<float>(n - 1) ? n - 1 : static_cast<std::uint32_t>(f);
-  };
-  first = guess(lo);
   while (first > 0 && bounds[first - 1].y >= lo) --first;
   while (first + 1 < n && bounds[first].y < lo) ++first;
-  last = guess(hi);
   while (last + 1 < n && bounds[last + 1].x <= hi) ++last;
   while (last > 0 && bounds[last].x > hi) --last;
   return first <= last;
+}
+bool GridRange(const std::vector<KVec2>& cuts, float scale, float lo, float hi, std::uint32_t& first,
+               std::uint32_t& last) {
+  if (cuts.empty()) return false;
+  first = GuessCut(cuts, scale, lo);
+  last = GuessCut(cuts, scale, hi);
+  return GridRange(cuts, lo, hi, first, last);
 }
 
 // The leaves whose rectangles meet the box, in tree order, when there are at
@@ -385,17 +408,16 @@ struct GridCell {
   std::uint32_t ix, iy;
 };
 constexpr std::uint32_t kMaxGridLeaves = 16;
-[[gnu::always_inline]] inline bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves],
-                                              std::uint32_t& count) {
+[[gnu::always_inline]] inline bool GridLeaves(const KVec2& lo, const KVec2& hi, const GridGuess& guess,
+                                              GridCell out[kMaxGridLeaves], std::uint32_t& count) {
   const auto& w = CollisionWorld;
   count = 0;
-  std::uint32_t x0, x1, y0, y1;
-  if (!GridRange(w.columns, w.columnScale, lo.x, hi.x, x0, x1) || !GridRange(w.rows, w.rowScale, lo.y, hi.y, y0, y1))
-    return true;
+  std::uint32_t x0 = guess.x0, x1 = guess.x1, y0 = guess.y0, y1 = guess.y1;
+  if (!GridRange(w.columns, lo.x, hi.x, x0, x1) || !GridRange(w.rows, lo.y, hi.y, y0, y1)) return true;
   if (std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) > kMaxGridLeaves) return false;
   // Keys step from one column (row) to the next without spreading again.
-  const std::uint64_t sx0 = Spread(x0) << 1;
-  std::uint64_t sy = Spread(y0);
+  const std::uint64_t sx0 = guess.sx0 != kNoSpread && x0 == guess.x0 ? guess.sx0 : Spread(x0) << 1;
+  std::uint64_t sy = guess.sy0 != kNoSpread && y0 == guess.y0 ? guess.sy0 : Spread(y0);
   for (std::uint32_t y = y0; y <= y1; ++y, sy = NextSpread(sy, kRowBits)) {
     std::uint64_t sx = sx0;
     for (std::uint32_t x = x0; x <= x1; ++x, sx = NextSpread(sx, ~kRowBits)) {
@@ -461,30 +483,27 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
 // Asks for the copies of the leaves at the corners of a query's box, as
 // the range guesses place them, before anything else: where the copies
 // must come from memory, the whole of the query's own work then overlaps
-// with the wait. Only a hint; the walk finds its leaves exactly.
-constexpr std::uint64_t kNoCorner = ~std::uint64_t{0};
-// Copies that fit in a core's own cache are not worth asking for ahead.
+// with the wait. Only a hint; the walk finds its leaves exactly. Copies that
+// fit in a core's own cache are not worth asking for ahead.
 constexpr std::size_t kPrefetchFromCopies = (std::size_t{1} << 20) / sizeof(FiledSegment);
-[[gnu::always_inline]] inline void PrefetchCorners(const CollisionWorldState& w, const KVec2& lo, const KVec2& hi) {
+[[gnu::always_inline]] inline void PrefetchCorners(const CollisionWorldState& w, GridGuess& g) {
   if (w.leafEnds.empty() || w.filed.size() < kPrefetchFromCopies) return;
-  const std::uint32_t last = w.gridSize - 1;
-  auto guess = [last](float v, float start, float scale) {
-    const float f = (v - start) * scale;
-    return !(f > 0.0f) ? 0u : f >= static_cast<float>(last) ? last : static_cast<std::uint32_t>(f);
-  };
-  const float x0 = w.columns[0].x, y0 = w.rows[0].x;
-  const std::uint32_t gx[2] = {guess(lo.x, x0, w.columnScale), guess(hi.x, x0, w.columnScale)};
-  const std::uint32_t gy[2] = {guess(lo.y, y0, w.rowScale), guess(hi.y, y0, w.rowScale)};
-  // Most boxes lie within one column or row: each corner once.
-  const std::uint64_t xs[2] = {Spread(gx[0]) << 1, gx[1] != gx[0] ? Spread(gx[1]) << 1 : kNoCorner};
-  const std::uint64_t ys[2] = {Spread(gy[0]), gy[1] != gy[0] ? Spread(gy[1]) : kNoCorner};
+  g.sx0 = Spread(g.x0) << 1;
+  g.sy0 = Spread(g.y0);
+  // Most boxes lie within one column or row, or two: each corner once.
+  const std::uint64_t xs[2] = {g.sx0, g.x1 == g.x0       ? kNoSpread
+                                      : g.x1 == g.x0 + 1 ? NextSpread(g.sx0, ~kRowBits)
+                                                         : Spread(g.x1) << 1};
+  const std::uint64_t ys[2] = {g.sy0, g.y1 == g.y0       ? kNoSpread
+                                      : g.y1 == g.y0 + 1 ? NextSpread(g.sy0, kRowBits)
+                                                         : Spread(g.y1)};
   // The leaf's own entry may well have left the cache too: its run is taken
   // to start as far into its block's copies as the leaf lies in the block,
   // and the lines about that place are asked for with the entry.
   const FiledSegment* filed = w.filed.data();
   for (const std::uint64_t x : xs) {
     for (const std::uint64_t y : ys) {
-      if (x == kNoCorner || y == kNoCorner) continue;
+      if (x == kNoSpread || y == kNoSpread) continue;
       const std::uint64_t key = x | y;
       __builtin_prefetch(w.leafEnds.data() + key);
       const std::uint32_t s0 = w.blockStarts[key / kLeavesPerBlock], s1 = w.blockStarts[key / kLeavesPerBlock + 1];
@@ -849,12 +868,13 @@ bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* nor
                       PlatformLink** link) {
   auto& w = CollisionWorld;
   const KVec2 lo{std::min(from.x, to.x), std::min(from.y, to.y)}, hi{std::max(from.x, to.x), std::max(from.y, to.y)};
-  PrefetchCorners(w, lo, hi);
+  GridGuess guess = GuessCorners(w, lo, hi);
+  PrefetchCorners(w, guess);
   // The leaves first, so that their table entries are on their way while
   // the query is set up.
   GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
-  const bool gridded = GridLeaves(lo, hi, leaves, count);
+  const bool gridded = GridLeaves(lo, hi, guess, leaves, count);
   if (gridded) PrefetchStarts(w, leaves, count);
   RayQuery q{w, from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
@@ -886,12 +906,13 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   q.axis.p1 = rotate(c.b);
   q.boxMin = {std::min(q.axis.p0.x, q.axis.p1.x) - c.radius, std::min(q.axis.p0.y, q.axis.p1.y) - c.radius};
   q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
-  if (mask != 0) PrefetchCorners(CollisionWorld, q.boxMin, q.boxMax);
+  GridGuess guess = GuessCorners(CollisionWorld, q.boxMin, q.boxMax);
+  if (mask != 0) PrefetchCorners(CollisionWorld, guess);
   // The leaves first, so that their table entries are on their way while
   // the query is set up.
   GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
-  const bool gridded = mask != 0 && GridLeaves(q.boxMin, q.boxMax, leaves, count);
+  const bool gridded = mask != 0 && GridLeaves(q.boxMin, q.boxMax, guess, leaves, count);
   if (gridded) PrefetchStarts(CollisionWorld, leaves, count);
   SetGeometry(q.axis.unit, q.axis.length, q.axis.p0, q.axis.p1);
   q.radius = c.radius;
