@@ -110,12 +110,20 @@ void SetGeometry(KVec2& unit, float& length, const KVec2& p0, const KVec2& p1) {
 // The movement from..end (end shrinking with every hit) may touch the cell:
 // a slab test on the rectangle widened by a margin, so that a crossing found
 // by arithmetic at a shared border is never pruned.
-bool MayCross(const Rect& c, const KVec2& from, const KVec2& end) {
+// The movement as the slab test takes it: its start and its way, in double.
+struct Movement {
+  double o[2], d[2];
+};
+Movement MovementOf(const KVec2& from, const KVec2& end) {
+  return {{from.x, from.y}, {double{end.x} - from.x, double{end.y} - from.y}};
+}
+
+bool MayCross(const Rect& c, const Movement& m) {
   const double margin = 1e-3 + 1e-5 * std::max({std::fabs(c.min.x), std::fabs(c.max.x), std::fabs(c.min.y),
                                                  std::fabs(c.max.y)});
   double t0 = 0.0, t1 = 1.0;
-  const double o[2] = {from.x, from.y};
-  const double d[2] = {double{end.x} - from.x, double{end.y} - from.y};
+  const double* o = m.o;
+  const double* d = m.d;
   const double lo[2] = {c.min.x - margin, c.min.y - margin};
   const double hi[2] = {c.max.x + margin, c.max.y + margin};
   // Starting inside: the slabs below would keep t = 0.
@@ -264,8 +272,11 @@ struct RayQuery {
   KVec2 dir{};
   float sideTolerance = 0.0f;
 
+  Movement movement{};
+
   void SetEnd(const KVec2& e) {
     end = e;
+    movement = MovementOf(from, end);
     box = BoxOf(from, end, 0.0f);
     dir = Sub(end, from);
     sideTolerance = box.margin * (std::fabs(dir.x) + std::fabs(dir.y));
@@ -288,7 +299,7 @@ struct RayQuery {
     link = segmentLink;
   }
 
-  bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, from, end); }
+  bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, movement); }
 
   void VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
     const LeafRun run = FindRun(world, key);
