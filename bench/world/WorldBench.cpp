@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -359,19 +360,36 @@ void BM_WholeFrame(benchmark::State& state) {
   world.Frame(t);
   const std::uint64_t before = AllocationsSoFar();
   std::uint32_t hits = 0;
+  // Each part's share of the frame, so that it can be set beside the same
+  // part run alone: the difference is what the parts cost each other.
+  using Clock = std::chrono::steady_clock;
+  Clock::duration entities{}, rayTime{}, capsuleTime{};
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     world.Frame(t += 0.016f);
+    const auto t1 = Clock::now();
     for (std::uint32_t i = 0; i < 10000; ++i) {
       KVec2 hit, normal;
       hits += CollisionRayCast(rays.from[i], rays.to[i], &hit, &normal, false, nullptr);
     }
+    const auto t2 = Clock::now();
     for (const auto& c : capsules) {
       KVec2 push;
       hits += CollideCapsule(c, &push, 3);
     }
+    const auto t3 = Clock::now();
+    entities += t1 - t0;
+    rayTime += t2 - t1;
+    capsuleTime += t3 - t2;
   }
   benchmark::DoNotOptimize(hits);
   state.counters["allocs/frame"] = double(AllocationsSoFar() - before) / state.iterations();
+  auto perFrame = [&state](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+  };
+  state.counters["entities ms"] = perFrame(entities);
+  state.counters["rays ms"] = perFrame(rayTime);
+  state.counters["capsules ms"] = perFrame(capsuleTime);
 }
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond);
 

@@ -92,6 +92,12 @@ class CollisionOracle : public ::testing::TestWithParam<int> {
  protected:
   void TearDown() override { FreeDynamicSegments(); }
 
+  // Seeds 8 and 9 make levels with no long segments, whose leaves the world
+  // finds through a byte per leaf; long segments may overfill a block of
+  // leaves, and a crowd of short floors makes sure of it for seeds 4 and 5.
+  static bool LeafBytes() { return GetParam() >= 8; }
+  static float Width(float usual) { return LeafBytes() ? 3000.0f : usual; }
+
   // Short segments scattered over a level, a few long ones, some platform chains.
   void BuildRandom(std::mt19937& rng, int count, float width) {
     std::uniform_real_distribution<float> pos(-width / 2, width / 2), len(-60, 60), unit(0, 1);
@@ -100,7 +106,7 @@ class CollisionOracle : public ::testing::TestWithParam<int> {
     for (int i = 0; i < count; ++i) {
       KVec2 p0{pos(rng), pos(rng) * 0.5f};
       KVec2 p1;
-      if (unit(rng) < 0.1f) {
+      if (unit(rng) < (LeafBytes() ? 0.0f : 0.1f)) {
         p1 = {pos(rng), pos(rng) * 0.5f};  // long
       } else if (unit(rng) < 0.4f) {
         p1 = {p0.x - 5 - 50 * unit(rng), p0.y + len(rng) * 0.3f};  // a platform
@@ -110,7 +116,16 @@ class CollisionOracle : public ::testing::TestWithParam<int> {
       AddCollisionSegment(p0, p1, false);
       segs.push_back({p0, p1, IsPlatformDirection(p0, p1)});
     }
-    if (GetParam() >= 6) {
+    if (GetParam() == 4 || GetParam() == 5) {
+      // A crowd of short floors overfills its block of leaves: the world
+      // then keeps a start per leaf.
+      for (int i = 0; i < 300; ++i) {
+        const KVec2 p0{10 + (i % 7) * 0.9f, (i / 7) * 0.3f}, p1{p0.x - 4, p0.y + (i % 3) * 0.1f};
+        AddCollisionSegment(p0, p1, false);
+        segs.push_back({p0, p1, IsPlatformDirection(p0, p1)});
+      }
+    }
+    if (GetParam() == 6 || GetParam() == 7) {
       // Far corners stretch the level until its leaves outnumber the
       // segments many times over: the world then finds leaves by hash.
       for (const KVec2 c : {KVec2{-400000, -400000}, KVec2{400000, 400000}}) {
@@ -120,11 +135,10 @@ class CollisionOracle : public ::testing::TestWithParam<int> {
       }
     }
     EndCollisionBuild();
-    if (GetParam() >= 6) {
-      EXPECT_TRUE(CollisionWorld.leafStarts.empty());
-    } else {
-      EXPECT_FALSE(CollisionWorld.leafStarts.empty());
-    }
+    const auto& w = CollisionWorld;
+    if (LeafBytes()) EXPECT_FALSE(w.leafEnds.empty());
+    if (GetParam() == 4 || GetParam() == 5) EXPECT_FALSE(w.leafStarts.empty());
+    EXPECT_EQ(!w.leaves.empty(), GetParam() == 6 || GetParam() == 7);
   }
 
   std::vector<Seg> segs;
@@ -132,7 +146,7 @@ class CollisionOracle : public ::testing::TestWithParam<int> {
 
 TEST_P(CollisionOracle, RayCastsFindTheNearestCrossing) {
   std::mt19937 rng(1000 + GetParam());
-  const float width = GetParam() % 2 ? 3000.0f : 800.0f;
+  const float width = Width(GetParam() % 2 ? 3000.0f : 800.0f);
   BuildRandom(rng, 400, width);
   std::uniform_real_distribution<float> pos(-width / 2, width / 2), shortMove(-80, 80), unit(0, 1);
   int checked = 0, skipped = 0, hits = 0;
@@ -174,7 +188,7 @@ TEST_P(CollisionOracle, RayCastsFindTheNearestCrossing) {
 
 TEST_P(CollisionOracle, CapsuleTestsFindEveryTouch) {
   std::mt19937 rng(2000 + GetParam());
-  const float width = GetParam() % 2 ? 3000.0f : 800.0f;
+  const float width = Width(GetParam() % 2 ? 3000.0f : 800.0f);
   BuildRandom(rng, 300, width);
   std::uniform_real_distribution<float> pos(-width / 2, width / 2), ext(-30, 30), unit(0, 1), angle(0, 6.2831853f);
   int checked = 0, skipped = 0, hits = 0;
@@ -222,7 +236,7 @@ TEST_P(CollisionOracle, CapsuleTestsFindEveryTouch) {
 
 TEST_P(CollisionOracle, WalkersLandWhereTheOracleSaysAndStayOnTheirLink) {
   std::mt19937 rng(3000 + GetParam());
-  const float width = 2000.0f;
+  const float width = Width(2000.0f);
   BuildRandom(rng, 300, width);
   std::uniform_real_distribution<float> pos(-width / 2, width / 2), step(-15, 15);
   int landed = 0;
@@ -255,6 +269,6 @@ TEST_P(CollisionOracle, WalkersLandWhereTheOracleSaysAndStayOnTheirLink) {
   EXPECT_GT(landed, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CollisionOracle, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Seeds, CollisionOracle, ::testing::Range(0, 10));
 
 }  // namespace

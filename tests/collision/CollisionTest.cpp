@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -314,24 +315,40 @@ TEST_F(CollisionTest, AVastSparseLevelKeepsOnlyTheLeavesThatHoldSegments) {
 
 namespace {
 
+// How the world finds a leaf's run: block starts and a byte per leaf, a
+// start per leaf once a block holds more than 255 copies, or a hash table of
+// the leaves that hold segments once leaves far outnumber them.
+enum class Layout { kLeafBytes, kLeafStarts, kHashedLeaves };
+
+void ExpectLayout(Layout layout) {
+  const auto& w = CollisionWorld;
+  EXPECT_EQ(!w.leafEnds.empty(), layout == Layout::kLeafBytes);
+  EXPECT_EQ(!w.leafStarts.empty(), layout == Layout::kLeafStarts);
+  EXPECT_EQ(!w.leaves.empty(), layout == Layout::kHashedLeaves);
+}
+
 // Where several segments answer a query, the leaves are taken in tree order
 // and each leaf's segments in the order they were added: the first capsule
 // contact and the first of two crossings at one point decide. The same
-// scenes run with far corners added, which sends the world to its hash table.
-class CollisionOrderTest : public CollisionTest, public ::testing::WithParamInterface<bool> {
+// scenes run on each way of finding a leaf: a crowd of short floors in the
+// far corner leaf overfills its block; far corners send the world to its
+// hash table.
+class CollisionOrderTest : public CollisionTest, public ::testing::WithParamInterface<Layout> {
  protected:
   // Bounds of [-410, 410] on both axes: 8 x 8 leaves of 102.5 with a cut at
   // 0 and at 102.5. With far corners the leaves are some 97.7 wide instead.
   static void BuildScene(std::vector<Seg> segments) { BuildScene(std::move(segments), GetParam()); }
-  static void BuildScene(std::vector<Seg> segments, bool hashed) {
+  static void BuildScene(std::vector<Seg> segments, Layout layout) {
     segments.push_back({{-400, -400}, {-395, -400}});
     segments.push_back({{400, 400}, {395, 400}});
-    if (hashed) {
+    if (layout == Layout::kLeafStarts)
+      for (int i = 0; i < 300; ++i) segments.push_back({{-390, -390 + i * 0.1f}, {-395, -390 + i * 0.1f}});
+    if (layout == Layout::kHashedLeaves) {
       segments.push_back({{-400000, -400000}, {-400005, -400000}});
       segments.push_back({{400000, 400000}, {399995, 400000}});
     }
     Build(segments);
-    ASSERT_EQ(CollisionWorld.leafStarts.empty(), hashed);
+    ExpectLayout(layout);
   }
   // The column and row that hold the closed box, when it lies in one leaf.
   static bool OneLeaf(float lo, float hi) {
@@ -385,10 +402,16 @@ TEST_P(CollisionOrderTest, FirstAddedOfTwoCrossingsAtOnePointGivesTheNormal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, CollisionOrderTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "HashedLeaves" : "LeafTable"; });
+INSTANTIATE_TEST_SUITE_P(Layouts, CollisionOrderTest,
+                         ::testing::Values(Layout::kLeafBytes, Layout::kLeafStarts, Layout::kHashedLeaves),
+                         [](const auto& info) {
+                           return info.param == Layout::kLeafBytes    ? "LeafBytes"
+                                  : info.param == Layout::kLeafStarts ? "LeafStarts"
+                                                                      : "HashedLeaves";
+                         });
 
-// The cuts at 0 and 102.5 belong to the 8 x 8 leaf table, not the hash table.
+// The cuts at 0 and 102.5 belong to the 8 x 8 leaves found by place, not to
+// the hash table's leaves.
 class CollisionLeafTableOrderTest : public CollisionOrderTest {};
 
 TEST_F(CollisionLeafTableOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) {
@@ -402,13 +425,15 @@ TEST_F(CollisionLeafTableOrderTest, EarlierLeafInTreeOrderWinsOverEarlierAdded) 
   const CollisionCapsule capsule{{0, 102.5f}, 0, 1, {0, 0}, {0, 0}, 5};
   const double len = std::sqrt(2.0 * 2.0 + 2.5 * 2.5);
   for (const auto& segments : {std::vector<Seg>{wall, floor}, std::vector<Seg>{floor, wall}}) {
-    BuildScene(segments, false);
-    ASSERT_EQ(CollisionWorld.columns[3].y, 0.0f);
-    ASSERT_EQ(CollisionWorld.rows[4].y, 102.5f);
-    KVec2 push;
-    ASSERT_TRUE(CollideCapsule(capsule, &push, kCollidePlatforms | kCollideWalls));
-    EXPECT_NEAR(push.x, 2.0 / len, 1e-6);
-    EXPECT_NEAR(push.y, -2.5 / len, 1e-6);
+    for (const Layout layout : {Layout::kLeafBytes, Layout::kLeafStarts}) {
+      BuildScene(segments, layout);
+      ASSERT_EQ(CollisionWorld.columns[3].y, 0.0f);
+      ASSERT_EQ(CollisionWorld.rows[4].y, 102.5f);
+      KVec2 push;
+      ASSERT_TRUE(CollideCapsule(capsule, &push, kCollidePlatforms | kCollideWalls));
+      EXPECT_NEAR(push.x, 2.0 / len, 1e-6);
+      EXPECT_NEAR(push.y, -2.5 / len, 1e-6);
+    }
   }
 }
 
@@ -517,6 +542,62 @@ TEST_F(CollisionTest, CrossingsAtASegmentsEndHoldFarFromTheOrigin) {
     EXPECT_FALSE(Ray({o - 0.5f, o + 5}, {o - 0.5f, o - 5}));
     EXPECT_FALSE(Ray({o + 5, o - 5}, {o + 5, o + 5}));
   }
+}
+
+// A level large enough that queries ask for leaves' copies ahead, sparse
+// enough that a byte per leaf finds them: every floor holds where it lies,
+// and queries on the level's edges, beyond them or made of NaN, whose
+// guessed leaves are clamped to the grid, find only what is there.
+TEST_F(CollisionTest, ALargeLevelFoundThroughBytesHoldsEveryFloor) {
+  constexpr int kSide = 270;
+  auto at = [](int i) {
+    return KVec2{static_cast<float>(i % kSide) * 150 - 20000, static_cast<float>(i / kSide) * 150 - 20000};
+  };
+  std::vector<Seg> floors;
+  for (int i = 0; i < kSide * kSide; ++i) floors.push_back({{at(i).x + 4, at(i).y}, {at(i).x - 4, at(i).y}});
+  Build(floors);
+  ASSERT_FALSE(CollisionWorld.leafEnds.empty());
+  ASSERT_GE(CollisionWorld.filed.size(), std::size_t{1} << 16);
+  for (int i = 0; i < kSide * kSide; i += 211) {
+    const KVec2 p = at(i);
+    KVec2 hit;
+    ASSERT_TRUE(Ray({p.x + 1, p.y + 3}, {p.x + 1, p.y - 3}, &hit)) << i;
+    EXPECT_EQ(hit, (KVec2{p.x + 1, p.y})) << i;
+    EXPECT_FALSE(Ray({p.x + 5, p.y + 3}, {p.x + 5, p.y - 3})) << i;
+    KVec2 push;
+    EXPECT_TRUE(CollideCapsule(CollisionCapsule{{p.x, p.y + 2}, 0, 1, {-1, 0}, {1, 0}, 3}, &push, kCollidePlatforms));
+    EXPECT_EQ(push, (KVec2{0, 1})) << i;
+    EXPECT_FALSE(CollideCapsule(CollisionCapsule{{p.x + 75, p.y + 75}, 0, 1, {-1, 0}, {1, 0}, 3}, &push, 3));
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const KVec2 corner = at(kSide * kSide - 1);
+  KVec2 hit;
+  EXPECT_TRUE(Ray({corner.x, corner.y + 1}, {corner.x, corner.y - 1}, &hit));
+  EXPECT_EQ(hit, (KVec2{corner.x, corner.y}));
+  for (const auto& [from, to] : {std::pair<KVec2, KVec2>{{-1e30f, -1e30f}, {-1e30f, -2e30f}},
+                                 {{1e30f, 1e30f}, {2e30f, 1e30f}},
+                                 {{-30000, 5}, {30000, 5}},
+                                 {{nan, 0}, {0, nan}},
+                                 {{0, 0}, {nan, nan}}}) {
+    EXPECT_FALSE(Ray(from, to)) << from.x << " " << from.y;
+    KVec2 push;
+    EXPECT_FALSE(CollideCapsule(CollisionCapsule{from, 0, 1, {0, 0}, {0, 0}, 1}, &push, 3));
+  }
+}
+
+// A floor a million units long that ends 0.01 right of the origin: in float
+// its length rounds to the million, so the segment test takes a crossing at
+// x = 0 as on it. Skipping segments by their boxes must not drop that
+// crossing: the margin follows the level's far coordinates, not only the
+// query's, and the floor's box misses the query's by more than a margin
+// taken from the query alone.
+TEST_F(CollisionTest, BoxSkipsKeepACrossingTheSegmentTestTakesAtTheLevelsScale) {
+  Build({{{1000000, 0}, {0.01f, 0}}, {{-1000000, 60}, {-1000000, 50}}});
+  ASSERT_EQ(1000000.0f - 0.01f, 1000000.0f);
+  KVec2 hit, normal;
+  ASSERT_TRUE(Ray({0, 1}, {0, -1}, &hit, &normal));
+  EXPECT_EQ(hit, (KVec2{0, 0}));
+  EXPECT_EQ(normal, (KVec2{0, 1}));
 }
 
 }  // namespace

@@ -91,22 +91,43 @@ bool TouchesCell(const Rect& c, const CollisionSegment& s) {
   return !allAbove && !allBelow;
 }
 
+// Normalize2D's arithmetic, inline for the queries.
+inline float Normalize(KVec2& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y);
+  if (length != 0.0f) {
+    const float inv = 1.0f / length;
+    v.x *= inv;
+    v.y *= inv;
+  }
+  return length;
+}
+
 void SetGeometry(KVec2& unit, float& length, const KVec2& p0, const KVec2& p1) {
   unit = Sub(p1, p0);
-  length = Normalize2D(unit);
+  length = Normalize(unit);
 }
 
 // The movement from..end (end shrinking with every hit) may touch the cell:
 // a slab test on the rectangle widened by a margin, so that a crossing found
 // by arithmetic at a shared border is never pruned.
-bool MayCross(const Rect& c, const KVec2& from, const KVec2& end) {
+// The movement as the slab test takes it: its start and its way, in double.
+struct Movement {
+  double o[2], d[2];
+};
+Movement MovementOf(const KVec2& from, const KVec2& end) {
+  return {{from.x, from.y}, {double{end.x} - from.x, double{end.y} - from.y}};
+}
+
+bool MayCross(const Rect& c, const Movement& m) {
   const double margin = 1e-3 + 1e-5 * std::max({std::fabs(c.min.x), std::fabs(c.max.x), std::fabs(c.min.y),
                                                  std::fabs(c.max.y)});
   double t0 = 0.0, t1 = 1.0;
-  const double o[2] = {from.x, from.y};
-  const double d[2] = {double{end.x} - from.x, double{end.y} - from.y};
+  const double* o = m.o;
+  const double* d = m.d;
   const double lo[2] = {c.min.x - margin, c.min.y - margin};
   const double hi[2] = {c.max.x + margin, c.max.y + margin};
+  // Starting inside: the slabs below would keep t = 0.
+  if (o[0] >= lo[0] && o[0] <= hi[0] && o[1] >= lo[1] && o[1] <= hi[1]) return true;
   for (int i = 0; i < 2; ++i) {
     if (d[i] == 0.0) {
       if (o[i] < lo[i] || o[i] > hi[i]) return false;
@@ -133,6 +154,11 @@ std::uint64_t Spread(std::uint32_t v) {
   return x;
 }
 std::uint64_t TreeOrder(std::uint32_t ix, std::uint32_t iy) { return (Spread(ix) << 1) | Spread(iy); }
+// The bits of a tree-order key that come from the row.
+constexpr std::uint64_t kRowBits = 0x5555555555555555ull;
+// One axis's part of a key, one column or row on: the carry runs through
+// the other axis's bits, which are set for it and then cleared.
+std::uint64_t NextSpread(std::uint64_t spread, std::uint64_t bits) { return ((spread | ~bits) + 1) & bits; }
 
 std::size_t Slot(std::uint64_t key, std::size_t mask) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -180,12 +206,12 @@ struct QueryBox {
   KVec2 min, max;
   float margin;
 };
-QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
+[[gnu::always_inline]] inline QueryBox BoxOf(const KVec2& a, const KVec2& b, float widen) {
   const auto& w = CollisionWorld;
   const KVec2 lo{std::min(a.x, b.x) - widen, std::min(a.y, b.y) - widen};
   const KVec2 hi{std::max(a.x, b.x) + widen, std::max(a.y, b.y) + widen};
-  const float scale = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y),
-                                std::fabs(w.min.x), std::fabs(w.min.y), std::fabs(w.max.x), std::fabs(w.max.y)});
+  const float scale =
+      std::max(std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)}), w.boundsScale);
   const float m = 1e-3f + 1e-5f * scale;
   return {{lo.x - m, lo.y - m}, {hi.x + m, hi.y + m}, m};
 }
@@ -201,7 +227,13 @@ struct LeafRun {
   std::uint32_t first = 0, count = 0;
 };
 
-LeafRun FindRun(const CollisionWorldState& w, std::uint64_t key) {
+[[gnu::always_inline]] inline LeafRun FindRun(const CollisionWorldState& w, std::uint64_t key) {
+  if (!w.leafEnds.empty()) {
+    const auto i = static_cast<std::size_t>(key);
+    const std::uint32_t base = w.blockStarts[i / kLeavesPerBlock];
+    const std::uint32_t lo = i % kLeavesPerBlock != 0 ? w.leafEnds[i - 1] : 0;
+    return {base + lo, w.leafEnds[i] - lo};
+  }
   if (!w.leafStarts.empty()) {
     const auto i = static_cast<std::size_t>(key);
     return {w.leafStarts[i], w.leafStarts[i + 1] - w.leafStarts[i]};
@@ -240,8 +272,11 @@ struct RayQuery {
   KVec2 dir{};
   float sideTolerance = 0.0f;
 
+  Movement movement{};
+
   void SetEnd(const KVec2& e) {
     end = e;
+    movement = MovementOf(from, end);
     box = BoxOf(from, end, 0.0f);
     dir = Sub(end, from);
     sideTolerance = box.margin * (std::fabs(dir.x) + std::fabs(dir.y));
@@ -264,7 +299,7 @@ struct RayQuery {
     link = segmentLink;
   }
 
-  bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, from, end); }
+  bool Reaches(const Rect& r) const { return !BothBeyond(r, from, end) && MayCross(r, movement); }
 
   void VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
     const LeafRun run = FindRun(world, key);
@@ -273,7 +308,7 @@ struct RayQuery {
       const FiledSegment& s = world.filed[i];
       if (ClearlyApart(s, box) || OneSide(s)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
-      const float length = Normalize2D(unit);
+      const float length = Normalize(unit);
       if (platformsOnly && !IsPlatformUnit(unit)) continue;
       KVec2 hit, n;
       if (!CrossSegment(s.p0, unit, length, from, end, hit, n)) continue;
@@ -309,13 +344,16 @@ struct CapsuleQuery {
   }
 
   bool VisitLeaf(std::uint32_t ix, std::uint32_t iy, std::uint64_t key) {
-    const LeafRun run = FindRun(world, key);
-    if (run.count == 0 || !Overlaps(BlockRect(world, {ix, iy, 1}))) return false;
+    return Overlaps(BlockRect(world, {ix, iy, 1})) && VisitRun(FindRun(world, key));
+  }
+  // A leaf the grid found for the box: its rectangle overlaps the box by the
+  // very comparisons of Overlaps.
+  bool VisitRun(const LeafRun& run) {
     for (std::uint32_t i = run.first, e = run.first + run.count; i < e; ++i) {
       const FiledSegment& s = world.filed[i];
       if (ClearlyApart(s, reach)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
-      const float length = Normalize2D(unit);
+      const float length = Normalize(unit);
       if (!Selected(IsPlatformUnit(unit))) continue;
       if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, unit, length}, radius, push)) return true;
     }
@@ -331,22 +369,47 @@ struct CapsuleQuery {
   }
 };
 
-// The first and last column (or row) whose closed range meets lo..hi.
-bool GridRange(const std::vector<KVec2>& bounds, float lo, float hi, std::uint32_t& first, std::uint32_t& last) {
-  const auto n = static_cast<std::uint32_t>(bounds.size());
+// Where to start looking for the column (row) of v: its place on an even
+// split of the cuts' span (scale: count over span), within the grid; a NaN
+// goes to the first. Rounding of the count may not carry it past the last.
+[[gnu::always_inline]] inline std::uint32_t GuessCut(const std::vector<KVec2>& cuts, float scale, float v) {
+  const auto last = static_cast<std::uint32_t>(cuts.size() - 1);
+  const float f = std::min(std::max(0.0f, (v - cuts[0].x) * scale), static_cast<float>(last));
+  return std::min(static_cast<std::uint32_t>(f), last);
+}
+
+// The guessed columns and rows of a query box's corners; with the corners'
+// tree-order parts where a prefetch has worked them out already.
+constexpr std::uint64_t kNoSpread = ~std::uint64_t{0};
+struct GridGuess {
+  std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  std::uint64_t sx0 = kNoSpread, sy0 = kNoSpread;
+};
+[[gnu::always_inline]] inline GridGuess GuessCorners(const CollisionWorldState& w, const KVec2& lo, const KVec2& hi) {
+  if (w.gridSize == 0) return {};
+  return {GuessCut(w.columns, w.columnScale, lo.x), GuessCut(w.columns, w.columnScale, hi.x),
+          GuessCut(w.rows, w.rowScale, lo.y), GuessCut(w.rows, w.rowScale, hi.y)};
+}
+
+// The first and last column (or row) whose closed range meets lo..hi,
+// looked for from guesses that lie within the cuts.
+[[gnu::always_inline]] inline bool GridRange(const std::vector<KVec2>& cuts, float lo, float hi, std::uint32_t& first,
+                                             std::uint32_t& last) {
+  const KVec2* bounds = cuts.data();
+  const auto n = static_cast<std::uint32_t>(cuts.size());
   if (n == 0 || !(lo <= bounds[n - 1].y) || !(hi >= bounds[0].x)) return false;
-  const float span = bounds[n - 1].y - bounds[0].x;
-  auto guess = [&](float v) {
-    const float f = (v - bounds[0].x) / span * static_cast<float>(n);
-    return f <= 0.0f ? 0u : f >= static_cast<float>(n - 1) ? n - 1 : static_cast<std::uint32_t>(f);
-  };
-  first = guess(lo);
   while (first > 0 && bounds[first - 1].y >= lo) --first;
   while (first + 1 < n && bounds[first].y < lo) ++first;
-  last = guess(hi);
   while (last + 1 < n && bounds[last + 1].x <= hi) ++last;
   while (last > 0 && bounds[last].x > hi) --last;
   return first <= last;
+}
+bool GridRange(const std::vector<KVec2>& cuts, float scale, float lo, float hi, std::uint32_t& first,
+               std::uint32_t& last) {
+  if (cuts.empty()) return false;
+  first = GuessCut(cuts, scale, lo);
+  last = GuessCut(cuts, scale, hi);
+  return GridRange(cuts, lo, hi, first, last);
 }
 
 // The leaves whose rectangles meet the box, in tree order, when there are at
@@ -356,19 +419,25 @@ struct GridCell {
   std::uint32_t ix, iy;
 };
 constexpr std::uint32_t kMaxGridLeaves = 16;
-bool GridLeaves(const KVec2& lo, const KVec2& hi, GridCell out[kMaxGridLeaves], std::uint32_t& count) {
+[[gnu::always_inline]] inline bool GridLeaves(const KVec2& lo, const KVec2& hi, const GridGuess& guess,
+                                              GridCell out[kMaxGridLeaves], std::uint32_t& count) {
   const auto& w = CollisionWorld;
   count = 0;
-  std::uint32_t x0, x1, y0, y1;
+  std::uint32_t x0 = guess.x0, x1 = guess.x1, y0 = guess.y0, y1 = guess.y1;
   if (!GridRange(w.columns, lo.x, hi.x, x0, x1) || !GridRange(w.rows, lo.y, hi.y, y0, y1)) return true;
   if (std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) > kMaxGridLeaves) return false;
-  for (std::uint32_t y = y0; y <= y1; ++y)
-    for (std::uint32_t x = x0; x <= x1; ++x) {
+  // Keys step from one column (row) to the next without spreading again.
+  const std::uint64_t sx0 = guess.sx0 != kNoSpread && x0 == guess.x0 ? guess.sx0 : Spread(x0) << 1;
+  std::uint64_t sy = guess.sy0 != kNoSpread && y0 == guess.y0 ? guess.sy0 : Spread(y0);
+  for (std::uint32_t y = y0; y <= y1; ++y, sy = NextSpread(sy, kRowBits)) {
+    std::uint64_t sx = sx0;
+    for (std::uint32_t x = x0; x <= x1; ++x, sx = NextSpread(sx, ~kRowBits)) {
       std::uint32_t i = count++;
-      const GridCell cell{TreeOrder(x, y), x, y};
+      const GridCell cell{sx | sy, x, y};
       for (; i > 0 && out[i - 1].key > cell.key; --i) out[i] = out[i - 1];
       out[i] = cell;
     }
+  }
   return true;
 }
 
@@ -404,18 +473,76 @@ void SortByLeftEnd(KArray<PlatformRecord>& records) {
   for (std::uint32_t i = 0; i < n; ++i) records[i] = sorted[i];
 }
 
-// Asks for the leaves' table entries, then for the starts of their runs,
-// before the walk reads them: the cache misses of all the leaves then
-// overlap instead of coming one after another.
-void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+// With a start per leaf: asks for the leaves' table entries, then for the
+// starts of their runs, before the walk reads them, so that the cache misses
+// of all the leaves overlap instead of coming one after another. (With a
+// byte per leaf the corner prefetch below does that sooner and cheaper.)
+// These helpers are inlined where they are used: a call to a function that
+// only asks for memory has no effect the optimiser sees, and it drops the
+// call.
+[[gnu::always_inline]] inline void PrefetchStarts(const CollisionWorldState& w, const GridCell* cells,
+                                                  std::uint32_t count) {
   if (w.leafStarts.empty()) return;
   for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.leafStarts.data() + cells[i].key);
 }
-void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells, std::uint32_t count) {
+[[gnu::always_inline]] inline void PrefetchLeaves(const CollisionWorldState& w, const GridCell* cells,
+                                                  std::uint32_t count) {
   if (w.leafStarts.empty()) return;
-  const std::uint32_t* starts = w.leafStarts.data();
-  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(starts + cells[i].key);
-  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + starts[cells[i].key]);
+  for (std::uint32_t i = 0; i < count; ++i) __builtin_prefetch(w.filed.data() + FindRun(w, cells[i].key).first);
+}
+
+// Asks for the copies of the leaves at the corners of a query's box, as
+// the range guesses place them, before anything else: where the copies
+// must come from memory, the whole of the query's own work then overlaps
+// with the wait. Only a hint; the walk finds its leaves exactly. Copies that
+// fit in a core's own cache are not worth asking for ahead.
+constexpr std::size_t kPrefetchFromCopies = (std::size_t{1} << 20) / sizeof(FiledSegment);
+[[gnu::always_inline]] inline void PrefetchCorners(const CollisionWorldState& w, GridGuess& g) {
+  if (w.leafEnds.empty() || w.filed.size() < kPrefetchFromCopies) return;
+  g.sx0 = Spread(g.x0) << 1;
+  g.sy0 = Spread(g.y0);
+  // Most boxes lie within one column or row, or two: each corner once.
+  const std::uint64_t xs[2] = {g.sx0, g.x1 == g.x0       ? kNoSpread
+                                      : g.x1 == g.x0 + 1 ? NextSpread(g.sx0, ~kRowBits)
+                                                         : Spread(g.x1) << 1};
+  const std::uint64_t ys[2] = {g.sy0, g.y1 == g.y0       ? kNoSpread
+                                      : g.y1 == g.y0 + 1 ? NextSpread(g.sy0, kRowBits)
+                                                         : Spread(g.y1)};
+  // The leaf's own entry may well have left the cache too: its run is taken
+  // to start as far into its block's copies as the leaf lies in the block,
+  // and the lines about that place are asked for with the entry.
+  const FiledSegment* filed = w.filed.data();
+  for (const std::uint64_t x : xs) {
+    for (const std::uint64_t y : ys) {
+      if (x == kNoSpread || y == kNoSpread) continue;
+      const std::uint64_t key = x | y;
+      __builtin_prefetch(w.leafEnds.data() + key);
+      const std::uint32_t s0 = w.blockStarts[key / kLeavesPerBlock], s1 = w.blockStarts[key / kLeavesPerBlock + 1];
+      const auto at =
+          s0 + static_cast<std::uint32_t>(std::uint64_t{s1 - s0} * (key % kLeavesPerBlock) / kLeavesPerBlock);
+      __builtin_prefetch(filed + at);
+      __builtin_prefetch(filed + std::max(s0 + 4, at) - 4);
+      __builtin_prefetch(filed + std::min(s1, at + 4));
+    }
+  }
+}
+
+// Where every block of leaves holds at most 255 copies, the start table
+// gives way to block starts and one byte per leaf.
+void CompactStarts(CollisionWorldState& w) {
+  const std::vector<std::uint32_t, QueryStorage<std::uint32_t>>& starts = w.leafStarts;
+  const std::size_t leafCount = starts.size() - 1;
+  const std::size_t blocks = (leafCount + kLeavesPerBlock - 1) / kLeavesPerBlock;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t end = std::min(leafCount, (b + 1) * kLeavesPerBlock);
+    if (starts[end] - starts[b * kLeavesPerBlock] > 0xFF) return;
+  }
+  w.blockStarts.resize(blocks + 1);
+  w.leafEnds.resize(leafCount);
+  for (std::size_t b = 0; b <= blocks; ++b) w.blockStarts[b] = starts[std::min(leafCount, b * kLeavesPerBlock)];
+  for (std::size_t i = 0; i < leafCount; ++i)
+    w.leafEnds[i] = static_cast<std::uint8_t>(starts[i + 1] - w.blockStarts[i / kLeavesPerBlock]);
+  w.leafStarts.clear();
 }
 
 // Files every static segment in the leaves it touches, in the order of the
@@ -431,8 +558,8 @@ void FileSegments(CollisionWorldState& w) {
   for (std::uint32_t i = 0; i < w.segments.Count(); ++i) {
     const CollisionSegment& s = w.segments[i];
     std::uint32_t x0, x1, y0, y1;
-    if (!GridRange(w.columns, std::min(s.p0.x, s.p1.x), std::max(s.p0.x, s.p1.x), x0, x1) ||
-        !GridRange(w.rows, std::min(s.p0.y, s.p1.y), std::max(s.p0.y, s.p1.y), y0, y1))
+    if (!GridRange(w.columns, w.columnScale, std::min(s.p0.x, s.p1.x), std::max(s.p0.x, s.p1.x), x0, x1) ||
+        !GridRange(w.rows, w.rowScale, std::min(s.p0.y, s.p1.y), std::max(s.p0.y, s.p1.y), y0, y1))
       continue;
     const double dx = double{s.p1.x} - s.p0.x, dy = double{s.p1.y} - s.p0.y;
     for (std::uint32_t x = x0; x <= x1; ++x) {
@@ -445,7 +572,7 @@ void FileSegments(CollisionWorldState& w) {
         const double ya = s.p0.y + dy * ta, yb = s.p0.y + dy * tb;
         const double margin = 1e-2 + 1e-6 * (std::fabs(ya) + std::fabs(yb));
         std::uint32_t c0, c1;
-        if (!GridRange(w.rows, static_cast<float>(std::min(ya, yb) - margin),
+        if (!GridRange(w.rows, w.rowScale, static_cast<float>(std::min(ya, yb) - margin),
                        static_cast<float>(std::max(ya, yb) + margin), c0, c1))
           continue;
         r0 = std::max(r0, c0);
@@ -476,6 +603,7 @@ void FileSegments(CollisionWorldState& w) {
     w.filedLinks.resize(filings.size());
     for (const Filing& f : filings) place(starts[f.key + 1]++, f.segment);
     starts.pop_back();
+    CompactStarts(w);
     return;
   }
   std::size_t used = 0;
@@ -515,6 +643,8 @@ void FitStorage(CollisionWorldState& w) {
   Fit(w.segments);
   Fit(w.platforms);
   Fit(w.leafStarts);
+  Fit(w.blockStarts);
+  Fit(w.leafEnds);
   Fit(w.leaves);
   Fit(w.filed);
   Fit(w.filedLinks);
@@ -533,10 +663,11 @@ const PlatformLink* WalkerLink(const KSurfaceWalker& w) {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::align_val_t kCacheLine{64};
 }  // namespace
 
 void* AllocQueryStorage(std::size_t bytes) {
-  if (bytes < kHugePage) return ::operator new(bytes);
+  if (bytes < kHugePage) return ::operator new(bytes, kCacheLine);
   if (bytes > SIZE_MAX - kHugePage) throw std::bad_alloc();
   const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* p = std::aligned_alloc(kHugePage, rounded);
@@ -548,7 +679,7 @@ void* AllocQueryStorage(std::size_t bytes) {
 
 void FreeQueryStorage(void* memory, std::size_t bytes) noexcept {
   if (bytes < kHugePage) {
-    ::operator delete(memory);
+    ::operator delete(memory, kCacheLine);
   } else {
     std::free(memory);
   }
@@ -577,10 +708,13 @@ bool BeginCollisionBuild() {
   w.platforms.Clear();
   w.Reset();
   w.gridSize = 0;
+  w.columnScale = w.rowScale = w.boundsScale = 0.0f;
   w.columns.clear();
   w.rows.clear();
   w.leaves.clear();
   w.leafStarts.clear();
+  w.blockStarts.clear();
+  w.leafEnds.clear();
   w.filed.clear();
   w.filedLinks.clear();
   w.min = {0.0f, 0.0f};
@@ -626,9 +760,14 @@ void EndCollisionBuild() {
   w.rows.clear();
   w.leaves.clear();
   w.leafStarts.clear();
+  w.blockStarts.clear();
+  w.leafEnds.clear();
   w.filed.clear();
   Cuts(w.min.x, w.max.x, depth, w.columns);
   Cuts(w.min.y, w.max.y, depth, w.rows);
+  w.columnScale = static_cast<float>(w.gridSize) / (w.columns.back().y - w.columns.front().x);
+  w.rowScale = static_cast<float>(w.gridSize) / (w.rows.back().y - w.rows.front().x);
+  w.boundsScale = std::max({std::fabs(w.min.x), std::fabs(w.min.y), std::fabs(w.max.x), std::fabs(w.max.y)});
   auto& segments = w.segments;
   w.building = 0;
 
@@ -739,12 +878,14 @@ void FreeDynamicSegments() {
 bool CollisionRayCast(const KVec2& from, const KVec2& to, KVec2* hit, KVec2* normal, bool platformsOnly,
                       PlatformLink** link) {
   auto& w = CollisionWorld;
+  const KVec2 lo{std::min(from.x, to.x), std::min(from.y, to.y)}, hi{std::max(from.x, to.x), std::max(from.y, to.y)};
+  GridGuess guess = GuessCorners(w, lo, hi);
+  PrefetchCorners(w, guess);
   // The leaves first, so that their table entries are on their way while
   // the query is set up.
   GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
-  const bool gridded = GridLeaves({std::min(from.x, to.x), std::min(from.y, to.y)},
-                                  {std::max(from.x, to.x), std::max(from.y, to.y)}, leaves, count);
+  const bool gridded = GridLeaves(lo, hi, guess, leaves, count);
   if (gridded) PrefetchStarts(w, leaves, count);
   RayQuery q{w, from, to, {}, platformsOnly};
   q.order = (to.x < from.x ? 2 : 0) | (to.y < from.y ? 1 : 0);
@@ -776,11 +917,13 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
   q.axis.p1 = rotate(c.b);
   q.boxMin = {std::min(q.axis.p0.x, q.axis.p1.x) - c.radius, std::min(q.axis.p0.y, q.axis.p1.y) - c.radius};
   q.boxMax = {std::max(q.axis.p0.x, q.axis.p1.x) + c.radius, std::max(q.axis.p0.y, q.axis.p1.y) + c.radius};
+  GridGuess guess = GuessCorners(CollisionWorld, q.boxMin, q.boxMax);
+  if (mask != 0) PrefetchCorners(CollisionWorld, guess);
   // The leaves first, so that their table entries are on their way while
   // the query is set up.
   GridCell leaves[kMaxGridLeaves];
   std::uint32_t count = 0;
-  const bool gridded = mask != 0 && GridLeaves(q.boxMin, q.boxMax, leaves, count);
+  const bool gridded = mask != 0 && GridLeaves(q.boxMin, q.boxMax, guess, leaves, count);
   if (gridded) PrefetchStarts(CollisionWorld, leaves, count);
   SetGeometry(q.axis.unit, q.axis.length, q.axis.p0, q.axis.p1);
   q.radius = c.radius;
@@ -791,7 +934,7 @@ bool CollideCapsule(const CollisionCapsule& c, KVec2* push, std::uint32_t mask) 
     if (gridded) {
       PrefetchLeaves(CollisionWorld, leaves, count);
       for (std::uint32_t i = 0; i < count && !found; ++i)
-        found = q.VisitLeaf(leaves[i].ix, leaves[i].iy, leaves[i].key);
+        found = q.VisitRun(FindRun(CollisionWorld, leaves[i].key));
     } else {
       found = q.Visit({0, 0, CollisionWorld.gridSize});
     }

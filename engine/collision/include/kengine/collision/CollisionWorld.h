@@ -14,9 +14,10 @@
 
 namespace KEngine {
 
-// Storage for the arrays that queries read at random places: from 2 MiB up it
-// is aligned to huge pages and the kernel is asked to back it with them, so
-// that such a read does not also miss the address translation cache.
+// Storage for the arrays that queries read at random places: aligned to cache
+// lines; from 2 MiB up aligned to huge pages and the kernel is asked to back
+// it with them, so that such a read does not also miss the address
+// translation cache.
 void* AllocQueryStorage(std::size_t bytes);
 void FreeQueryStorage(void* memory, std::size_t bytes) noexcept;
 template <class T>
@@ -83,6 +84,7 @@ struct FiledSegment {
   KVec2 p1;
 };
 inline constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kLeavesPerBlock = 64;
 
 // A leaf that holds segments: its run of the filed array. Leaves are keyed by
 // their place in the tree's depth-first order.
@@ -126,10 +128,21 @@ class CollisionWorldState : public CollisionCell {
   std::uint32_t gridSize = 0;
   std::vector<KVec2> columns;
   std::vector<KVec2> rows;
-  // Where leaves are few for the segments, a table in tree order of where
-  // each leaf's run starts (one more entry than leaves), so that neighbouring
-  // leaves share cache lines; otherwise a hash table of the leaves that hold
-  // segments (open addressing, a power of two long).
+  // gridSize over the span of the columns and of the rows.
+  float columnScale = 0.0f, rowScale = 0.0f;
+  // The largest magnitude of the bounds' coordinates.
+  float boundsScale = 0.0f;
+  // Where leaves are few for the segments, their runs are found by place in
+  // tree order. Mostly through two small tables: where each block of
+  // kLeavesPerBlock leaves starts (one more entry than blocks), and each
+  // leaf's end counted from its block's start in one byte, a block's ends
+  // filling one cache line. Small enough to stay cached while a frame walks
+  // other data; taken when no block holds more than 255 copies.
+  std::vector<std::uint32_t> blockStarts;
+  std::vector<std::uint8_t, QueryStorage<std::uint8_t>> leafEnds;
+  // Otherwise a table of where each leaf's run starts (one more entry than
+  // leaves); where leaves are many for the segments, a hash table of the
+  // leaves that hold segments (open addressing, a power of two long).
   std::vector<std::uint32_t, QueryStorage<std::uint32_t>> leafStarts;
   std::vector<CollisionLeaf> leaves;
   std::vector<FiledSegment, QueryStorage<FiledSegment>> filed;
