@@ -102,12 +102,6 @@ void KSprite::UpdateTouches() {
     std::size_t& d;
     ~Leave() { --d; }
   } leave{depth};
-  // Their volumes and script threads lie apart from the sprites: fetched
-  // together here rather than missed one after another in the tests.
-  for (const KSprite* other : candidates) {
-    __builtin_prefetch(other->mainVolume.get());
-    __builtin_prefetch(other->Instance().Get());
-  }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     KSprite* other = candidates[i];
     if (!IsTouchCandidate(*other) || !TouchesSprite(*other)) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <unordered_map>
 
 #include "kengine/sprite/Sprite.h"
@@ -22,8 +23,23 @@ constexpr float kFar = 1.0e9f;
 // A sprite in a cell, with its bounds at hand so that a walk passes the
 // sprites out of reach without reading them.
 struct Entry {
-  KSprite* sprite;
   KVec2 lo, hi;
+  std::uint32_t slot;  // the sprite's Record
+};
+
+// What a walk needs of a sprite before it reads the sprite itself: its place
+// in KEntityList, known as of a version of the list, and where its volume and
+// script thread lie, so that all of a walk's misses are started together.
+// The two addresses are only fetched ahead, never read through: one gone
+// stale costs a wasted fetch.
+struct Record {
+  KSprite* sprite = nullptr;
+  std::int64_t order = 0;
+  std::uint64_t seen = ~std::uint64_t{0};  // entityListVersion when order was read
+  bool listed = false;                     // in KEntityList as of `seen`
+  const void* volume = nullptr;
+  const void* thread = nullptr;
+  const void* next = nullptr;  // the next entity of the list as of `seen`
 };
 
 struct Ordered {
@@ -33,9 +49,12 @@ struct Ordered {
 
 struct Grid {
   std::unordered_map<std::uint64_t, std::vector<Entry>> cells;
-  std::vector<KSprite*> everywhere;
+  std::vector<std::uint32_t> everywhere;
+  // By slot; sprites keep theirs while filed, wherever they move.
+  std::vector<Record> records;
+  std::vector<std::uint32_t> freeSlots;
   // Scratch of TouchCandidates, which events never re-enter.
-  std::vector<KSprite*> found;
+  std::vector<std::uint32_t> found;
   std::vector<Ordered> ordered;
   std::size_t filed = 0;  // sprites in cells or everywhere
 };
@@ -55,15 +74,15 @@ std::uint64_t Key(std::int32_t x, std::int32_t y) {
   return (std::uint64_t{static_cast<std::uint32_t>(x)} << 32) | static_cast<std::uint32_t>(y);
 }
 
-void Erase(std::vector<KSprite*>& list, KSprite* sprite) {
-  const auto it = std::find(list.begin(), list.end(), sprite);
+void Erase(std::vector<std::uint32_t>& list, std::uint32_t slot) {
+  const auto it = std::find(list.begin(), list.end(), slot);
   if (it == list.end()) return;
   *it = list.back();
   list.pop_back();
 }
 
-void Erase(std::vector<Entry>& list, KSprite* sprite) {
-  const auto it = std::find_if(list.begin(), list.end(), [sprite](const Entry& e) { return e.sprite == sprite; });
+void Erase(std::vector<Entry>& list, std::uint32_t slot) {
+  const auto it = std::find_if(list.begin(), list.end(), [slot](const Entry& e) { return e.slot == slot; });
   if (it == list.end()) return;
   *it = list.back();
   list.pop_back();
@@ -123,22 +142,53 @@ bool Same(const KSprite::TouchPlace& a, const KSprite::TouchPlace& b) {
   return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
+// Takes the sprite out of its cells; it keeps its record.
 void Unfile(KSprite& s) {
   Grid& g = TheGrid();
+  const std::uint32_t slot = s.touch.slot;
   switch (s.touch.place.state) {
     case KSprite::TouchPlace::kCells:
       ForEachCell(s.touch.place, [&](std::uint64_t key) {
         const auto it = g.cells.find(key);
-        if (it != g.cells.end()) Erase(it->second, &s);
+        if (it != g.cells.end()) Erase(it->second, slot);
       });
       break;
-    case KSprite::TouchPlace::kEverywhere: Erase(g.everywhere, &s); break;
+    case KSprite::TouchPlace::kEverywhere: Erase(g.everywhere, slot); break;
     default: return;
   }
   s.touch.place = {};
+}
+
+void ReleaseSlot(KSprite& s) {
+  Grid& g = TheGrid();
+  if (s.touch.slot == UINT32_MAX) return;
+  g.records[s.touch.slot] = {};
+  g.freeSlots.push_back(s.touch.slot);
+  s.touch.slot = UINT32_MAX;
   // Cells stay made while sprites come and go; once the last sprite has gone
   // (a level unloaded), the cells of its area go too.
-  if (--g.filed == 0) g.cells.clear();
+  if (--g.filed == 0) {
+    g.cells.clear();
+    g.everywhere.clear();
+    g.records.clear();
+    g.freeSlots.clear();
+  }
+}
+
+Record& RecordOf(KSprite& s) {
+  Grid& g = TheGrid();
+  if (s.touch.slot == UINT32_MAX) {
+    if (g.freeSlots.empty()) {
+      s.touch.slot = static_cast<std::uint32_t>(g.records.size());
+      g.records.emplace_back();
+    } else {
+      s.touch.slot = g.freeSlots.back();
+      g.freeSlots.pop_back();
+    }
+    ++g.filed;
+    g.records[s.touch.slot].sprite = &s;
+  }
+  return g.records[s.touch.slot];
 }
 
 }  // namespace
@@ -146,13 +196,20 @@ void Unfile(KSprite& s) {
 void PlaceInTouchGrid(KSprite& s) {
   // An object whose class is not a sprite class is no candidate of any walk.
   const KSprite::TouchPlace place = AsSprite(&s) == &s ? PlaceOf(s) : KSprite::TouchPlace{};
+  if (place.state == KSprite::TouchPlace::kNone) {
+    RemoveFromTouchGrid(s);
+    return;
+  }
+  Record& record = RecordOf(s);
+  record.volume = s.mainVolume.get();
+  record.thread = s.Instance().Get();
   if (Same(place, s.touch.place)) {
     // The same cells; the walks also narrow by the bounds themselves.
     if (place.state == KSprite::TouchPlace::kCells && !SameBounds(place, s.touch.place)) {
       Grid& g = TheGrid();
       ForEachCell(place, [&](std::uint64_t key) {
         for (Entry& e : g.cells[key])
-          if (e.sprite == &s) {
+          if (e.slot == s.touch.slot) {
             e.lo = place.lo;
             e.hi = place.hi;
           }
@@ -164,19 +221,20 @@ void PlaceInTouchGrid(KSprite& s) {
   }
   Unfile(s);
   Grid& g = TheGrid();
+  const std::uint32_t slot = s.touch.slot;
   if (place.state == KSprite::TouchPlace::kCells) {
-    ForEachCell(place, [&](std::uint64_t key) { g.cells[key].push_back({&s, place.lo, place.hi}); });
-  } else if (place.state == KSprite::TouchPlace::kEverywhere) {
-    g.everywhere.push_back(&s);
+    ForEachCell(place, [&](std::uint64_t key) { g.cells[key].push_back({place.lo, place.hi, slot}); });
+  } else {
+    g.everywhere.push_back(slot);
   }
-  if (place.state != KSprite::TouchPlace::kNone) ++g.filed;
   s.touch.place = place;
   ++touchGridVersion;
 }
 
 void RemoveFromTouchGrid(KSprite& s) {
-  if (s.touch.place.state == KSprite::TouchPlace::kNone) return;
+  if (s.touch.slot == UINT32_MAX) return;
   Unfile(s);
+  ReleaseSlot(s);
   ++touchGridVersion;
 }
 
@@ -185,31 +243,53 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
   if (s.touch.place.state != KSprite::TouchPlace::kCells) return false;
   Grid& g = TheGrid();
   const KSprite::TouchPlace& own = s.touch.place;
-  // Only the grid's own entries are read here; the sprites found are fetched
-  // all at once before any of them is looked at, so that their misses overlap
-  // instead of following one another.
-  std::vector<KSprite*>& found = g.found;
+  const std::uint32_t self = s.touch.slot;
+  // Only the grid's own entries are read here.
+  std::vector<std::uint32_t>& found = g.found;
   found.clear();
   ForEachCell(own, [&](std::uint64_t key) {
     const auto it = g.cells.find(key);
     if (it == g.cells.end()) return;
     for (const Entry& e : it->second)
       // Bounds apart: no volume of the one can reach a volume of the other.
-      if (Overlap(e.lo, e.hi, own.lo, own.hi) && e.sprite != &s) found.push_back(e.sprite);
+      if (Overlap(e.lo, e.hi, own.lo, own.hi) && e.slot != self) found.push_back(e.slot);
   });
-  for (KSprite* other : found) {
+  for (std::uint32_t slot : g.everywhere)
+    if (slot != self) found.push_back(slot);
+  // Everything the walk reads of the sprites found is asked for at once, so
+  // that their misses overlap instead of following one another.
+  for (std::uint32_t slot : found) {
+    const Record& r = g.records[slot];
+    const KSprite* other = r.sprite;
     __builtin_prefetch(&other->Instance());
     __builtin_prefetch(&other->listLink);
+    __builtin_prefetch(&other->scriptPaused);
     __builtin_prefetch(&other->mainVolume);
+    __builtin_prefetch(&other->compoundVolumes);
+    __builtin_prefetch(r.volume);
+    // The thread's hot words may cross into its second line.
+    if (r.thread != nullptr) {
+      __builtin_prefetch(r.thread);
+      __builtin_prefetch(static_cast<const std::byte*>(r.thread) + 56);
+    }
+    // The walk holds the next entity while an event runs.
+    __builtin_prefetch(r.next);
   }
-  for (KSprite* other : g.everywhere)
-    if (other != &s) found.push_back(other);
   // Only what the walk of the list would meet: sprites of KEntityList, in
-  // its order. A sprite over several cells is found once per cell.
+  // its order. A sprite over several cells is found once per cell. The
+  // records know the order as long as the list has not changed since.
   std::vector<Ordered>& ordered = g.ordered;
   ordered.clear();
-  for (KSprite* other : found)
-    if (other->listLink.list == &KEntityList) ordered.push_back({other->listOrder, other});
+  for (std::uint32_t slot : found) {
+    Record& r = g.records[slot];
+    if (r.seen != entityListVersion) {
+      r.listed = r.sprite->listLink.list == &KEntityList;
+      r.order = r.sprite->listOrder;
+      r.next = r.sprite->listLink.next.Get();
+      r.seen = entityListVersion;
+    }
+    if (r.listed) ordered.push_back({r.order, r.sprite});
+  }
   std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
   KSprite* last = nullptr;
   for (const Ordered& o : ordered)
