@@ -57,6 +57,7 @@ bool KSprite::TouchesSprite(const KSprite& other) const {
 
 void KSprite::UpdateTouches() {
   if (scriptPaused) return;
+  sprite::FetchOwnAhead(*this, onTouch.slot);
   // An event may run this sprite's destructor; the handle keeps its memory,
   // and the walk stops once it has gone.
   const KSpritePtr self(this);

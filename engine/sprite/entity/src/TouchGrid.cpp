@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "kengine/script/Thread.h"
 #include "kengine/sprite/Sprite.h"
 #include "kengine/world/EntityList.h"
 
@@ -40,6 +41,9 @@ struct Record {
   const void* volume = nullptr;
   const void* thread = nullptr;
   const void* next = nullptr;  // the next entity of the list as of `seen`
+  // The thread's instance data and function table, for the sprite's own walk.
+  const std::byte* data = nullptr;
+  const void* const* table = nullptr;
 };
 
 struct Ordered {
@@ -202,7 +206,10 @@ void PlaceInTouchGrid(KSprite& s) {
   }
   Record& record = RecordOf(s);
   record.volume = s.mainVolume.get();
-  record.thread = s.Instance().Get();
+  const Script::KThread* thread = s.Instance().Get();
+  record.thread = thread;
+  record.data = thread != nullptr ? thread->instance : nullptr;
+  record.table = thread != nullptr ? reinterpret_cast<const void* const*>(thread->functionTable.data()) : nullptr;
   if (Same(place, s.touch.place)) {
     // The same cells; the walks also narrow by the bounds themselves.
     if (place.state == KSprite::TouchPlace::kCells && !SameBounds(place, s.touch.place)) {
@@ -238,6 +245,20 @@ void RemoveFromTouchGrid(KSprite& s) {
   ++touchGridVersion;
 }
 
+void FetchOwnAhead(const KSprite& s, std::int32_t functionSlot) {
+  if (s.touch.slot == UINT32_MAX) return;
+  const Record& r = TheGrid().records[s.touch.slot];
+  if (r.thread == nullptr) return;
+  // A call reads the first 128 bytes of the thread it runs on.
+  const auto* thread = static_cast<const std::byte*>(r.thread);
+  __builtin_prefetch(thread);
+  __builtin_prefetch(thread + 64);
+  __builtin_prefetch(thread + 127);
+  const SpriteVars& vars = s.Vars();
+  if (r.data != nullptr && vars.touchWalls >= 0) __builtin_prefetch(r.data + vars.touchWalls);
+  if (r.table != nullptr && functionSlot >= 0) __builtin_prefetch(r.table + functionSlot);
+}
+
 bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
   out.clear();
   if (s.touch.place.state != KSprite::TouchPlace::kCells) return false;
@@ -268,9 +289,10 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
     __builtin_prefetch(&other->compoundVolumes);
     __builtin_prefetch(r.volume);
     // The thread's hot words may cross into its second line.
+    // Its header, instance and counts: the first 48 bytes, in one line or two.
     if (r.thread != nullptr) {
       __builtin_prefetch(r.thread);
-      __builtin_prefetch(static_cast<const std::byte*>(r.thread) + 56);
+      __builtin_prefetch(static_cast<const std::byte*>(r.thread) + 47);
     }
     // The walk holds the next entity while an event runs.
     __builtin_prefetch(r.next);
