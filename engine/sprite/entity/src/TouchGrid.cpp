@@ -1,9 +1,9 @@
 #include "TouchGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <unordered_map>
 
 #include "kengine/script/Thread.h"
 #include "kengine/sprite/Sprite.h"
@@ -46,13 +46,72 @@ struct Record {
   const void* const* table = nullptr;
 };
 
+// The cells by key, in one open-addressed array: a lookup lands on the
+// cell's own slot instead of following a bucket to a node. Cells are never
+// taken out one by one (only all at once), so probing needs no tombstones.
+class CellTable {
+ public:
+  std::vector<Entry>* Find(std::uint64_t key) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+      Cell& c = slots_[i];
+      if (!c.used) return nullptr;
+      if (c.key == key) return &c.entries;
+    }
+  }
+  std::vector<Entry>& operator[](std::uint64_t key) {
+    if (std::vector<Entry>* found = Find(key)) return *found;
+    // At most half full, so every probe ends at a free slot.
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    std::size_t i = Home(key);
+    while (slots_[i].used) i = (i + 1) & mask_;
+    ++used_;
+    slots_[i].used = true;
+    slots_[i].key = key;
+    return slots_[i].entries;
+  }
+  void clear() {
+    slots_.clear();
+    used_ = 0;
+    mask_ = 0;
+    shift_ = 64;
+  }
+
+ private:
+  struct Cell {
+    std::uint64_t key = 0;
+    std::vector<Entry> entries;
+    bool used = false;
+  };
+  std::size_t Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void Grow() {
+    std::vector<Cell> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 64 : 2 * old.size();
+    slots_ = std::vector<Cell>(size);
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    for (Cell& c : old) {
+      if (!c.used) continue;
+      std::size_t i = Home(c.key);
+      while (slots_[i].used) i = (i + 1) & mask_;
+      slots_[i] = std::move(c);
+    }
+  }
+  std::vector<Cell> slots_;
+  std::size_t used_ = 0;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 64;
+};
+
 struct Ordered {
   std::int64_t order;
   KSprite* sprite;
 };
 
 struct Grid {
-  std::unordered_map<std::uint64_t, std::vector<Entry>> cells;
+  CellTable cells;
   std::vector<std::uint32_t> everywhere;
   // By slot; sprites keep theirs while filed, wherever they move.
   std::vector<Record> records;
@@ -153,8 +212,7 @@ void Unfile(KSprite& s) {
   switch (s.touch.place.state) {
     case KSprite::TouchPlace::kCells:
       ForEachCell(s.touch.place, [&](std::uint64_t key) {
-        const auto it = g.cells.find(key);
-        if (it != g.cells.end()) Erase(it->second, slot);
+        if (std::vector<Entry>* cell = g.cells.Find(key)) Erase(*cell, slot);
       });
       break;
     case KSprite::TouchPlace::kEverywhere: Erase(g.everywhere, slot); break;
@@ -269,9 +327,9 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
   std::vector<std::uint32_t>& found = g.found;
   found.clear();
   ForEachCell(own, [&](std::uint64_t key) {
-    const auto it = g.cells.find(key);
-    if (it == g.cells.end()) return;
-    for (const Entry& e : it->second)
+    const std::vector<Entry>* cell = g.cells.Find(key);
+    if (cell == nullptr) return;
+    for (const Entry& e : *cell)
       // Bounds apart: no volume of the one can reach a volume of the other.
       if (Overlap(e.lo, e.hi, own.lo, own.hi) && e.slot != self) found.push_back(e.slot);
   });
