@@ -304,6 +304,11 @@ void RemoveFromTouchGrid(KSprite& s) {
 }
 
 void FetchOwnAhead(const KSprite& s, std::int32_t functionSlot) {
+  // The sprite's own words the walk reads, spread over the object.
+  __builtin_prefetch(&s.Instance());
+  __builtin_prefetch(&s.mainVolume);
+  __builtin_prefetch(&s.compoundVolumes);
+  __builtin_prefetch(&s.Vars());
   if (s.touch.slot == UINT32_MAX) return;
   const Record& r = TheGrid().records[s.touch.slot];
   if (r.thread == nullptr) return;
@@ -345,15 +350,19 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
     __builtin_prefetch(&other->scriptPaused);
     __builtin_prefetch(&other->mainVolume);
     __builtin_prefetch(&other->compoundVolumes);
-    __builtin_prefetch(r.volume);
+    if (r.volume != nullptr) {
+      __builtin_prefetch(r.volume);
+      __builtin_prefetch(static_cast<const std::byte*>(r.volume) + sizeof(BoundingVolume) + 15);
+    }
     // The thread's hot words may cross into its second line.
-    // Its header, instance and counts: the first 48 bytes, in one line or two.
+    // Its header, instance and counts: the first 48 bytes, in one line or
+    // two. An event counts a reference in the header.
     if (r.thread != nullptr) {
-      __builtin_prefetch(r.thread);
-      __builtin_prefetch(static_cast<const std::byte*>(r.thread) + 47);
+      __builtin_prefetch(r.thread, 1);
+      __builtin_prefetch(static_cast<const std::byte*>(r.thread) + 47, 1);
     }
     // The walk holds the next entity while an event runs.
-    __builtin_prefetch(r.next);
+    __builtin_prefetch(r.next, 1);
   }
   // Only what the walk of the list would meet: sprites of KEntityList, in
   // its order. A sprite over several cells is found once per cell. The
