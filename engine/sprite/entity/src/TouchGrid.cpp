@@ -28,16 +28,18 @@ struct Entry {
   std::uint32_t slot;  // the sprite's Record
 };
 
+// A list order no entity has: orders only go down from 0.
+constexpr std::int64_t kUnlisted = INT64_MAX;
+
 // What a walk needs of a sprite before it reads the sprite itself: its place
-// in KEntityList, known as of a version of the list, and where its volume and
-// script thread lie, so that all of a walk's misses are started together.
-// The two addresses are only fetched ahead, never read through: one gone
-// stale costs a wasted fetch.
-struct Record {
+// in KEntityList, known as of a version of the list, and where its volume,
+// script thread and list neighbour lie, so that all of a walk's misses are
+// started together. The addresses are only fetched ahead, never read
+// through: one gone stale costs a wasted fetch.
+struct alignas(64) Record {
   KSprite* sprite = nullptr;
-  std::int64_t order = 0;
+  std::int64_t order = kUnlisted;  // in KEntityList as of `seen`, or kUnlisted
   std::uint64_t seen = ~std::uint64_t{0};  // entityListVersion when order was read
-  bool listed = false;                     // in KEntityList as of `seen`
   const void* volume = nullptr;
   const void* thread = nullptr;
   const void* next = nullptr;  // the next entity of the list as of `seen`
@@ -45,6 +47,7 @@ struct Record {
   const std::byte* data = nullptr;
   const void* const* table = nullptr;
 };
+static_assert(sizeof(Record) == 64, "one cache line a sprite");
 
 // The cells by key, in one open-addressed array: a lookup lands on the
 // cell's own slot instead of following a bucket to a node. Cells are never
@@ -372,12 +375,11 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
   for (std::uint32_t slot : found) {
     Record& r = g.records[slot];
     if (r.seen != entityListVersion) {
-      r.listed = r.sprite->listLink.list == &KEntityList;
-      r.order = r.sprite->listOrder;
+      r.order = r.sprite->listLink.list == &KEntityList ? r.sprite->listOrder : kUnlisted;
       r.next = r.sprite->listLink.next.Get();
       r.seen = entityListVersion;
     }
-    if (r.listed) ordered.push_back({r.order, r.sprite});
+    if (r.order != kUnlisted) ordered.push_back({r.order, r.sprite});
   }
   std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
   KSprite* last = nullptr;
