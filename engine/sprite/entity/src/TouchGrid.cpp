@@ -323,6 +323,12 @@ void FetchOwnAhead(const KSprite& s, std::int32_t functionSlot) {
   const SpriteVars& vars = s.Vars();
   if (r.data != nullptr && vars.touchWalls >= 0) __builtin_prefetch(r.data + vars.touchWalls);
   if (r.table != nullptr && functionSlot >= 0) __builtin_prefetch(r.table + functionSlot);
+  // And the entries of its cells, which its walk scans first.
+  if (s.touch.place.state != KSprite::TouchPlace::kCells) return;
+  Grid& g = TheGrid();
+  ForEachCell(s.touch.place, [&](std::uint64_t key) {
+    if (const std::vector<Entry>* cell = g.cells.Find(key)) __builtin_prefetch(cell->data());
+  });
 }
 
 bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
