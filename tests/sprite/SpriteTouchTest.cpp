@@ -212,6 +212,22 @@ TEST_F(SpriteTouchTest, OnlyTopLevelSpritesAreCandidates) {
   EXPECT_EQ(Raised(*tester), (Names{"child"}));
 }
 
+TEST_F(SpriteTouchTest, ASpriteBackAtTheListsHeadIsMetFirstByTheNextWalk) {
+  KSpritePtr holder = Named("holder", {100, 100, 1}, "");
+  KSpritePtr a = Named("a", {8, 0, 1}, Circle(5));
+  KSpritePtr b = Named("b", {-8, 0, 1}, Circle(5));
+  KSpritePtr tester = Named("tester", {0, 0, 1}, Circle(5) + "bTouchEntities = true;");
+  tester->UpdateTouches();
+  EXPECT_EQ(Raised(*tester), (Names{"b", "a"}));
+  // Out of the list and back: a now stands at its head, before the tester and b.
+  ASSERT_TRUE(holder->Attach(KObjectPtr(a.Get())));
+  ASSERT_TRUE(holder->Detach(KObjectPtr(a.Get())));
+  a->Update(0.0f);
+  touchEvents.clear();
+  tester->UpdateTouches();
+  EXPECT_EQ(Raised(*tester), (Names{"a", "b"}));
+}
+
 TEST_F(SpriteTouchTest, PairsSpreadOverHundredsOfCellsEachFindTheirPartnerAsTheyMove) {
   // Pairs far apart on both sides of the origin, each in cells of its own:
   // the broad phase keeps hundreds of cells, and each tester must still meet
