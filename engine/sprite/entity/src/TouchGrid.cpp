@@ -123,6 +123,8 @@ struct Grid {
   std::vector<std::uint32_t> found;
   std::vector<Ordered> ordered;
   std::size_t filed = 0;  // sprites in cells or everywhere
+  // Where a thread's own stack lies in it, taken from a live thread.
+  std::ptrdiff_t stackAt = 0;
 };
 
 // Never destroyed: sprites may be torn down after static destruction.
@@ -269,6 +271,8 @@ void PlaceInTouchGrid(KSprite& s) {
   record.volume = s.mainVolume.get();
   const Script::KThread* thread = s.Instance().Get();
   record.thread = thread;
+  if (thread != nullptr)
+    TheGrid().stackAt = reinterpret_cast<const std::byte*>(&thread->ownStack) - reinterpret_cast<const std::byte*>(thread);
   record.data = thread != nullptr ? thread->instance : nullptr;
   record.table = thread != nullptr ? reinterpret_cast<const void* const*>(thread->functionTable.data()) : nullptr;
   if (Same(place, s.touch.place)) {
@@ -307,25 +311,30 @@ void RemoveFromTouchGrid(KSprite& s) {
 }
 
 void FetchOwnAhead(const KSprite& s, std::int32_t functionSlot) {
-  // The sprite's own words the walk reads, spread over the object.
+  // The sprite's own words the walk reads, spread over the object; the
+  // walk counts a handle to it in its header.
+  __builtin_prefetch(&s, 1);
   __builtin_prefetch(&s.Instance());
   __builtin_prefetch(&s.mainVolume);
   __builtin_prefetch(&s.compoundVolumes);
   __builtin_prefetch(&s.Vars());
   if (s.touch.slot == UINT32_MAX) return;
-  const Record& r = TheGrid().records[s.touch.slot];
+  Grid& g = TheGrid();
+  const Record& r = g.records[s.touch.slot];
   if (r.thread == nullptr) return;
-  // A call reads the first 128 bytes of the thread it runs on.
+  // A call reads the first 128 bytes of the thread it runs on, and its
+  // first event on an empty stack writes the stack's words after them.
   const auto* thread = static_cast<const std::byte*>(r.thread);
   __builtin_prefetch(thread);
   __builtin_prefetch(thread + 64);
   __builtin_prefetch(thread + 127);
+  __builtin_prefetch(thread + g.stackAt, 1);
+  __builtin_prefetch(thread + g.stackAt + sizeof(Script::KScriptStack) - 1, 1);
   const SpriteVars& vars = s.Vars();
   if (r.data != nullptr && vars.touchWalls >= 0) __builtin_prefetch(r.data + vars.touchWalls);
   if (r.table != nullptr && functionSlot >= 0) __builtin_prefetch(r.table + functionSlot);
   // And the entries of its cells, which its walk scans first.
   if (s.touch.place.state != KSprite::TouchPlace::kCells) return;
-  Grid& g = TheGrid();
   ForEachCell(s.touch.place, [&](std::uint64_t key) {
     if (const std::vector<Entry>* cell = g.cells.Find(key)) __builtin_prefetch(cell->data());
   });
