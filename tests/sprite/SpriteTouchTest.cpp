@@ -212,5 +212,52 @@ TEST_F(SpriteTouchTest, OnlyTopLevelSpritesAreCandidates) {
   EXPECT_EQ(Raised(*tester), (Names{"child"}));
 }
 
+TEST_F(SpriteTouchTest, ASpriteBackAtTheListsHeadIsMetFirstByTheNextWalk) {
+  KSpritePtr holder = Named("holder", {100, 100, 1}, "");
+  KSpritePtr a = Named("a", {8, 0, 1}, Circle(5));
+  KSpritePtr b = Named("b", {-8, 0, 1}, Circle(5));
+  KSpritePtr tester = Named("tester", {0, 0, 1}, Circle(5) + "bTouchEntities = true;");
+  tester->UpdateTouches();
+  EXPECT_EQ(Raised(*tester), (Names{"b", "a"}));
+  // Out of the list and back: a now stands at its head, before the tester and b.
+  ASSERT_TRUE(holder->Attach(KObjectPtr(a.Get())));
+  ASSERT_TRUE(holder->Detach(KObjectPtr(a.Get())));
+  a->Update(0.0f);
+  touchEvents.clear();
+  tester->UpdateTouches();
+  EXPECT_EQ(Raised(*tester), (Names{"a", "b"}));
+}
+
+TEST_F(SpriteTouchTest, PairsSpreadOverHundredsOfCellsEachFindTheirPartnerAsTheyMove) {
+  // Pairs far apart on both sides of the origin, each in cells of its own:
+  // the broad phase keeps hundreds of cells, and each tester must still meet
+  // its partner and nobody else, before and after the pairs move to fresh cells.
+  constexpr int kPairs = 160;
+  std::vector<std::pair<KSpritePtr, KSpritePtr>> pairs;
+  auto at = [](int i, float shift) {
+    return KVec3{float(i % 40 - 20) * 300.0f + shift, float(i / 40 - 2) * 300.0f - shift, 1};
+  };
+  for (int i = 0; i < kPairs; ++i) {
+    const KVec3 p = at(i, 0);
+    KSpritePtr partner = Named("p" + std::to_string(i), {p.x + 9, p.y, 1}, Circle(5));
+    KSpritePtr tester = Named("t" + std::to_string(i), p, Circle(5) + "bTouchEntities = true;");
+    pairs.emplace_back(tester, partner);
+  }
+  for (const float shift : {0.0f, 130.0f}) {
+    for (int i = 0; i < kPairs; ++i) {
+      const KVec3 p = at(i, shift);
+      SetVec3(*pairs[i].first, spriteVars.position, p);
+      SetVec3(*pairs[i].second, spriteVars.position, {p.x + 9, p.y, 1});
+      pairs[i].first->Update(0.0f);
+      pairs[i].second->Update(0.0f);
+    }
+    touchEvents.clear();
+    for (int i = 0; i < kPairs; ++i) {
+      pairs[i].first->UpdateTouches();
+      ASSERT_EQ(Raised(*pairs[i].first), (Names{"p" + std::to_string(i)})) << "pair " << i << " shift " << shift;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace spritetest

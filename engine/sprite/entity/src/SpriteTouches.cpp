@@ -57,6 +57,7 @@ bool KSprite::TouchesSprite(const KSprite& other) const {
 
 void KSprite::UpdateTouches() {
   if (scriptPaused) return;
+  sprite::FetchOwnAhead(*this, onTouch.slot);
   // An event may run this sprite's destructor; the handle keeps its memory,
   // and the walk stops once it has gone.
   const KSpritePtr self(this);
@@ -102,12 +103,6 @@ void KSprite::UpdateTouches() {
     std::size_t& d;
     ~Leave() { --d; }
   } leave{depth};
-  // Their volumes and script threads lie apart from the sprites: fetched
-  // together here rather than missed one after another in the tests.
-  for (const KSprite* other : candidates) {
-    __builtin_prefetch(other->mainVolume.get());
-    __builtin_prefetch(other->Instance().Get());
-  }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     KSprite* other = candidates[i];
     if (!IsTouchCandidate(*other) || !TouchesSprite(*other)) continue;

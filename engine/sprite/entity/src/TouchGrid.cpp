@@ -1,9 +1,11 @@
 #include "TouchGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
+#include <cstddef>
 
+#include "kengine/script/Thread.h"
 #include "kengine/sprite/Sprite.h"
 #include "kengine/world/EntityList.h"
 
@@ -22,8 +24,88 @@ constexpr float kFar = 1.0e9f;
 // A sprite in a cell, with its bounds at hand so that a walk passes the
 // sprites out of reach without reading them.
 struct Entry {
-  KSprite* sprite;
   KVec2 lo, hi;
+  std::uint32_t slot;  // the sprite's Record
+};
+
+// A list order no entity has: orders only go down from 0.
+constexpr std::int64_t kUnlisted = INT64_MAX;
+
+// What a walk needs of a sprite before it reads the sprite itself: its place
+// in KEntityList, known as of a version of the list, and where its volume,
+// script thread and list neighbour lie, so that all of a walk's misses are
+// started together. The addresses are only fetched ahead, never read
+// through: one gone stale costs a wasted fetch.
+struct alignas(64) Record {
+  KSprite* sprite = nullptr;
+  std::int64_t order = kUnlisted;  // in KEntityList as of `seen`, or kUnlisted
+  std::uint64_t seen = ~std::uint64_t{0};  // entityListVersion when order was read
+  const void* volume = nullptr;
+  const void* thread = nullptr;
+  const void* next = nullptr;  // the next entity of the list as of `seen`
+  // The thread's instance data and function table, for the sprite's own walk.
+  const std::byte* data = nullptr;
+  const void* const* table = nullptr;
+};
+static_assert(sizeof(Record) == 64, "one cache line a sprite");
+
+// The cells by key, in one open-addressed array: a lookup lands on the
+// cell's own slot instead of following a bucket to a node. Cells are never
+// taken out one by one (only all at once), so probing needs no tombstones.
+class CellTable {
+ public:
+  std::vector<Entry>* Find(std::uint64_t key) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+      Cell& c = slots_[i];
+      if (!c.used) return nullptr;
+      if (c.key == key) return &c.entries;
+    }
+  }
+  std::vector<Entry>& operator[](std::uint64_t key) {
+    if (std::vector<Entry>* found = Find(key)) return *found;
+    // At most half full, so every probe ends at a free slot.
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    std::size_t i = Home(key);
+    while (slots_[i].used) i = (i + 1) & mask_;
+    ++used_;
+    slots_[i].used = true;
+    slots_[i].key = key;
+    return slots_[i].entries;
+  }
+  void clear() {
+    slots_.clear();
+    used_ = 0;
+    mask_ = 0;
+    shift_ = 64;
+  }
+
+ private:
+  struct Cell {
+    std::uint64_t key = 0;
+    std::vector<Entry> entries;
+    bool used = false;
+  };
+  std::size_t Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void Grow() {
+    std::vector<Cell> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 64 : 2 * old.size();
+    slots_ = std::vector<Cell>(size);
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    for (Cell& c : old) {
+      if (!c.used) continue;
+      std::size_t i = Home(c.key);
+      while (slots_[i].used) i = (i + 1) & mask_;
+      slots_[i] = std::move(c);
+    }
+  }
+  std::vector<Cell> slots_;
+  std::size_t used_ = 0;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 64;
 };
 
 struct Ordered {
@@ -32,12 +114,17 @@ struct Ordered {
 };
 
 struct Grid {
-  std::unordered_map<std::uint64_t, std::vector<Entry>> cells;
-  std::vector<KSprite*> everywhere;
+  CellTable cells;
+  std::vector<std::uint32_t> everywhere;
+  // By slot; sprites keep theirs while filed, wherever they move.
+  std::vector<Record> records;
+  std::vector<std::uint32_t> freeSlots;
   // Scratch of TouchCandidates, which events never re-enter.
-  std::vector<KSprite*> found;
+  std::vector<std::uint32_t> found;
   std::vector<Ordered> ordered;
   std::size_t filed = 0;  // sprites in cells or everywhere
+  // Where a thread's own stack lies in it, taken from a live thread.
+  std::ptrdiff_t stackAt = 0;
 };
 
 // Never destroyed: sprites may be torn down after static destruction.
@@ -55,15 +142,15 @@ std::uint64_t Key(std::int32_t x, std::int32_t y) {
   return (std::uint64_t{static_cast<std::uint32_t>(x)} << 32) | static_cast<std::uint32_t>(y);
 }
 
-void Erase(std::vector<KSprite*>& list, KSprite* sprite) {
-  const auto it = std::find(list.begin(), list.end(), sprite);
+void Erase(std::vector<std::uint32_t>& list, std::uint32_t slot) {
+  const auto it = std::find(list.begin(), list.end(), slot);
   if (it == list.end()) return;
   *it = list.back();
   list.pop_back();
 }
 
-void Erase(std::vector<Entry>& list, KSprite* sprite) {
-  const auto it = std::find_if(list.begin(), list.end(), [sprite](const Entry& e) { return e.sprite == sprite; });
+void Erase(std::vector<Entry>& list, std::uint32_t slot) {
+  const auto it = std::find_if(list.begin(), list.end(), [slot](const Entry& e) { return e.slot == slot; });
   if (it == list.end()) return;
   *it = list.back();
   list.pop_back();
@@ -123,22 +210,52 @@ bool Same(const KSprite::TouchPlace& a, const KSprite::TouchPlace& b) {
   return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
+// Takes the sprite out of its cells; it keeps its record.
 void Unfile(KSprite& s) {
   Grid& g = TheGrid();
+  const std::uint32_t slot = s.touch.slot;
   switch (s.touch.place.state) {
     case KSprite::TouchPlace::kCells:
       ForEachCell(s.touch.place, [&](std::uint64_t key) {
-        const auto it = g.cells.find(key);
-        if (it != g.cells.end()) Erase(it->second, &s);
+        if (std::vector<Entry>* cell = g.cells.Find(key)) Erase(*cell, slot);
       });
       break;
-    case KSprite::TouchPlace::kEverywhere: Erase(g.everywhere, &s); break;
+    case KSprite::TouchPlace::kEverywhere: Erase(g.everywhere, slot); break;
     default: return;
   }
   s.touch.place = {};
+}
+
+void ReleaseSlot(KSprite& s) {
+  Grid& g = TheGrid();
+  if (s.touch.slot == UINT32_MAX) return;
+  g.records[s.touch.slot] = {};
+  g.freeSlots.push_back(s.touch.slot);
+  s.touch.slot = UINT32_MAX;
   // Cells stay made while sprites come and go; once the last sprite has gone
   // (a level unloaded), the cells of its area go too.
-  if (--g.filed == 0) g.cells.clear();
+  if (--g.filed == 0) {
+    g.cells.clear();
+    g.everywhere.clear();
+    g.records.clear();
+    g.freeSlots.clear();
+  }
+}
+
+Record& RecordOf(KSprite& s) {
+  Grid& g = TheGrid();
+  if (s.touch.slot == UINT32_MAX) {
+    if (g.freeSlots.empty()) {
+      s.touch.slot = static_cast<std::uint32_t>(g.records.size());
+      g.records.emplace_back();
+    } else {
+      s.touch.slot = g.freeSlots.back();
+      g.freeSlots.pop_back();
+    }
+    ++g.filed;
+    g.records[s.touch.slot].sprite = &s;
+  }
+  return g.records[s.touch.slot];
 }
 
 }  // namespace
@@ -146,13 +263,25 @@ void Unfile(KSprite& s) {
 void PlaceInTouchGrid(KSprite& s) {
   // An object whose class is not a sprite class is no candidate of any walk.
   const KSprite::TouchPlace place = AsSprite(&s) == &s ? PlaceOf(s) : KSprite::TouchPlace{};
+  if (place.state == KSprite::TouchPlace::kNone) {
+    RemoveFromTouchGrid(s);
+    return;
+  }
+  Record& record = RecordOf(s);
+  record.volume = s.mainVolume.get();
+  const Script::KThread* thread = s.Instance().Get();
+  record.thread = thread;
+  if (thread != nullptr)
+    TheGrid().stackAt = reinterpret_cast<const std::byte*>(&thread->ownStack) - reinterpret_cast<const std::byte*>(thread);
+  record.data = thread != nullptr ? thread->instance : nullptr;
+  record.table = thread != nullptr ? reinterpret_cast<const void* const*>(thread->functionTable.data()) : nullptr;
   if (Same(place, s.touch.place)) {
     // The same cells; the walks also narrow by the bounds themselves.
     if (place.state == KSprite::TouchPlace::kCells && !SameBounds(place, s.touch.place)) {
       Grid& g = TheGrid();
       ForEachCell(place, [&](std::uint64_t key) {
         for (Entry& e : g.cells[key])
-          if (e.sprite == &s) {
+          if (e.slot == s.touch.slot) {
             e.lo = place.lo;
             e.hi = place.hi;
           }
@@ -164,20 +293,51 @@ void PlaceInTouchGrid(KSprite& s) {
   }
   Unfile(s);
   Grid& g = TheGrid();
+  const std::uint32_t slot = s.touch.slot;
   if (place.state == KSprite::TouchPlace::kCells) {
-    ForEachCell(place, [&](std::uint64_t key) { g.cells[key].push_back({&s, place.lo, place.hi}); });
-  } else if (place.state == KSprite::TouchPlace::kEverywhere) {
-    g.everywhere.push_back(&s);
+    ForEachCell(place, [&](std::uint64_t key) { g.cells[key].push_back({place.lo, place.hi, slot}); });
+  } else {
+    g.everywhere.push_back(slot);
   }
-  if (place.state != KSprite::TouchPlace::kNone) ++g.filed;
   s.touch.place = place;
   ++touchGridVersion;
 }
 
 void RemoveFromTouchGrid(KSprite& s) {
-  if (s.touch.place.state == KSprite::TouchPlace::kNone) return;
+  if (s.touch.slot == UINT32_MAX) return;
   Unfile(s);
+  ReleaseSlot(s);
   ++touchGridVersion;
+}
+
+void FetchOwnAhead(const KSprite& s, std::int32_t functionSlot) {
+  // The sprite's own words the walk reads, spread over the object; the
+  // walk counts a handle to it in its header.
+  __builtin_prefetch(&s, 1);
+  __builtin_prefetch(&s.Instance());
+  __builtin_prefetch(&s.mainVolume);
+  __builtin_prefetch(&s.compoundVolumes);
+  __builtin_prefetch(&s.Vars());
+  if (s.touch.slot == UINT32_MAX) return;
+  Grid& g = TheGrid();
+  const Record& r = g.records[s.touch.slot];
+  if (r.thread == nullptr) return;
+  // A call reads the first 128 bytes of the thread it runs on, and its
+  // first event on an empty stack writes the stack's words after them.
+  const auto* thread = static_cast<const std::byte*>(r.thread);
+  __builtin_prefetch(thread);
+  __builtin_prefetch(thread + 64);
+  __builtin_prefetch(thread + 127);
+  __builtin_prefetch(thread + g.stackAt, 1);
+  __builtin_prefetch(thread + g.stackAt + sizeof(Script::KScriptStack) - 1, 1);
+  const SpriteVars& vars = s.Vars();
+  if (r.data != nullptr && vars.touchWalls >= 0) __builtin_prefetch(r.data + vars.touchWalls);
+  if (r.table != nullptr && functionSlot >= 0) __builtin_prefetch(r.table + functionSlot);
+  // And the entries of its cells, which its walk scans first.
+  if (s.touch.place.state != KSprite::TouchPlace::kCells) return;
+  ForEachCell(s.touch.place, [&](std::uint64_t key) {
+    if (const std::vector<Entry>* cell = g.cells.Find(key)) __builtin_prefetch(cell->data());
+  });
 }
 
 bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
@@ -185,31 +345,57 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
   if (s.touch.place.state != KSprite::TouchPlace::kCells) return false;
   Grid& g = TheGrid();
   const KSprite::TouchPlace& own = s.touch.place;
-  // Only the grid's own entries are read here; the sprites found are fetched
-  // all at once before any of them is looked at, so that their misses overlap
-  // instead of following one another.
-  std::vector<KSprite*>& found = g.found;
+  const std::uint32_t self = s.touch.slot;
+  // Only the grid's own entries are read here.
+  std::vector<std::uint32_t>& found = g.found;
   found.clear();
   ForEachCell(own, [&](std::uint64_t key) {
-    const auto it = g.cells.find(key);
-    if (it == g.cells.end()) return;
-    for (const Entry& e : it->second)
+    const std::vector<Entry>* cell = g.cells.Find(key);
+    if (cell == nullptr) return;
+    for (const Entry& e : *cell)
       // Bounds apart: no volume of the one can reach a volume of the other.
-      if (Overlap(e.lo, e.hi, own.lo, own.hi) && e.sprite != &s) found.push_back(e.sprite);
+      if (Overlap(e.lo, e.hi, own.lo, own.hi) && e.slot != self) found.push_back(e.slot);
   });
-  for (KSprite* other : found) {
+  for (std::uint32_t slot : g.everywhere)
+    if (slot != self) found.push_back(slot);
+  // Everything the walk reads of the sprites found is asked for at once, so
+  // that their misses overlap instead of following one another.
+  for (std::uint32_t slot : found) {
+    const Record& r = g.records[slot];
+    const KSprite* other = r.sprite;
     __builtin_prefetch(&other->Instance());
     __builtin_prefetch(&other->listLink);
+    __builtin_prefetch(&other->scriptPaused);
     __builtin_prefetch(&other->mainVolume);
+    __builtin_prefetch(&other->compoundVolumes);
+    if (r.volume != nullptr) {
+      __builtin_prefetch(r.volume);
+      __builtin_prefetch(static_cast<const std::byte*>(r.volume) + sizeof(BoundingVolume) + 15);
+    }
+    // The thread's hot words may cross into its second line.
+    // Its header, instance and counts: the first 48 bytes, in one line or
+    // two. An event counts a reference in the header.
+    if (r.thread != nullptr) {
+      __builtin_prefetch(r.thread, 1);
+      __builtin_prefetch(static_cast<const std::byte*>(r.thread) + 47, 1);
+    }
+    // The walk holds the next entity while an event runs.
+    __builtin_prefetch(r.next, 1);
   }
-  for (KSprite* other : g.everywhere)
-    if (other != &s) found.push_back(other);
   // Only what the walk of the list would meet: sprites of KEntityList, in
-  // its order. A sprite over several cells is found once per cell.
+  // its order. A sprite over several cells is found once per cell. The
+  // records know the order as long as the list has not changed since.
   std::vector<Ordered>& ordered = g.ordered;
   ordered.clear();
-  for (KSprite* other : found)
-    if (other->listLink.list == &KEntityList) ordered.push_back({other->listOrder, other});
+  for (std::uint32_t slot : found) {
+    Record& r = g.records[slot];
+    if (r.seen != entityListVersion) {
+      r.order = r.sprite->listLink.list == &KEntityList ? r.sprite->listOrder : kUnlisted;
+      r.next = r.sprite->listLink.next.Get();
+      r.seen = entityListVersion;
+    }
+    if (r.order != kUnlisted) ordered.push_back({r.order, r.sprite});
+  }
   std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
   KSprite* last = nullptr;
   for (const Ordered& o : ordered)

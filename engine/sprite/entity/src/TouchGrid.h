@@ -19,6 +19,11 @@ extern std::uint64_t touchGridVersion;
 void PlaceInTouchGrid(KSprite& sprite);
 void RemoveFromTouchGrid(KSprite& sprite);
 
+// Asks for what the sprite's own walk reads first (its script thread, the
+// touch switches of its instance, the event's entry of its function table)
+// from where the grid last saw them: all at once rather than one after another.
+void FetchOwnAhead(const KSprite& sprite, std::int32_t functionSlot);
+
 // The sprites of KEntityList other than this one whose volumes may touch
 // this sprite's, in list order. False when the grid cannot narrow the walk
 // (this sprite's own bounds are too large or not finite, or not filed).

@@ -194,24 +194,33 @@ class KThread : public Managed {
   // Native argument k from the end (1 = last) of the native being called.
   std::byte* NativeArg(std::uint32_t k) const { return stack->At(frameBase - 4 * k); }
 
+  // What a call from native code reads of the thread it runs on, and what
+  // handing the thread over as an object argument reads and counts, share
+  // the header's cache line and the next: with thousands of threads an
+  // event then misses two lines of each thread, not five.
   KClass* cls = nullptr;
-  KObject* owner = nullptr;
-  const std::byte* ip = nullptr;  // next instruction; null when there is no code to run
-  std::vector<LatentBlock> latent;
-  std::vector<const KFunction*> functionTable;
-  std::vector<const KState*> stateTable;
-  std::byte* dataBlock = nullptr;  // thread word, then the instance data
   std::byte* instance = nullptr;
+
+ private:
+  std::int32_t scriptReferences = 0;
+
+ public:
   std::uint32_t instanceSize = 0;
-  std::uint32_t depth = 0;
-  KScriptStack ownStack;
+  const std::byte* ip = nullptr;  // next instruction; null when there is no code to run
   KScriptStack* stack = &ownStack;
+  KObject* owner = nullptr;
   std::uint32_t frameBase = 0;
-  bool statePending = false;
-  std::uint32_t pendingState = 0;
+  std::uint32_t depth = 0;
   bool halted = false;
   bool suspended = false;
+  bool statePending = false;
+  std::uint32_t pendingState = 0;
   float dt = 0;
+  std::vector<const KFunction*> functionTable;
+  std::byte* dataBlock = nullptr;  // thread word, then the instance data
+  KScriptStack ownStack;
+  std::vector<LatentBlock> latent;
+  std::vector<const KState*> stateTable;
 
   // The live thread whose instance data a script word points at; null for 0
   // and for any word that is not such a reference.
@@ -229,7 +238,6 @@ class KThread : public Managed {
   // Releases the strings, arrays and references the instance holds.
   void ReleaseValues();
 
-  std::int32_t scriptReferences = 0;
   bool overReleaseLogged = false;
   template <class T, class... Args>
   friend KUnknownPtr<T> KEngine::MakeManaged(Args&&... args);

@@ -177,6 +177,8 @@ class KSprite : public KEntity {
   };
   struct TouchEntry {
     TouchPlace place;
+    // The grid's record of this sprite while it is filed.
+    std::uint32_t slot = UINT32_MAX;
   };
   TouchEntry touch;
   // Half the corner rectangle's diagonal; 0 until the first transform, so
