@@ -32,9 +32,8 @@ KSpriteEvent onSpawn{"OnSpawn"};
 
 }  // namespace
 
-KSprite::KSprite(Script::KClass* cls, const char* name) : KEntity(cls, name) {
+KSprite::KSprite(Script::KClass* cls, const char* name) : KEntity(cls, name), vars_(sprite::SpriteVarsOf(*this)) {
   std::byte* data = Data();
-  if (data != nullptr) vars_ = sprite::LocateSpriteVars(*Instance()->cls, Instance()->instanceSize);
   // The variables match the fields until the object's text is read.
   sprite::WriteInt(data, vars_.endOfAnim, 0);
   sprite::WriteFloat(data, vars_.angle, 0.0f);
@@ -58,10 +57,7 @@ KSprite::~KSprite() {
   // The quad node goes last with the members: it unlinks from its render list.
 }
 
-std::byte* KSprite::Data() const {
-  Script::KThread* t = Instance().Alive();
-  return t ? t->instance : nullptr;
-}
+std::byte* KSprite::Data() const { return InstanceData(); }
 
 Script::KClass* KSprite::GetSpriteClass() {
   if (spriteClass == nullptr) spriteClass = Script::KClass::Find("ClassSprite");
@@ -361,6 +357,21 @@ void KSprite::GetBounds(KVec2& min, KVec2& max) {
   for (const KVec2& k : corners) {
     min = {std::min(min.x, k.x), std::min(min.y, k.y)};
     max = {std::max(max.x, k.x), std::max(max.y, k.y)};
+  }
+}
+
+void KSprite::PrefetchForUpdate() const {
+  KEntity::PrefetchForUpdate();
+  // From the first field the update reads to the quad's corners; the quad's
+  // texture rectangle and target are for drawing.
+  const char* at = reinterpret_cast<const char*>(&angle);
+  const char* end = reinterpret_cast<const char*>(quadNode.corners + 4);
+  for (; at < end; at += 64) __builtin_prefetch(at);
+  __builtin_prefetch(end - 1);
+  if (const std::byte* data = instanceData_) {
+    const SpriteVars& v = vars_;
+    for (const std::int32_t offset : {v.angle, v.scale, v.flipHorizontal, v.flipVertical, v.hidden, v.color, v.touchWalls})
+      if (offset >= 0) __builtin_prefetch(data + offset);
   }
 }
 
