@@ -59,17 +59,6 @@ KEntity::KEntity(Script::KClass* cls, const char* name)
 
 std::byte* KEntity::InstanceData() const { return Instance().Alive() ? instanceData_ : nullptr; }
 
-void KEntity::PrefetchForUpdate() const {
-  // The thread may be gone: the memory stays while the handle holds it.
-  if (const Script::KThread* t = Instance().Get()) {
-    __builtin_prefetch(t);
-    __builtin_prefetch(&t->latent);
-    __builtin_prefetch(&t->halted);
-  }
-  __builtin_prefetch(position_);
-  __builtin_prefetch(offset_);
-}
-
 KEntity::~KEntity() {
   ++HeaderOf(this)->refCount;
   if (listLink.list == &KEntityList) {

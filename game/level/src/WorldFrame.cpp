@@ -22,15 +22,6 @@ bool InView(const KEngine::KVec2& lo, const KEngine::KVec2& hi) {
 void UpdateEntities(float dt) {
   KEngine::KEntityPtr it = KEngine::KEntityList.head;
   while (KEngine::KEntity* e = it.Alive()) {
-    // Three ahead, an entity gets its first lines asked for; two ahead, the
-    // rest its update reads (found through those first lines), so that both
-    // arrive while the entities before them update.
-    if (KEngine::KEntity* next = e->listLink.next.Alive()) {
-      if (KEngine::KEntity* second = next->listLink.next.Alive()) {
-        second->PrefetchForUpdate();
-        KEngine::KEntity::PrefetchHead(second->listLink.next.Get());
-      }
-    }
     if (e->destroyed == 0 && e != hero.Get()) {
       e->Update(dt);
       // An entity that destroyed itself leaves the rest for the next frame.

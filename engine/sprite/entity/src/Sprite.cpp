@@ -360,21 +360,6 @@ void KSprite::GetBounds(KVec2& min, KVec2& max) {
   }
 }
 
-void KSprite::PrefetchForUpdate() const {
-  KEntity::PrefetchForUpdate();
-  // From the first field the update reads to the quad's corners; the quad's
-  // texture rectangle and target are for drawing.
-  const char* at = reinterpret_cast<const char*>(&angle);
-  const char* end = reinterpret_cast<const char*>(quadNode.corners + 4);
-  for (; at < end; at += 64) __builtin_prefetch(at);
-  __builtin_prefetch(end - 1);
-  if (const std::byte* data = instanceData_) {
-    const SpriteVars& v = vars_;
-    for (const std::int32_t offset : {v.angle, v.scale, v.flipHorizontal, v.flipVertical, v.hidden, v.color, v.touchWalls})
-      if (offset >= 0) __builtin_prefetch(data + offset);
-  }
-}
-
 void KSprite::UpdateSceneNode(const KVec3& renderPosition) {
   quadNode.SetPosition(renderPosition);
   KEntity::UpdateSceneNode(renderPosition);

@@ -194,10 +194,17 @@ class KThread : public Managed {
   // Native argument k from the end (1 = last) of the native being called.
   std::byte* NativeArg(std::uint32_t k) const { return stack->At(frameBase - 4 * k); }
 
-  KClass* cls = nullptr;
-  KObject* owner = nullptr;
+  // What every frame's tick reads sits next to the header, within one cache
+  // line of it: a level of many scripted objects ticks them all.
+  bool statePending = false;
+  bool halted = false;
+  bool suspended = false;
+  std::uint32_t pendingState = 0;
+  float dt = 0;
   const std::byte* ip = nullptr;  // next instruction; null when there is no code to run
   std::vector<LatentBlock> latent;
+  KClass* cls = nullptr;
+  KObject* owner = nullptr;
   std::vector<const KFunction*> functionTable;
   std::vector<const KState*> stateTable;
   std::byte* dataBlock = nullptr;  // thread word, then the instance data
@@ -207,11 +214,6 @@ class KThread : public Managed {
   KScriptStack ownStack;
   KScriptStack* stack = &ownStack;
   std::uint32_t frameBase = 0;
-  bool statePending = false;
-  std::uint32_t pendingState = 0;
-  bool halted = false;
-  bool suspended = false;
-  float dt = 0;
 
   // The live thread whose instance data a script word points at; null for 0
   // and for any word that is not such a reference.

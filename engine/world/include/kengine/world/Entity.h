@@ -63,16 +63,6 @@ class KEntity : public KSceneObject {
   // AddToScene (or RemoveFromScene for null) on this entity and its subtree.
   void SetSceneRecursive(KSceneTree* root);
 
-  // Hints for the walk over the entity list, which waits on memory rather
-  // than arithmetic once entities are many: the lines an update reads are
-  // asked for while the entities before it update. Nothing is read through
-  // them. PrefetchHead needs nothing of the entity in cache (null is
-  // allowed); PrefetchForUpdate reads the first lines, so it comes a step
-  // later, and asks for the rest: the entity's own, its script thread's and
-  // its instance data's.
-  static void PrefetchHead(const KEntity* entity);
-  virtual void PrefetchForUpdate() const;
-
   // The instance's "Position" (three floats) and "Offset" variables.
   float* Position() const { return position_; }
   float& Offset() const { return *offset_; }
@@ -116,13 +106,12 @@ class KEntity : public KSceneObject {
   // here: the thread's own field lies on a line the frame need not read.
   std::byte* InstanceData() const;
 
+ private:
+  void PlaceSelf();
   std::int32_t colorOffset_ = -1;
   float* position_;
   float* offset_;
   std::byte* instanceData_ = nullptr;
-
- private:
-  void PlaceSelf();
   // The depth RefreshDepth last worked out and the pair it gave: the same
   // depth with the pair untouched since needs no new arithmetic.
   bool depthKnown_ = false;
@@ -143,15 +132,6 @@ class KEntity : public KSceneObject {
  public:
   KSceneTree* sceneTree = nullptr;
 };
-
-inline void KEntity::PrefetchHead(const KEntity* entity) {
-  if (entity == nullptr) return;
-  // Up to the fields only loads and events read.
-  const char* at = reinterpret_cast<const char*>(entity);
-  const char* end = reinterpret_cast<const char*>(&entity->bStaticOffset_);
-  for (; at < end; at += 64) __builtin_prefetch(at);
-  __builtin_prefetch(end - 1);
-}
 
 template <class Fn>
 void KEntity::ForEachChild(Fn fn) {

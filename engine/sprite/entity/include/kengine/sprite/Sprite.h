@@ -80,7 +80,6 @@ class KSprite : public KEntity {
   // The rotated corner rectangle, relative to the sprite's position.
   void GetBounds(KVec2& min, KVec2& max) override;
   void UpdateSceneNode(const KVec3& renderPosition) override;
-  void PrefetchForUpdate() const override;
   virtual void SetAngle(float degrees);
   virtual void SetScale(float scale);
   virtual void SetFlipHorizontal(bool flip);
@@ -181,6 +180,20 @@ class KSprite : public KEntity {
   std::unique_ptr<KSpriteSounds> sounds;
   std::unique_ptr<KLineNode[]> tagMarkers;  // one per animation tag
 
+  // Playback: the clip, at the end whether to start again, the time in
+  // frames, the direction and speed, the frame on the quad and what was
+  // last applied to it. Read only by animated sprites: placed between the
+  // fields no frame reads and those every frame reads.
+  KSpriteAnimPtr anim;
+  std::uint32_t clip = 0;
+  float animTime = 0.0f;
+  std::uint32_t shownFrame = 0;
+  float speed = 1.0f;
+  std::uint32_t lastAppliedClip = 0;
+  std::int32_t lastAppliedFrame = -1;
+  bool loop = true;
+  bool backward = false;
+
   float angle = 0.0f;  // degrees, as last applied
   float scale = 1.0f;
   bool flipHorizontal = false;
@@ -211,18 +224,6 @@ class KSprite : public KEntity {
     TouchPlace place;
   };
   TouchEntry touch;
-  // Playback: the clip, at the end whether to start again, the time in
-  // frames, the direction and speed, the frame on the quad and what was
-  // last applied to it.
-  KSpriteAnimPtr anim;
-  std::uint32_t clip = 0;
-  float animTime = 0.0f;
-  std::uint32_t shownFrame = 0;
-  float speed = 1.0f;
-  std::uint32_t lastAppliedClip = 0;
-  std::int32_t lastAppliedFrame = -1;
-  bool loop = true;
-  bool backward = false;
 
  private:
   // The class's variable offsets, shared by every sprite of the same layout.
