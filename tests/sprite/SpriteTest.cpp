@@ -113,6 +113,27 @@ TEST_F(SpriteTest, AngleScaleAndFlipsApplyOnlyWhenChanged) {
   EXPECT_EQ(Int(*s, spriteVars.flipVertical), 1);
 }
 
+// Sprites share their class's table of variable offsets. Forgetting what was
+// found in the program (as a process that loads another does) must leave the
+// table of a sprite that still lives readable: under the sanitizers a freed
+// table would show here.
+TEST_F(SpriteTest, VariableTableOutlivesAForgottenProgram) {
+  device.images["box.png"] = {20, 10};
+  KSpritePtr first = MakeSprite("box.png");
+  ASSERT_TRUE(first);
+  KSprite::ForgetProgram();
+  KSpritePtr second = MakeSprite("box.png");
+  ASSERT_TRUE(second);
+  for (const KSpritePtr& s : {first, second}) {
+    SetInt(*s, spriteVars.flipHorizontal, 1);
+    SetFloat(*s, spriteVars.scale, 2.0f);
+    s->Update(0.0f);
+    EXPECT_TRUE(s->flipHorizontal);
+    ExpectRect(s->quadNode.corners, {-20, -10, 20, 10}, "corners");
+    ExpectRect(s->quadNode.texRect, {1 - 0.5f / 20, 1 - 0.5f / 10, 0.5f / 20, 0.5f / 10}, "texture");
+  }
+}
+
 TEST_F(SpriteTest, LocalAndWorldPoints) {
   device.images["box.png"] = {20, 10};
   KSpritePtr s = MakeSprite("box.png", {100, 50, 1}, "Angle = 90;\nScale = 2;\nbFlipHorizontal = true;\nbFlipVertical = true;");

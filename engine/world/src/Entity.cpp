@@ -32,7 +32,7 @@ std::int32_t VariableOffset(const Script::KClass* cls, const char* name, std::ui
   return static_cast<std::int32_t>(v->offset);
 }
 
-std::byte* InstanceData(const KObject& o) {
+std::byte* ThreadData(const KObject& o) {
   Script::KThread* t = o.Instance().Alive();
   return t ? t->instance : nullptr;
 }
@@ -41,7 +41,8 @@ std::byte* InstanceData(const KObject& o) {
 
 KEntity::KEntity(Script::KClass* cls, const char* name)
     : KSceneObject(cls, name), position_(ownPosition_), offset_(&ownOffset_), color_(ownColor_) {
-  if (std::byte* data = InstanceData(*this)) {
+  if (std::byte* data = ThreadData(*this)) {
+    instanceData_ = data;
     const Script::KClass* c = Instance()->cls;
     if (std::int32_t at = VariableOffset(c, "Position", 12); at >= 0) position_ = reinterpret_cast<float*>(data + at);
     if (std::int32_t at = VariableOffset(c, "Offset", 4); at >= 0) offset_ = reinterpret_cast<float*>(data + at);
@@ -55,6 +56,8 @@ KEntity::KEntity(Script::KClass* cls, const char* name)
     }
   }
 }
+
+std::byte* KEntity::InstanceData() const { return Instance().Alive() ? instanceData_ : nullptr; }
 
 KEntity::~KEntity() {
   ++HeaderOf(this)->refCount;
@@ -170,7 +173,7 @@ void KEntity::Init() {
   const KEntityPtr self(this);
   KObject::Init();
   if (!self.IsAlive()) return;
-  std::byte* data = InstanceData(*this);
+  std::byte* data = InstanceData();
   isStatic = data && bStaticOffset_ >= 0 && LoadWord<std::int32_t>(data + bStaticOffset_) != 0;
   if (data && colorOffset_ >= 0) {
     float rgba[4];
@@ -191,7 +194,7 @@ void KEntity::Update(float dt) {
     // Only an attached entity reads its instance here: the script thread
     // lies elsewhere in memory, cold when entities are many.
     KEntity* parent = ParentEntity();
-    std::byte* data = parent && tagOffset_ >= 0 ? InstanceData(*this) : nullptr;
+    std::byte* data = parent && tagOffset_ >= 0 ? InstanceData() : nullptr;
     if (data) {
       const KString* tag = Script::FindStringHolder(LoadWord<ScriptWord>(data + tagOffset_));
       if (tag && !tag->IsEmpty()) {
@@ -314,7 +317,7 @@ void KEntity::WorldToLocal(KVec3& out, const KVec3& in) {
 void KEntity::GetAttachmentPoint(KVec3& out, const char*) { out = {}; }
 
 void KEntity::SetColor(const float rgba[4]) {
-  std::byte* data = InstanceData(*this);
+  std::byte* data = InstanceData();
   // The sprite's frame hands back the colour it read from the variable.
   if (data && colorOffset_ >= 0 && std::memcmp(data + colorOffset_, rgba, 4 * sizeof(float)) != 0)
     std::memmove(data + colorOffset_, rgba, 4 * sizeof(float));

@@ -32,9 +32,8 @@ KSpriteEvent onSpawn{"OnSpawn"};
 
 }  // namespace
 
-KSprite::KSprite(Script::KClass* cls, const char* name) : KEntity(cls, name) {
+KSprite::KSprite(Script::KClass* cls, const char* name) : KEntity(cls, name), vars_(sprite::SpriteVarsOf(*this)) {
   std::byte* data = Data();
-  if (data != nullptr) vars_ = sprite::LocateSpriteVars(*Instance()->cls, Instance()->instanceSize);
   // The variables match the fields until the object's text is read.
   sprite::WriteInt(data, vars_.endOfAnim, 0);
   sprite::WriteFloat(data, vars_.angle, 0.0f);
@@ -58,10 +57,7 @@ KSprite::~KSprite() {
   // The quad node goes last with the members: it unlinks from its render list.
 }
 
-std::byte* KSprite::Data() const {
-  Script::KThread* t = Instance().Alive();
-  return t ? t->instance : nullptr;
-}
+std::byte* KSprite::Data() const { return InstanceData(); }
 
 Script::KClass* KSprite::GetSpriteClass() {
   if (spriteClass == nullptr) spriteClass = Script::KClass::Find("ClassSprite");

@@ -16,7 +16,11 @@ namespace KEngine::sprite {
 // CompoundBV elements: int kind; vec2 min; vec2 max; float radius; string tag.
 inline constexpr std::uint32_t kCompoundRecordBytes = 28;
 
-SpriteVars LocateSpriteVars(const Script::KClass& cls, std::uint32_t instanceSize);
+// The table lives as long as the process (one per distinct layout), so a
+// sprite holds a reference to it rather than a copy in every object.
+const SpriteVars& LocateSpriteVars(const Script::KClass& cls, std::uint32_t instanceSize);
+// The table of the object's instance; every offset -1 without one.
+const SpriteVars& SpriteVarsOf(const KObject& object);
 // Drops what LocateSpriteVars found for "ClassSprite".
 void ForgetSpriteVars();
 // Drops the slots of the touch events found in the program.

@@ -5,10 +5,11 @@
 // lie inside the instance, so no class can make us read past its data.
 #include "SpriteData.h"
 
-#include <optional>
+#include <deque>
 
 #include "kengine/script/NativeArgs.h"
 #include "kengine/script/Program.h"
+#include "kengine/script/Thread.h"
 #include "kengine/script/Variable.h"
 
 namespace KEngine::sprite {
@@ -66,19 +67,33 @@ SpriteVars Find(const Script::KClass& cls, std::uint32_t size) {
   return s;
 }
 
-std::optional<SpriteVars> cached;
+// Never freed: a sprite made under a program that has since gone still
+// refers to its table. Few layouts exist, so the list stays short.
+const SpriteVars& Keep(const SpriteVars& vars) {
+  static auto& kept = *new std::deque<SpriteVars>;
+  for (const SpriteVars& v : kept)
+    if (v == vars) return v;
+  return kept.emplace_back(vars);
+}
+
+const SpriteVars* cached = nullptr;
 
 }  // namespace
 
-SpriteVars LocateSpriteVars(const Script::KClass& cls, std::uint32_t instanceSize) {
+const SpriteVars& LocateSpriteVars(const Script::KClass& cls, std::uint32_t instanceSize) {
   const Script::KClass* sprite = KSprite::GetSpriteClass();
   if (sprite == nullptr || !KSprite::IsSpriteClass(&cls) || instanceSize < sprite->dataSize)
-    return Find(cls, instanceSize);
-  if (!cached) cached = Find(*sprite, sprite->dataSize);
+    return Keep(Find(cls, instanceSize));
+  if (cached == nullptr) cached = &Keep(Find(*sprite, sprite->dataSize));
   return *cached;
 }
 
-void ForgetSpriteVars() { cached.reset(); }
+const SpriteVars& SpriteVarsOf(const KObject& object) {
+  const Script::KThread* t = object.Instance().Alive();
+  return t != nullptr && t->instance != nullptr ? LocateSpriteVars(*t->cls, t->instanceSize) : Keep(SpriteVars{});
+}
+
+void ForgetSpriteVars() { cached = nullptr; }
 
 std::uint32_t CompoundCount(const std::byte* data, std::int32_t at) {
   if (data == nullptr || at < 0) return 0;

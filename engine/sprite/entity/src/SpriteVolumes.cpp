@@ -260,8 +260,11 @@ void KSprite::UpdateCompoundVolumes() {
       DrawShape(*m, v->kind, centred ? c : KVec2{x0, y0}, {x1, y1}, radiusScaled);
     }
   }
-  for (const std::unique_ptr<KLineNode>& m : compoundMarkers)
-    if (m) PlaceMarker(*m, angle, quadNode.position);
+  // The markers come and go with the volumes: without volumes their array,
+  // which lies with the fields the frame leaves alone, is not read.
+  if (made != 0)
+    for (const std::unique_ptr<KLineNode>& m : compoundMarkers)
+      if (m) PlaceMarker(*m, angle, quadNode.position);
   sprite::PlaceInTouchGrid(*this);
 }
 

@@ -194,10 +194,11 @@ class KThread : public Managed {
   // Native argument k from the end (1 = last) of the native being called.
   std::byte* NativeArg(std::uint32_t k) const { return stack->At(frameBase - 4 * k); }
 
-  // What a call from native code reads of the thread it runs on, and what
-  // handing the thread over as an object argument reads and counts, share
-  // the header's cache line and the next: with thousands of threads an
-  // event then misses two lines of each thread, not five.
+  // What a frame's tick reads, what a call from native code reads of the
+  // thread it runs on, and what handing the thread over as an object argument
+  // reads and counts, share the header's cache line and the next: with
+  // thousands of threads a tick or an event then misses two lines of each
+  // thread, not five.
   KClass* cls = nullptr;
   std::byte* instance = nullptr;
 
@@ -216,10 +217,10 @@ class KThread : public Managed {
   bool statePending = false;
   std::uint32_t pendingState = 0;
   float dt = 0;
+  std::vector<LatentBlock> latent;  // counted down by every tick
   std::vector<const KFunction*> functionTable;
   std::byte* dataBlock = nullptr;  // thread word, then the instance data
   KScriptStack ownStack;
-  std::vector<LatentBlock> latent;
   std::vector<const KState*> stateTable;
 
   // The live thread whose instance data a script word points at; null for 0

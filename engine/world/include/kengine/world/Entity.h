@@ -80,11 +80,13 @@ class KEntity : public KSceneObject {
   // "OnDestroy" slot): for a process that loads another program.
   static void ForgetProgram();
 
+  // Members are ordered by how often the frame reads them: the fields every
+  // update reads first, those only loads and events read last, so that the
+  // walk over a large level touches as few cache lines per entity as it can.
   KManagedListLink<KEntity> listLink;  // links of KEntityList
   // Set whenever the entity goes to the front of KEntityList: a smaller
   // value stands nearer the head.
   std::int64_t listOrder = 0;
-  KSceneTree* sceneTree = nullptr;
   std::uint8_t parallax = 1;
   std::uint8_t destroyed = 0;
   std::uint8_t scriptPaused = 0;
@@ -100,26 +102,35 @@ class KEntity : public KSceneObject {
   // called is no longer alive.
   template <class Fn>
   void ForEachChild(Fn fn);
+  // The instance's data while its script thread lives, else null. Kept
+  // here: the thread's own field lies on a line the frame need not read.
+  std::byte* InstanceData() const;
 
  private:
   void PlaceSelf();
-  // Offsets of the class's variables; -1 when the class lacks one.
-  std::int32_t bStaticOffset_ = -1;
-  std::int32_t tagOffset_ = -1;
   std::int32_t colorOffset_ = -1;
   float* position_;
   float* offset_;
-  // Used when the instance has no such variable.
-  float ownPosition_[3] = {0.0f, 0.0f, 0.0f};
-  float ownOffset_ = 0.0f;
-  float* color_;
-  float ownColor_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  std::byte* instanceData_ = nullptr;
   // The depth RefreshDepth last worked out and the pair it gave: the same
   // depth with the pair untouched since needs no new arithmetic.
   bool depthKnown_ = false;
   std::uint32_t depthFromBits_ = 0;
   std::uint32_t depthFactorBits_ = 0;
   std::int32_t depthKeyGiven_ = 0;
+
+  // Read at load, on events or for attached entities only.
+  // Offsets of the class's variables; -1 when the class lacks one.
+  std::int32_t bStaticOffset_ = -1;
+  std::int32_t tagOffset_ = -1;
+  float* color_;
+  // Used when the instance has no such variable.
+  float ownPosition_[3] = {0.0f, 0.0f, 0.0f};
+  float ownOffset_ = 0.0f;
+  float ownColor_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+ public:
+  KSceneTree* sceneTree = nullptr;
 };
 
 template <class Fn>

@@ -22,7 +22,6 @@ class KSceneObject : public KObject {
   virtual void GetRadius(float& out) = 0;
   virtual bool RayTest(const PickRay& ray, float& distance, KVec3& normal);
 
-  KManagedListLink<KSceneObject> sceneLink;  // links of the cell's object list
   KSceneTree* cell = nullptr;
   // When the object was last placed in its cell: the cell's list runs from
   // the latest placement to the earliest (see KSceneTree::PutInOrder).
@@ -34,6 +33,8 @@ class KSceneObject : public KObject {
   KVec2 keepMin, keepMax;
   float keepRadiusAbove = 0.0f;
   float keepRadiusUpTo = -1.0f;
+  // Last: a frame that leaves the object in its cell does not read the links.
+  KManagedListLink<KSceneObject> sceneLink;  // links of the cell's object list
 };
 
 using KSceneObjectPtr = KUnknownPtr<KSceneObject>;

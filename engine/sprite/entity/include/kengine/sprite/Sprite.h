@@ -32,6 +32,7 @@ struct SpriteVars {
   std::int32_t material = -1, angle = -1, scale = -1, flipHorizontal = -1, flipVertical = -1, hidden = -1,
                color = -1, imageOffset = -1, endOfAnim = -1, bv = -1, bvMin = -1, bvMax = -1, bvRadius = -1,
                compound = -1, touchWalls = -1, touchPlayer = -1, touchEntities = -1;
+  bool operator==(const SpriteVars&) const = default;
 };
 
 // A script function of the sprite's class raised from native code. The slot
@@ -139,62 +140,6 @@ class KSprite : public KEntity {
 
   const SpriteVars& Vars() const { return vars_; }
 
-  KQuadNode quadNode;
-  float angle = 0.0f;  // degrees, as last applied
-  float scale = 1.0f;
-  bool flipHorizontal = false;
-  bool flipVertical = false;
-  bool animated = false;  // Material names a sprite animation
-  KSpriteAnimPtr anim;
-  // Playback: the clip, at the end whether to start again, the time in
-  // frames, the direction and speed, the frame on the quad and what was
-  // last applied to it.
-  std::uint32_t clip = 0;
-  bool loop = true;
-  float animTime = 0.0f;
-  bool backward = false;
-  std::uint32_t shownFrame = 0;
-  float speed = 1.0f;
-  std::uint32_t lastAppliedClip = 0;
-  std::int32_t lastAppliedFrame = -1;
-  bool transformDirty = false;
-  std::uint32_t imageWidth = 0;  // a still image's size; 0 for an animated sprite
-  std::uint32_t imageHeight = 0;
-  float umin = 0.0f, umax = 1.0f, vmin = 0.0f, vmax = 1.0f;
-  std::unique_ptr<BoundingVolume> mainVolume;
-  std::unique_ptr<KLineNode> mainMarker;
-  // One entry per CompoundBV record; null where the record's kind is none.
-  KArray<std::unique_ptr<BoundingVolume>> compoundVolumes{32};
-  KArray<std::int32_t> compoundTags{32};  // animation tag index, -1 for none
-  KArray<std::unique_ptr<KLineNode>> compoundMarkers{32};
-  // Where the touch walk's grid files this sprite: the cells its volumes'
-  // bounds cover, or among the sprites every walk meets.
-  struct TouchPlace {
-    enum State : std::uint8_t { kNone, kCells, kEverywhere };
-    KVec2 lo, hi;  // the bounds of all the volumes, widened for rounding
-    std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    State state = kNone;
-  };
-  struct TouchEntry {
-    TouchPlace place;
-    // The grid's record of this sprite while it is filed.
-    std::uint32_t slot = UINT32_MAX;
-  };
-  TouchEntry touch;
-  // Half the corner rectangle's diagonal; 0 until the first transform, so
-  // that a sprite inserted into the scene before Init has a defined size.
-  float radius = 0.0f;
-  // The distance attenuation of the last sound update.
-  float soundVolume = 1.0f;  // computed at Init, before OnSpawn may play
-  // Whether a one-shot slot may hold a channel: only then does the sound
-  // update read the slots.
-  bool oneShotsHeld = false;
-  // Made by the first sound that gets past the refusals. Most sprites never
-  // play one: kept out of the object, the slots cost the frame's walk nothing.
-  std::unique_ptr<KSpriteSounds> sounds;
-  std::unique_ptr<KLineNode[]> tagMarkers;  // one per animation tag
-  std::uint32_t tagMarkerCount = 0;
-
  private:
   std::byte* Data() const;
   // This sprite's thread when its class has the event's function, else null.
@@ -217,7 +162,78 @@ class KSprite : public KEntity {
   // play on as orphans.
   void ReleaseSoundSlots();
 
-  SpriteVars vars_;
+ public:
+  // Members are ordered by how often the frame reads them: the entity's
+  // fields end with those only loads and events read, and these follow them,
+  // so that the walk over every sprite of a large level skips the lines
+  // between. The fields the frame reads come after, the quad node last.
+
+  // Read when the transform changes, at load or with debug markers on.
+  std::uint32_t imageWidth = 0;  // a still image's size; 0 for an animated sprite
+  std::uint32_t imageHeight = 0;
+  float umin = 0.0f, umax = 1.0f, vmin = 0.0f, vmax = 1.0f;
+  std::unique_ptr<KLineNode> mainMarker;
+  KArray<std::int32_t> compoundTags{32};  // animation tag index, -1 for none
+  KArray<std::unique_ptr<KLineNode>> compoundMarkers{32};
+  // Made by the first sound that gets past the refusals. Most sprites never
+  // play one: kept out of the object, the slots cost the frame's walk nothing.
+  std::unique_ptr<KSpriteSounds> sounds;
+  std::unique_ptr<KLineNode[]> tagMarkers;  // one per animation tag
+
+  // Playback: the clip, at the end whether to start again, the time in
+  // frames, the direction and speed, the frame on the quad and what was
+  // last applied to it. Read only by animated sprites: placed between the
+  // fields no frame reads and those every frame reads.
+  KSpriteAnimPtr anim;
+  std::uint32_t clip = 0;
+  float animTime = 0.0f;
+  std::uint32_t shownFrame = 0;
+  float speed = 1.0f;
+  std::uint32_t lastAppliedClip = 0;
+  std::int32_t lastAppliedFrame = -1;
+  bool loop = true;
+  bool backward = false;
+
+  float angle = 0.0f;  // degrees, as last applied
+  float scale = 1.0f;
+  bool flipHorizontal = false;
+  bool flipVertical = false;
+  bool animated = false;  // Material names a sprite animation
+  bool transformDirty = false;
+  // Half the corner rectangle's diagonal; 0 until the first transform, so
+  // that a sprite inserted into the scene before Init has a defined size.
+  float radius = 0.0f;
+  // The distance attenuation of the last sound update.
+  float soundVolume = 1.0f;  // computed at Init, before OnSpawn may play
+  // Whether a one-shot slot may hold a channel: only then does the sound
+  // update read the slots.
+  bool oneShotsHeld = false;
+  std::uint32_t tagMarkerCount = 0;
+  std::unique_ptr<BoundingVolume> mainVolume;
+  // One entry per CompoundBV record; null where the record's kind is none.
+  KArray<std::unique_ptr<BoundingVolume>> compoundVolumes{32};
+  // Where the touch walk's grid files this sprite: the cells its volumes'
+  // bounds cover, or among the sprites every walk meets.
+  struct TouchPlace {
+    enum State : std::uint8_t { kNone, kCells, kEverywhere };
+    KVec2 lo, hi;  // the bounds of all the volumes, widened for rounding
+    std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    State state = kNone;
+  };
+  struct TouchEntry {
+    TouchPlace place;
+    // The grid's record of this sprite while it is filed.
+    std::uint32_t slot = UINT32_MAX;
+  };
+  TouchEntry touch;
+
+ private:
+  // The class's variable offsets, shared by every sprite of the same layout.
+  const SpriteVars& vars_;
+
+ public:
+  // Its texture rectangle and target are read when drawn, not by the update.
+  KQuadNode quadNode;
 };
 
 using KSpritePtr = KUnknownPtr<KSprite>;
