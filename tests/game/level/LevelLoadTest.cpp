@@ -225,9 +225,9 @@ TEST_F(LevelLoad, LevelWithFarOrInfiniteBoundsIsRefused) {
     SCOPED_TRACE(c.name);
     worldMin = {-7, -8};
     worldMax = {9, 10};
+    const TextObject info = TextObject::OfClass("ClassLevelInfo", "info").Set("Min", c.min).Set("Max", c.max);
     fixture::WriteDataFile(folder.Path(), "far.lvl",
-                           fixture::ObjectFile({TextObject::OfClass("ClassLevelInfo", "info").Set("Min", c.min).Set("Max", c.max),
-                                                TextObject::OfClass("ClassArtefact", "relic")}));
+                           fixture::ObjectFile({info, TextObject::OfClass("ClassArtefact", "relic")}));
     const bool started = StartLevel("far.lvl", 1, -1, nullptr);
     EXPECT_EQ(started, c.loads);
     EXPECT_EQ(KEngine::CollisionWorld.building, 0);

@@ -13,7 +13,8 @@ namespace {
 fixture::TextObject DamagedLand(const std::string& farX, const std::string& farY) {
   fixture::TextObject t = fixture::TextObject::OfClass("ClassLand", "damaged");
   t.Set("Position", fixture::VecText(0, 0, 1)).Set("bOccluder", "true");
-  t.Raw("contour\n{\nPoints[3] =\n{\n( 700 ; 200 ; 0 ),\n( " + farX + " ; " + farY + " ; 0 ),\n( 800 ; 300 ; 0 )\n}\n}\n");
+  t.Raw("contour\n{\nPoints[3] =\n{\n( 700 ; 200 ; 0 ),\n( " + farX + " ; " + farY +
+        " ; 0 ),\n( 800 ; 300 ; 0 )\n}\n}\n");
   return t;
 }
 
