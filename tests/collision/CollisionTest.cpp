@@ -601,3 +601,53 @@ TEST_F(CollisionTest, BoxSkipsKeepACrossingTheSegmentTestTakesAtTheLevelsScale) 
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged level can carry a vertex far out of any real level's reach, or
+// not finite at all. The build must neither take memory after that extent
+// (a grid of 2^31 columns is 16 GiB) nor lose the level's ordinary floor:
+// the floor (10, 0)-(-10, 0) answers as in any level. A level of ordinary
+// large extent keeps the grid the halving rule gives: its bounds run from
+// -20 to 1000010, and 1000030 / 2^13 = 122 is the last half width at
+// least 100, so the root splits 13 times.
+TEST_F(CollisionTest, ALevelWithAFarOrNonFiniteVertexBuildsABoundedGridAndHoldsItsFloor) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    KVec2 far;
+    std::uint32_t gridSize;  // 0: only bounded
+  };
+  const Case cases[] = {
+      {"huge x", {1e30f, 0}, 0},           {"huge y", {50, 1e30f}, 0},      {"huge negative x", {-1e30f, 0}, 0},
+      {"infinite x", {inf, 0}, 0},         {"negative infinite x", {-inf, 0}, 0},
+      {"infinite x and y", {inf, -inf}, 0}, {"NaN x", {nan, 0}, 0},          {"NaN x and y", {nan, nan}, 0},
+      {"a few hundred billion", {4e11f, 0}, 0}, {"ordinary large", {1e6f, 0}, 8192},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The damaged vertex ends a wall and a platform, as in a land outline.
+    Build({{{10, 0}, {-10, 0}}, {{50, 0}, c.far}, {c.far, {60, 0}}, {{-50, -5}, {-50, 5}}});
+    if (c.gridSize != 0) EXPECT_EQ(CollisionWorld.gridSize, c.gridSize);
+    EXPECT_LE(CollisionWorld.gridSize, 65536u);
+    EXPECT_EQ(CollisionWorld.columns.size(), CollisionWorld.gridSize);
+    EXPECT_EQ(CollisionWorld.rows.size(), CollisionWorld.gridSize);
+    KVec2 hit, normal;
+    ASSERT_TRUE(Ray({5, 10}, {5, -10}, &hit, &normal));
+    EXPECT_EQ(hit, (KVec2{5, 0}));
+    EXPECT_EQ(normal, (KVec2{0, 1}));
+    EXPECT_FALSE(Ray({5, -10}, {5, 10}));
+    ASSERT_TRUE(Ray({-40, 1}, {-60, 1}, &hit));  // the wall at x = -50, from its front
+    EXPECT_EQ(hit, (KVec2{-50, 1}));
+    EXPECT_FALSE(Ray({-60, 1}, {-40, 1}));
+    KSurfaceWalker walker{0, 0, 0, 0, 2, 5};
+    EXPECT_TRUE(KSurfaceWalker::MoveInAir(walker, {0, -10}));
+    EXPECT_EQ(walker.y, 0.0f);
+    KVec2 push;
+    EXPECT_TRUE(CollideCapsule(CollisionCapsule{{0, 1}, 0, 1, {-1, 0}, {1, 0}, 2}, &push, kCollidePlatforms));
+    EXPECT_EQ(push, (KVec2{0, 1}));
+    EXPECT_FALSE(CollideCapsule(CollisionCapsule{{-20, 30}, 0, 1, {-1, 0}, {1, 0}, 2}, &push, 3));
+  }
+}
+
+}  // namespace

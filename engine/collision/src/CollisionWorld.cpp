@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <sys/mman.h>
 
@@ -23,6 +24,8 @@ using collision::CrossSegment;
 constexpr float kSplitHalfWidth = 100.0f;
 // Bounds margin added by EndCollisionBuild.
 constexpr float kBoundsMargin = 10.0f;
+// The bounds are held within +-this: the span of two is still finite.
+constexpr float kMaxBound = std::numeric_limits<float>::max() / 2.0f;
 // Platforms whose ends lie closer than this join into one chain.
 constexpr float kChainGap = 0.01f;
 
@@ -56,13 +59,21 @@ void Cuts(float lo, float hi, std::uint32_t depth, std::vector<KVec2>& out) {
   Cuts(mid, hi, depth - 1, out);
 }
 
+// The deepest split: a grid of 2^16 x 2^16 leaves, which a level 13 million
+// units wide reaches (float spacing there is about a unit; real levels are
+// far smaller). Only a damaged level, with a vertex out at 1e30 or an
+// infinity, goes beyond; its leaves just grow wider. Column and row bounds,
+// and the copies of a wall that spans the level, follow the leaves per side:
+// unchecked, that is 16 GiB of bounds at 2^31.
+constexpr std::uint32_t kMaxSplitDepth = 16;
+
 // How often the root splits: a cell whose half width reaches the limit
 // splits, whatever its height; the low-x chain decides for its whole depth.
 std::uint32_t SplitDepth(float minX, float maxX) {
   std::uint32_t depth = 0;
   for (float hi = maxX;; ++depth) {
     const float hw = (hi - minX) / 2.0f;
-    if (!(hw >= kSplitHalfWidth) || depth == 31) return depth;
+    if (!(hw >= kSplitHalfWidth) || depth == kMaxSplitDepth) return depth;
     hi = minX + hw;
   }
 }
@@ -752,6 +763,10 @@ void EndCollisionBuild() {
   auto& w = CollisionWorld;
   w.min = {w.min.x - kBoundsMargin, w.min.y - kBoundsMargin};
   w.max = {w.max.x + kBoundsMargin, w.max.y + kBoundsMargin};
+  // An infinite end (a damaged level) would cut the grid at -inf + inf, a
+  // NaN that no query finds its way through. Within these limits the span
+  // and every cut stay finite; no real level comes near them.
+  for (float* v : {&w.min.x, &w.min.y, &w.max.x, &w.max.y}) *v = std::clamp(*v, -kMaxBound, kMaxBound);
   w.Reset();
   const std::uint32_t depth = SplitDepth(w.min.x, w.max.x);
   w.leaf = depth == 0 ? 1 : 0;

@@ -18,6 +18,7 @@
 #include "game/player/PlayerHooks.h"
 #include "game/ui/GameUiRoot.h"
 #include "kengine/collision/CollisionWorld.h"
+#include "kengine/core/Log.h"
 #include "kengine/input/KInput.h"
 #include "kengine/material/KMaterial.h"
 #include "kengine/object/KArchive.h"
@@ -193,6 +194,11 @@ KEngine::KEntityPtr MakeHero(std::int32_t character) {
   return made;
 }
 
+// Also false for an infinity or a NaN.
+bool WithinWorldExtent(const KEngine::KVec2& p) {
+  return std::fabs(p.x) <= kMaxWorldExtent && std::fabs(p.y) <= kMaxWorldExtent;
+}
+
 void CoverWithDimVeil() {
   overlayDirection = kOverlayCover;
   overlayLayer = 0;
@@ -241,7 +247,18 @@ bool StartLevel(const char* file, std::int32_t character, std::int32_t itemsSet,
   KEngine::parallaxOrigin = {0.0f, 0.0f, 0.0f};
   KEngine::BeginCollisionBuild();
   KEngine::SetObjectLoadedHandler([](KEngine::KObjectPtr object) { OnObjectLoaded(std::move(object)); });
+  const KEngine::KVec2 previousMin = worldMin, previousMax = worldMax;
   if (!KEngine::LoadObjectFile(file, progress)) {
+    KEngine::EndCollisionBuild();
+    return false;
+  }
+  if (!WithinWorldExtent(worldMin) || !WithinWorldExtent(worldMax)) {
+    KEngine::Log("\nError: level '%s' has bounds (%g, %g)-(%g, %g) beyond %g of the origin.\n", file,
+                 double{worldMin.x}, double{worldMin.y}, double{worldMax.x}, double{worldMax.y},
+                 double{kMaxWorldExtent});
+    // The next level without bounds of its own takes those of the last good one.
+    worldMin = previousMin;
+    worldMax = previousMax;
     KEngine::EndCollisionBuild();
     return false;
   }

@@ -1,9 +1,12 @@
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "HeroWorld.h"
 #include "fixture/TextObjectWriter.h"
 #include "game/core/Settings.h"
 #include "game/level/WorldFrame.h"
+#include "kengine/collision/CollisionWorld.h"
 #include "kengine/object/KObject.h"
 #include "kengine/sprite/Sprite.h"
 #include "game/player/Player.h"
@@ -191,6 +194,60 @@ TEST_F(LevelLoad, MissingFileBuildsNothing) {
   EXPECT_FALSE(StartLevel("absent.lvl", 1, -1, nullptr));
   EXPECT_FALSE(levelRoot);
   EXPECT_FALSE(hero);
+}
+
+// A damaged level file can give its bounds as 1e30, or as 1e39, which reads
+// as an infinity. The scene tree, built whole over the bounds, would take
+// memory without end; the level is refused, the collision build is closed,
+// nothing of it stays in the world, and the bounds stay those of the level
+// before. A level well within the limit loads as any other.
+TEST_F(LevelLoad, LevelWithFarOrInfiniteBoundsIsRefused) {
+  const std::string e30 = "1" + std::string(30, '0'), e39 = "1" + std::string(39, '0');
+  auto vec = [](const std::string& x, const std::string& y) { return "( " + x + " ; " + y + " )"; };
+  struct Case {
+    const char* name;
+    std::string min, max;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"huge max x", vec("-1000", "-1000"), vec(e30, "1000"), false},
+      {"huge negative min y", vec("-1000", "-" + e30), vec("1000", "1000"), false},
+      {"infinite max x", vec("-1000", "-1000"), vec(e39, "1000"), false},
+      {"negative infinite min x", vec("-" + e39, "-1000"), vec("1000", "1000"), false},
+      {"just beyond the limit", vec("-1000", "-1000"), vec("1000", "100001"), false},
+      {"ordinary large", vec("-60000", "-2000"), vec("60000", "2000"), true},
+  };
+  const auto logText = [this] {
+    std::ifstream in(folder.Path() / "test.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    worldMin = {-7, -8};
+    worldMax = {9, 10};
+    const TextObject info = TextObject::OfClass("ClassLevelInfo", "info").Set("Min", c.min).Set("Max", c.max);
+    fixture::WriteDataFile(folder.Path(), "far.lvl",
+                           fixture::ObjectFile({info, TextObject::OfClass("ClassArtefact", "relic")}));
+    const bool started = StartLevel("far.lvl", 1, -1, nullptr);
+    EXPECT_EQ(started, c.loads);
+    EXPECT_EQ(KEngine::CollisionWorld.building, 0);
+    if (c.loads) {
+      ASSERT_TRUE(levelRoot);
+      EXPECT_FLOAT_EQ(levelRoot->half, 60000.0f);
+      EXPECT_FLOAT_EQ(worldMax.x, 60000.0f);
+      EXPECT_TRUE(hero);
+      EXPECT_LE(KEngine::CollisionWorld.gridSize, 1024u);
+    } else {
+      EXPECT_FALSE(levelRoot);
+      EXPECT_FALSE(hero);
+      EXPECT_EQ(worldMin, (KEngine::KVec2{-7, -8}));
+      EXPECT_EQ(worldMax, (KEngine::KVec2{9, 10}));
+      EXPECT_NE(logText().find("Error: level 'far.lvl' has bounds"), std::string::npos);
+    }
+    // As the loading screen does after a refusal: whatever was read goes.
+    UnloadLevel();
+    EXPECT_EQ(KEngine::KEntityList.Count(), 0u);
+  }
 }
 
 TEST_F(LevelLoad, SwitchedHeroKeepsTheRunsStateAndStandsAtThePosition) {

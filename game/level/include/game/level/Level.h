@@ -26,10 +26,16 @@ extern KEngine::KEntityPtr background;
 inline constexpr float kDefaultWorldExtent = 5000.0f;
 extern KEngine::KVec2 worldMin;
 extern KEngine::KVec2 worldMax;
+// The farthest a level's bounds may lie from the origin. The scene tree is
+// built whole and has four times the cells each time the level doubles: at
+// this extent it holds a quarter of a million leaves. Bounds beyond it, or not
+// finite, come from a damaged file; such a level is refused.
+inline constexpr float kMaxWorldExtent = 100000.0f;
 
 // Builds a level from its object file. character -1 (no hero) or 0-4;
 // itemsSet -1 (the character's) or 0-3. progress is handed to the reader and
-// may be null. False when the file could not be read.
+// may be null. False when the file could not be read or its bounds lie beyond
+// kMaxWorldExtent.
 using LevelProgress = void (*)(float fraction);
 bool StartLevel(const char* file, std::int32_t character, std::int32_t itemsSet, LevelProgress progress);
 // The application's object hand-over while a level file is read.
