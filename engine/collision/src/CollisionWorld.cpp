@@ -102,20 +102,9 @@ bool TouchesCell(const Rect& c, const CollisionSegment& s) {
   return !allAbove && !allBelow;
 }
 
-// Normalize2D's arithmetic, inline for the queries.
-inline float Normalize(KVec2& v) {
-  const float length = std::sqrt(v.x * v.x + v.y * v.y);
-  if (length != 0.0f) {
-    const float inv = 1.0f / length;
-    v.x *= inv;
-    v.y *= inv;
-  }
-  return length;
-}
-
 void SetGeometry(KVec2& unit, float& length, const KVec2& p0, const KVec2& p1) {
   unit = Sub(p1, p0);
-  length = Normalize(unit);
+  length = Normalize2D(unit);
 }
 
 // The movement from..end (end shrinking with every hit) may touch the cell:
@@ -319,7 +308,7 @@ struct RayQuery {
       const FiledSegment& s = world.filed[i];
       if (ClearlyApart(s, box) || OneSide(s)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
-      const float length = Normalize(unit);
+      const float length = Normalize2D(unit);
       if (platformsOnly && !IsPlatformUnit(unit)) continue;
       KVec2 hit, n;
       if (!CrossSegment(s.p0, unit, length, from, end, hit, n)) continue;
@@ -364,7 +353,7 @@ struct CapsuleQuery {
       const FiledSegment& s = world.filed[i];
       if (ClearlyApart(s, reach)) continue;
       KVec2 unit = Sub(s.p1, s.p0);
-      const float length = Normalize(unit);
+      const float length = Normalize2D(unit);
       if (!Selected(IsPlatformUnit(unit))) continue;
       if (CapsuleTouchesSegment(axis, Axis{s.p0, s.p1, unit, length}, radius, push)) return true;
     }

@@ -37,16 +37,6 @@ void Vec3Normalize(KVec3& v) {
   v.z *= inv;
 }
 
-float Normalize2D(KVec2& v) {
-  const float length = std::sqrt(v.x * v.x + v.y * v.y);
-  if (length != 0.0f) {
-    const float inv = 1.0f / length;
-    v.x *= inv;
-    v.y *= inv;
-  }
-  return length;
-}
-
 // The half is added in double, so 0.49999997 rounds to 0 as it should.
 float RoundFloat(float x) {
   const double d = x;

@@ -1,5 +1,6 @@
 // Small single-precision vector helpers shared by the world, rendering and GUI.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "kengine/core/ScriptAddress.h"
@@ -25,8 +26,17 @@ void EulerToMatrix(float out[9], float x, float y, float z);
 float Vec3Length(const KVec3& v);
 // No zero test: callers pass vectors of non-zero length.
 void Vec3Normalize(KVec3& v);
-// Returns the length; a zero vector is left as it is.
-float Normalize2D(KVec2& v);
+// Returns the length; a zero vector is left as it is. Inline: collision
+// queries normalise in their inner loops.
+inline float Normalize2D(KVec2& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y);
+  if (length != 0.0f) {
+    const float inv = 1.0f / length;
+    v.x *= inv;
+    v.y *= inv;
+  }
+  return length;
+}
 // Half away from zero; values beyond the integer range come back unchanged.
 float RoundFloat(float x);
 float CeilF(float x);
