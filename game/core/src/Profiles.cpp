@@ -81,6 +81,20 @@ void DeleteStoredFile(const std::string& path) {
   if (IsInProfilesFolder(path)) DeleteFileA(path.c_str());
 }
 
+// Reads a profile document. A file that is there but does not parse would be
+// overwritten by the next save (the player's name is free again), so it is
+// moved aside first: what is left of it stays for the player to mend.
+bool LoadProfileDocument(Utility::XmlRoot& root, const std::string& path) {
+  if (LoadXmlFile(root, KEngine::KString(path.c_str()))) return true;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  const std::string aside = path + ".damaged";
+  if (MoveFileExA(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING))
+    KEngine::Log("The profile file '%s' is damaged; it was moved to '%s'.\n", path.c_str(), aside.c_str());
+  else
+    KEngine::Log("The profile file '%s' is damaged and could not be moved aside.\n", path.c_str());
+  return false;
+}
+
 std::uint32_t NewUid() {
   const std::uint32_t high = static_cast<std::uint32_t>(crt::rand());
   const std::uint32_t low = static_cast<std::uint32_t>(crt::rand());
@@ -307,7 +321,7 @@ void LoadProfiles() {
               [](const KEngine::KString& a, const KEngine::KString& b) { return a.View() < b.View(); });
     for (const KEngine::KString& file : files) {
       Utility::XmlRoot root;
-      if (!LoadXmlFile(root, file)) continue;
+      if (!LoadProfileDocument(root, std::string(file.View()))) continue;
       // Hand-edited files: the root names the player and so the file it is saved
       // to. Names a new profile could not have, or that another file took
       // already, are left alone.
@@ -323,7 +337,7 @@ void LoadProfiles() {
   }
   if (const std::string shared = JoinPath(appDataFolder, "Profiles.xml"); !shared.empty()) {
     Utility::XmlRoot root;
-    if (LoadXmlFile(root, KEngine::KString(shared.c_str()))) ReadProfilesFile(*root);
+    if (LoadProfileDocument(root, shared)) ReadProfilesFile(*root);
   }
   if (currentProfile == nullptr) {
     if (profileList.empty())

@@ -194,6 +194,9 @@ KEngine::KEntityPtr MakeHero(std::int32_t character) {
   return made;
 }
 
+// Top-level objects the level file being read has handed over.
+std::size_t objectsDelivered = 0;
+
 // Also false for an infinity or a NaN.
 bool WithinWorldExtent(const KEngine::KVec2& p) {
   return std::fabs(p.x) <= kMaxWorldExtent && std::fabs(p.y) <= kMaxWorldExtent;
@@ -246,9 +249,20 @@ void OnObjectLoaded(KEngine::KObjectPtr object) {
 bool StartLevel(const char* file, std::int32_t character, std::int32_t itemsSet, LevelProgress progress) {
   KEngine::parallaxOrigin = {0.0f, 0.0f, 0.0f};
   KEngine::BeginCollisionBuild();
-  KEngine::SetObjectLoadedHandler([](KEngine::KObjectPtr object) { OnObjectLoaded(std::move(object)); });
+  objectsDelivered = 0;
+  KEngine::SetObjectLoadedHandler([](KEngine::KObjectPtr object) {
+    ++objectsDelivered;
+    OnObjectLoaded(std::move(object));
+  });
   const KEngine::KVec2 previousMin = worldMin, previousMax = worldMax;
   if (!KEngine::LoadObjectFile(file, progress)) {
+    KEngine::EndCollisionBuild();
+    return false;
+  }
+  // An emptied file reads without a fault, but gives a void with no ground to
+  // stand on.
+  if (objectsDelivered == 0) {
+    KEngine::Log("\nError: level '%s' holds no objects.\n", file);
     KEngine::EndCollisionBuild();
     return false;
   }

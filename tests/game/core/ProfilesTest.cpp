@@ -272,6 +272,43 @@ TEST_F(ProfilesTest, TheSharedFileFillsTheTablesAndPicksTheProfile) {
   EXPECT_EQ(quickGameLevelsOpened, 9);
 }
 
+// A file cut short or garbled does not parse, and the player's name is free
+// again: a new profile of that name, or the next save of the tables, would
+// write over what is left of the old file. Both are moved aside first, byte
+// for byte, and stay aside through later saves and loads.
+TEST_F(ProfilesTest, DamagedFilesAreMovedAsideBeforeASaveCanOverwriteThem) {
+  const std::string whole = ProfileXml("Tester", "<Progress levelsCompleted='7' score='1234'/>");
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  std::string garbled = ProfileXml("Amy");
+  for (std::size_t i = 2; i < 18; ++i) garbled[i] = static_cast<char>(garbled[i] ^ 0xA5);
+  const std::string shared =
+      "<Profiles><TopScores><Record playerUid='1' playerName='Tester' score='500'/></TopScores></Profiles>";
+  const std::string sharedCut = shared.substr(0, shared.size() - 20);
+  Write("Profiles/Tester.xml", cut);
+  Write("Profiles/Amy.xml", garbled);
+  Write("Profiles/Zed.xml", ProfileXml("Zed"));
+  Write("Profiles.xml", sharedCut);
+
+  LoadProfiles();
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Zed"}));
+  EXPECT_EQ(topScores[0].score, 0);
+  EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Amy.xml.damaged", "Tester.xml.damaged", "Zed.xml"}));
+  const std::string log = LogText();
+  for (const char* name : {"Profiles\\Tester.xml", "Profiles\\Amy.xml", "Profiles.xml"})
+    EXPECT_NE(log.find(std::string(name) + "' is damaged; it was moved to '"), std::string::npos) << name << "\n" << log;
+
+  // The player makes the profile again under the same name.
+  SelectProfile(Create(u"Tester"));
+  SaveProfiles();
+  LoadProfiles();
+  EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Tester", u"Zed"}));
+  EXPECT_EQ(ReadFileBytes("Profiles/Tester.xml.damaged"), cut);
+  EXPECT_EQ(ReadFileBytes("Profiles/Amy.xml.damaged"), garbled);
+  EXPECT_EQ(ReadFileBytes("Profiles.xml.damaged"), sharedCut);
+  EXPECT_EQ(FilesIn("Profiles"),
+            (std::vector<std::string>{"Amy.xml.damaged", "Tester.xml", "Tester.xml.damaged", "Zed.xml"}));
+}
+
 TEST_F(ProfilesTest, TopScoresPlaces) {
   LoadProfiles();
   const auto fill = [] {
@@ -416,8 +453,9 @@ TEST_F(ProfilesTest, HostileNamesTouchNothingOutsideTheProfilesFolder) {
   EXPECT_EQ(ReadFileBytes("victim.xml"), "keep me");
   EXPECT_EQ(FilesIn("."), (std::vector<std::string>{"Profiles", "Profiles.xml", "game.log", "victim.xml"}));
   // Its own file was the one it came from, inside the folder: that one goes.
+  // The file that did not parse was moved aside beside it.
   EXPECT_EQ(FilesIn("Profiles"),
-            (std::vector<std::string>{"Twin.xml", "bad.xml", "long.xml", "notxml.txt", "twin2.xml"}));
+            (std::vector<std::string>{"Twin.xml", "bad.xml.damaged", "long.xml", "notxml.txt", "twin2.xml"}));
 }
 
 TEST_F(ProfilesTest, ACyrillicNameRoundTrips) {

@@ -196,6 +196,38 @@ TEST_F(LevelLoad, MissingFileBuildsNothing) {
   EXPECT_FALSE(hero);
 }
 
+// A level file cut to nothing reads without a fault and would give a void
+// with no ground; it is refused and logged like a missing one. One object is
+// enough to make a level.
+TEST_F(LevelLoad, LevelFileWithNoObjectIsRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"empty", "", false},
+      {"blank lines", "\r\n   \r\n\t\r\n", false},
+      {"one object", fixture::ObjectFile({TextObject::OfClass("ClassArtefact", "relic")}), true},
+  };
+  const auto logText = [this] {
+    std::ifstream in(folder.Path() / "test.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::WriteDataFile(folder.Path(), "cut.lvl", c.text);
+    const std::size_t logged = logText().size();
+    EXPECT_EQ(StartLevel("cut.lvl", 1, -1, nullptr), c.loads);
+    EXPECT_EQ(KEngine::CollisionWorld.building, 0);
+    EXPECT_EQ(static_cast<bool>(levelRoot), c.loads);
+    EXPECT_EQ(static_cast<bool>(hero), c.loads);
+    const std::string added = logText().substr(logged);
+    EXPECT_EQ(added.find("Error: level 'cut.lvl' holds no objects.") != std::string::npos, !c.loads) << added;
+    UnloadLevel();
+  }
+}
+
 // A damaged level file can give its bounds as 1e30, or as 1e39, which reads
 // as an infinity. The scene tree, built whole over the bounds, would take
 // memory without end; the level is refused, the collision build is closed,

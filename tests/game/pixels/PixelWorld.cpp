@@ -170,10 +170,12 @@ void PixelWorld::SetUp() {
   gameSession = GameSession{};
   gameSettings = GameSettings{};
   levelList.assign(3, LevelEntry{});
-  // Each level a file that reads, empty: a level that cannot be read is left at once.
+  // Each level a file that reads and holds one plain object and no world:
+  // a level that cannot be read, or holds nothing, is left at once.
   for (std::size_t i = 0; i < levelList.size(); ++i) {
     levelList[i].file = "Data\\Levels\\Empty" + std::to_string(i) + ".lvl";
-    fixture::WriteDataFile(folder.Path(), levelList[i].file, "");
+    fixture::WriteDataFile(folder.Path(), levelList[i].file,
+                           fixture::ObjectFile({fixture::TextObject::OfClass("ClassObject", "Nothing")}));
   }
   ResetStoryControl();
   ASSERT_TRUE(InitGui());

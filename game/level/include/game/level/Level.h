@@ -34,8 +34,8 @@ inline constexpr float kMaxWorldExtent = 100000.0f;
 
 // Builds a level from its object file. character -1 (no hero) or 0-4;
 // itemsSet -1 (the character's) or 0-3. progress is handed to the reader and
-// may be null. False when the file could not be read or its bounds lie beyond
-// kMaxWorldExtent.
+// may be null. False when the file could not be read, holds no object, or its
+// bounds lie beyond kMaxWorldExtent.
 using LevelProgress = void (*)(float fraction);
 bool StartLevel(const char* file, std::int32_t character, std::int32_t itemsSet, LevelProgress progress);
 // The application's object hand-over while a level file is read.
