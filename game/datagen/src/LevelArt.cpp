@@ -195,7 +195,7 @@ Image Fern() {
 }
 
 Image MapGround() {
-  Image img(256, 256, 0xFF8CC070u);
+  Image img(kMapGroundSize, kMapGroundSize, 0xFF8CC070u);
   unsigned seed = 11;
   for (int i = 0; i < 40; ++i) {
     seed = seed * 1103515245u + 12345u;

@@ -23,6 +23,7 @@ inline constexpr const char* kRope = "mtlRope";
 inline constexpr const char* kRopeLadder = "mtlRopeLadder";
 inline constexpr const char* kFern = "mtlFern";
 inline constexpr const char* kMapGround = "mtlMapGround";
+inline constexpr int kMapGroundSize = 256;  // the ground picture's side in pixels
 inline constexpr const char* kMapPin = "mtlMapPin";
 inline constexpr const char* kMapWaypoint = "mtlMapWaypoint";
 // Clear: for objects that have a sprite part but nothing to show.

@@ -3,6 +3,7 @@
 // valuables of every item set); the world map level; the level list.
 #include "SampleLevelFiles.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,8 +214,18 @@ std::string WorldMapFile() {
                         .Set("ScaleZ", "100")
                         .Set("Min", VecText(w.minX, w.minY))
                         .Set("Max", VecText(w.maxX, w.maxY)));
-  // The map's ground: one picture scaled over the whole map.
-  objects.push_back(Sprite("ClassSprite", "MapGround", {0, 0}, kBehind, art::kMapGround).Set("Scale", "8"));
+  // The map's ground: one picture on each quarter of the map, overlapping a
+  // little. The level's scene tree is only as wide as the map's bounds and
+  // drops any sprite whose radius exceeds half of that, so a single picture
+  // over the whole map would never be drawn.
+  const float quarterW = (w.maxX - w.minX) / 2.0f, quarterH = (w.maxY - w.minY) / 2.0f;
+  const float side = std::max(quarterW, quarterH) + 64.0f;
+  const std::string scale = std::to_string(side / float(art::kMapGroundSize));
+  int tile = 0;
+  for (const float y : {w.minY + quarterH / 2.0f, w.maxY - quarterH / 2.0f})
+    for (const float x : {w.minX + quarterW / 2.0f, w.maxX - quarterW / 2.0f})
+      objects.push_back(Sprite("ClassSprite", "MapGround" + std::to_string(++tile), {x, y}, kBehind, art::kMapGround)
+                            .Set("Scale", scale));
   int n = 0;
   for (const sample::Point& p : sample::kWorldMapPins) {
     ++n;

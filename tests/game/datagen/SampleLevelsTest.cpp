@@ -182,6 +182,26 @@ TEST_F(SampleLevels, TheWorldMapHasAPinPerLevelAndThePathsBetweenThem) {
   EXPECT_EQ(last.y, kWorldMapPathTo3[2].y);
 }
 
+// The scene tree spans only the level's bounds and refuses an object wider
+// than half of it: such an object is never drawn, with nothing logged.
+TEST_F(SampleLevels, EveryObjectOfEachLevelAndTheMapFindsItsPlaceInTheSceneTree) {
+  std::vector<const char*> files;
+  for (const Level* level : kLevels) files.push_back(level->file);
+  files.push_back(kWorldMapFile);
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(game::StartLevel(file, -1, -1, nullptr));
+    int placed = 0;
+    for (KEngine::KEntityPtr e = KEngine::KEntityList.Head(); KEntity* entity = e.Alive(); e = entity->listLink.next) {
+      if (entity->destroyed || entity->sceneTree == nullptr) continue;
+      EXPECT_NE(entity->cell, nullptr) << entity->Name().c_str() << " is in no cell of the scene tree";
+      ++placed;
+    }
+    EXPECT_GT(placed, 0);
+    game::UnloadLevel();
+  }
+}
+
 TEST_F(SampleLevels, TheRocketsBandComesFromItsHeightMarkers) {
   Play(kSky);
   EXPECT_EQ(game::gameSession.bandMin, kSkyHeightMarkers[0]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "FrontEnd.h"
 #include "GameDriver.h"
@@ -27,6 +28,27 @@ using namespace fennicks::game;
 namespace sample = fennicks::datagen::sample;
 
 constexpr WPARAM kKeyEscape = 0x1B, kKeyJ = 0x4A;
+
+// The share of the last drawn frame in the map ground's greens (grass and its
+// darker patches): the pins, arrows and buttons cover only a little of it.
+double GroundShare(const prismel::Journal& j) {
+  std::size_t green = 0, all = 0;
+  for (int y = 0; y < j.frameHeight; y += 8)
+    for (int x = 0; x < j.frameWidth; x += 8) {
+      const std::uint32_t p = j.Pixel(x, y);
+      const unsigned r = (p >> 16) & 0xFFu, g = (p >> 8) & 0xFFu, b = p & 0xFFu;
+      green += g >= 0x80u && g > r + 0x20u && g > b + 0x20u;
+      ++all;
+    }
+  return all == 0 ? 0.0 : double(green) / double(all);
+}
+
+void SaveFrame(const prismel::Journal& j, const std::string& name) {
+  auto save = reinterpret_cast<PrismelSavePngFn>(
+      reinterpret_cast<void*>(GetProcAddress(LoadLibraryA("Prismel8.dll"), "PrismelSavePng")));
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  if (save != nullptr) save(path.c_str(), j.frame.data(), j.frameWidth, j.frameHeight);
+}
 
 // Presses `key` for two frames and watches the hero for half a second:
 // whether it left the ground.
@@ -90,6 +112,7 @@ TEST(PausedLevel, JumpRebindWhilePausedJumpsOnResume) {
 TEST(PausedLevel, ALevelFileThatCannotBeOpenedIsLoggedAndTheWorldMapComesBack) {
   gametest::GameRig rig;
   GameDriver game(rig);
+  gametest::GameRig::Journal().keepFrames = true;
   ASSERT_TRUE(rig.Start()) << rig.Log();
   ASSERT_NO_FATAL_FAILURE(PassIntro(game));
   ASSERT_NO_FATAL_FAILURE(CreateFirstProfile(game, u"Unlucky", 0, 1));
@@ -110,6 +133,14 @@ TEST(PausedLevel, ALevelFileThatCannotBeOpenedIsLoggedAndTheWorldMapComesBack) {
   EXPECT_NE(rig.Log().find(std::string("\nError: cannot load level file '") + sample::kMeadow.file + "'.\n"),
             std::string::npos)
       << rig.Log();
+
+  // The map is drawn on its ground once the black veil has lifted.
+  game.Step(60);
+  const prismel::Journal& journal = gametest::GameRig::Journal();
+  ASSERT_GT(journal.frameWidth, 0);
+  const double share = GroundShare(journal);
+  EXPECT_GT(share, 0.5) << "the world map's ground is not drawn";
+  if (share <= 0.5) SaveFrame(journal, "fennicks-map-after-a-failed-load.png");
 }
 
 }  // namespace
