@@ -162,5 +162,43 @@ TEST_F(ValueTest, DestructionReleasesWhatTheInstanceHolds) {
   StoreWord<ScriptWord>(program.programThread->instance + 4, 0);
 }
 
+
+// A struct with no fields takes no bytes, so an array of them may count up to
+// the format's limit: releasing, copying and comparing such a variable walk no
+// elements (each walk would otherwise run billions of empty steps).
+TEST_F(ValueTest, ArraysOfEmptyStructsCostNothing) {
+  std::uint32_t empty = b.AddStruct({"Nothing", {}});
+  ClassDesc c;
+  c.name = "T";
+  c.AddVar({"fixed", TStruct, empty, 0xFFFFFFFFu}, 0);
+  c.AddVar({"grown", TStruct, empty, 0});
+  std::uint32_t ctor = b.code.Here();
+  b.code.Emit(Op::ArrayResize, Self(4), Imm(0x7FFFFFFF), Imm(0));
+  b.code.Return(0);
+  c.AddFunc("Init", 1, ctor, 8);
+  c.constructor = 1;
+  b.AddClass(c);
+  ASSERT_TRUE(Load(b));
+  const KClass* cls = KClass::Find("T");
+  ASSERT_NE(cls, nullptr);
+  std::uint64_t live = ScriptArena::GetStats().liveBlocks;
+  {
+    auto t = Spawn("T");
+    auto u = Spawn("T");
+    for (const char* name : {"fixed", "grown"}) {
+      SCOPED_TRACE(name);
+      const KVariable* v = cls->FindVariable(name);
+      ASSERT_NE(v, nullptr);
+      std::byte* at = t->instance + v->offset;
+      std::byte* other = u->instance + v->offset;
+      KVariable::CopyValue(other, at, *v);
+      EXPECT_TRUE(KVariable::ValuesEqual(other, at, *v));
+    }
+    t->RunExitAndSuspend();
+    u->RunExitAndSuspend();
+  }
+  EXPECT_EQ(ScriptArena::GetStats().liveBlocks, live);
+}
+
 }  // namespace
 }  // namespace script_test

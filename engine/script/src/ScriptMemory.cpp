@@ -91,8 +91,11 @@ void ReleaseElement(const KVariable& variable, std::byte* at) {
   }
 }
 
+// A struct without bytes (one with no fields) holds nothing, however many of
+// them an array counts: its elements are never walked.
 bool HoldsResources(const KVariable& variable) {
-  return variable.type == VarString || variable.type == VarObject || variable.type == VarStruct;
+  return variable.type == VarString || variable.type == VarObject ||
+         (variable.type == VarStruct && variable.elementSize != 0);
 }
 
 }  // namespace

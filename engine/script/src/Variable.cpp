@@ -163,7 +163,9 @@ void ResizeDynamic(void* arrayWord, std::uint32_t n, const KVariable& variable) 
 }  // namespace
 
 void KVariable::CopyValue(void* destination, const void* source, const KVariable& variable) {
+  // Elements without bytes have nothing to copy, whatever their count says.
   if (!variable.IsDynamicArray()) {
+    if (variable.elementSize == 0) return;
     for (std::uint32_t i = 0; i < variable.count; ++i)
       variable.Copy(static_cast<std::byte*>(destination) + std::size_t{i} * variable.elementSize,
                     static_cast<const std::byte*>(source) + std::size_t{i} * variable.elementSize);
@@ -174,7 +176,7 @@ void KVariable::CopyValue(void* destination, const void* source, const KVariable
   if (ScriptArrayCount(destination) != n) ResizeDynamic(destination, n, variable);
   // Whatever the resize left: copy no element past either array's end.
   if (!IsScriptArray(destination)) return;
-  std::uint32_t count = std::min(n, ScriptArrayCount(destination));
+  std::uint32_t count = variable.elementSize == 0 ? 0 : std::min(n, ScriptArrayCount(destination));
   auto* d = ToHostAs<std::byte>(LoadWord<ScriptWord>(destination));
   auto* s = ToHostAs<const std::byte>(LoadWord<ScriptWord>(source));
   for (std::uint32_t i = 0; i < count; ++i)
@@ -193,6 +195,7 @@ bool KVariable::ValuesEqual(const void* a, const void* b, const KVariable& varia
     pa = ToHostAs<const std::byte>(LoadWord<ScriptWord>(a));
     pb = ToHostAs<const std::byte>(LoadWord<ScriptWord>(b));
   }
+  if (variable.elementSize == 0) return true;
   for (std::uint32_t i = 0; i < count; ++i)
     if (!variable.Equals(pa + std::size_t{i} * variable.elementSize, pb + std::size_t{i} * variable.elementSize))
       return false;
