@@ -196,10 +196,15 @@ Image Fern() {
 
 Image MapGround() {
   Image img(kMapGroundSize, kMapGroundSize, 0xFF8CC070u);
+  // The map lays copies side by side, overlapping by 25 texels: patches keep
+  // clear of the edges so that no patch is cut at a seam.
+  constexpr unsigned kClear = 41;  // the overlap, the largest radius and a texel
+  constexpr unsigned kSpan = kMapGroundSize - 2 * kClear;
   unsigned seed = 11;
   for (int i = 0; i < 40; ++i) {
     seed = seed * 1103515245u + 12345u;
-    img.FillCircle(float((seed >> 8) % 256), float((seed >> 16) % 256), 6.0f + float(seed % 10), 0xFF6EA858u);
+    img.FillCircle(float(kClear + (seed >> 8) % kSpan), float(kClear + (seed >> 16) % kSpan), 6.0f + float(seed % 10),
+                   0xFF6EA858u);
   }
   return img;
 }

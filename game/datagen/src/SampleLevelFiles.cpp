@@ -214,16 +214,18 @@ std::string WorldMapFile() {
                         .Set("ScaleZ", "100")
                         .Set("Min", VecText(w.minX, w.minY))
                         .Set("Max", VecText(w.maxX, w.maxY)));
-  // The map's ground: one picture on each quarter of the map, overlapping a
-  // little. The level's scene tree is only as wide as the map's bounds and
-  // drops any sprite whose radius exceeds half of that, so a single picture
-  // over the whole map would never be drawn.
-  const float quarterW = (w.maxX - w.minX) / 2.0f, quarterH = (w.maxY - w.minY) / 2.0f;
-  const float side = std::max(quarterW, quarterH) + 64.0f;
+  // The map's ground: square pictures side by side, overlapping by 64 units
+  // (the picture keeps its patches clear of that band). The level's scene
+  // tree is only as wide as the map's bounds and drops any sprite whose radius
+  // exceeds half of that, so a single picture over the whole map would never
+  // be drawn.
+  const float width = w.maxX - w.minX, height = w.maxY - w.minY;
+  const float pitch = std::min(width, height) / 2.0f;
+  const float side = pitch + 64.0f;
   const std::string scale = std::to_string(side / float(art::kMapGroundSize));
   int tile = 0;
-  for (const float y : {w.minY + quarterH / 2.0f, w.maxY - quarterH / 2.0f})
-    for (const float x : {w.minX + quarterW / 2.0f, w.maxX - quarterW / 2.0f})
+  for (float y = w.minY + pitch / 2.0f; y - pitch / 2.0f < w.maxY; y += pitch)
+    for (float x = w.minX + pitch / 2.0f; x - pitch / 2.0f < w.maxX; x += pitch)
       objects.push_back(Sprite("ClassSprite", "MapGround" + std::to_string(++tile), {x, y}, kBehind, art::kMapGround)
                             .Set("Scale", scale));
   int n = 0;
