@@ -30,6 +30,11 @@ struct Capture {
   long lit = 0;      // pixels that are not black
 };
 
+// A window listed by XQueryTree may be gone by the time it is asked about (the
+// demo's video set-up makes and drops windows): Xlib's default handler would
+// end the test for that, so such errors only make the call fail.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The largest top-level window's contents as the X server holds them.
 bool CaptureLargestWindow(Display* display, Capture& out) {
   Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
@@ -67,6 +72,7 @@ TEST(RendererWindow, PresentsFramesOnARealWindow) {
   ASSERT_TRUE(name != nullptr && *name != 0) << "run under an X server (ctest starts Xvfb)";
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr) << "no X server answers on " << name;
+  XSetErrorHandler(IgnoreXError);
 
   const fs::path log = fs::temp_directory_path() / ("prismel-window-" + std::to_string(getpid()) + ".txt");
   const pid_t demo = fork();
