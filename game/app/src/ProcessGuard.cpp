@@ -1,7 +1,6 @@
 #include "fennicks/app/ProcessGuard.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -31,11 +30,15 @@ bool TakeInstanceLock(const std::string& folder) {
   if (path.empty()) return true;  // no folder of our own: nothing shared to guard
   if (lockFd >= 0 && path == lockedPath) return true;
   ReleaseInstanceLock();
-  // An advisory lock on an open file: it cannot go stale, since it ends with
-  // the descriptor even when the process is killed.
+  // An advisory record lock: it cannot go stale, since it ends with the
+  // process however it is killed, and it belongs to this process alone, so a
+  // child that a library forks (the X11 message box) never keeps it.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return true;  // a folder we cannot write: profiles cannot be saved either
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_SETLK, &whole) != 0) {
     ::close(fd);
     return false;
   }
@@ -62,6 +65,11 @@ void InstallQuitSignals() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+void RestoreDefaultQuitSignals() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
 }
 
 bool QuitSignalReceived() { return quitSignal != 0; }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fennicks/app/ProcessGuard.h"
 #include "game/core/Paths.h"
 #include "win32/fileapi.h"
 #include "windows.h"
@@ -33,6 +34,10 @@ void ReportStartupFailure(const char* reason, void* owner) {
   const std::string text = StartupFailureText(reason);
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
+  // The box waits for its button with no frame running to read the quit
+  // flag; a start-up that failed made nothing the player would miss, so
+  // Ctrl-C or a stop request ends it.
+  RestoreDefaultQuitSignals();
   MessageBoxA(static_cast<HWND>(owner), text.c_str(), "Fennicks", MB_OK | MB_ICONERROR);
 }
 

@@ -29,6 +29,10 @@ LPARAM Point(int x, int y) { return MAKELPARAM(WORD(std::clamp(x, -32768, 32767)
 class SdlBackend final : public win32::Backend {
  public:
   SdlBackend() {
+    // Stop signals are the program's own business, as they are on Windows:
+    // SDL would otherwise take over any left at their default and turn them
+    // into a quit event that no window message carries.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) == 0;
     if (!ok_) std::fprintf(stderr, "win32: SDL2 back-end unavailable: %s\n", SDL_GetError());
   }

@@ -63,13 +63,15 @@ TEST(Program, RunsHeadlessOnGeneratedDataAndSavesAScreenshot) {
   fs::remove_all(root);
 }
 
-// A run of the program in the background, headless, in a copy of the program
-// folder with its own user folder.
+// A run of the program in the background, headless unless asked for the
+// display, in a copy of the program folder with its own user folder.
 class ProgramRun {
  public:
-  ProgramRun(const fs::path& root, const std::string& name, int frames) : out_(root / (name + ".out")), err_(root / (name + ".err")) {
+  ProgramRun(const fs::path& root, const std::string& name, int frames, bool headless = true)
+      : out_(root / (name + ".out")), err_(root / (name + ".err")) {
     const std::string command = "cd " + root.string() + " && exec env XDG_DATA_HOME=" + (root / "xdg").string() +
-                                " FENNICKS_VIDEO=headless FENNICKS_FRAMES=" + std::to_string(frames) +
+                                (headless ? " FENNICKS_VIDEO=headless" : "") +
+                                " FENNICKS_FRAMES=" + std::to_string(frames) +
                                 " FENNICKS_SCREENSHOT=" + (root / (name + ".png")).string() +
                                 " ALSOFT_DRIVERS=no-such-driver " + (root / "game" / "fennicks").string() + " > " +
                                 out_.string() + " 2> " + err_.string();
@@ -179,6 +181,42 @@ TEST_F(ProgramProcessTest, ASecondInstanceOnTheSameUserFolderExits) {
   ProgramRun third(root_, "third", 5);
   ASSERT_TRUE(third.Wait(std::chrono::seconds(60)));
   EXPECT_TRUE(WIFEXITED(third.Status()) && WEXITSTATUS(third.Status()) == 0) << third.Err();
+}
+
+// The box that reports a failed start-up on a real display: the X11 message
+// box runs in a child process that the game waits on. A stop request still
+// ends the game, and the instance lock is free at once, even while the box's
+// own process lives on.
+TEST_F(ProgramProcessTest, AStopRequestEndsTheStartupErrorBoxAndFreesTheLock) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under an X server (ctest starts Xvfb)";
+  fs::remove(root_ / "game" / "Data" / "Settings.xml");
+  fs::remove(root_ / "game" / "Data" / "Fennicks.pak");
+  ProgramRun run(root_, "box", 5, false);
+  // The box is up once the game has a child of its own.
+  const fs::path children = "/proc/" + std::to_string(run.Pid()) + "/task/" + std::to_string(run.Pid()) + "/children";
+  pid_t box = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (box == 0 && std::chrono::steady_clock::now() < end) {
+    ASSERT_FALSE(run.Wait(std::chrono::milliseconds(50))) << "ended without its box: " << run.Err();
+    std::istringstream(ReadFile(children)) >> box;
+  }
+  ASSERT_NE(box, 0) << run.Err();
+  EXPECT_NE(run.Err().find("Fennicks could not start: the settings file"), std::string::npos) << run.Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+  const bool ended = run.Wait(std::chrono::seconds(10));
+  if (!ended) kill(box, SIGKILL);
+  ASSERT_TRUE(ended) << "the box held the game";
+  EXPECT_TRUE(WIFSIGNALED(run.Status()) && WTERMSIG(run.Status()) == SIGTERM);
+  // The lock went with the game, though the box's process lives on: the next
+  // start is turned away by the same missing settings, not by the lock.
+  ASSERT_EQ(kill(box, 0), 0) << "the box's process is gone";
+  ProgramRun next(root_, "next", 5);
+  const bool nextEnded = next.Wait(std::chrono::seconds(60));
+  kill(box, SIGKILL);
+  ASSERT_TRUE(nextEnded);
+  EXPECT_EQ(next.Err().find("already running"), std::string::npos) << next.Err();
+  EXPECT_NE(next.Err().find("Fennicks could not start: the settings file"), std::string::npos) << next.Err();
 }
 
 }  // namespace

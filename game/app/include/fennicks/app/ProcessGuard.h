@@ -17,5 +17,8 @@ void ReleaseInstanceLock();
 // SIGINT and SIGTERM set a flag that the next frame turns into the quit flag.
 void InstallQuitSignals();
 bool QuitSignalReceived();
+// Back to ending the process at once: for waits that no frame follows, such
+// as the box that reports a failed start-up.
+void RestoreDefaultQuitSignals();
 
 }  // namespace fennicks::game
