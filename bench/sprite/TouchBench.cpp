@@ -1,11 +1,14 @@
 // The touch walk of a frame: every sprite looks for the sprites of the global
-// entity list that it touches. N sprites in rows of 100, 20 units apart, so
-// the area grows with the count and the density stays the same, with circle
-// volumes: of radius 6 they touch nothing (the walk alone); of radius 12 each
-// touches its four neighbours and raises OnTouch into its script. Sprites on
-// the edge of the area have fewer neighbours, a larger share at 1,000 (10
-// rows) than at 5,000 (50 rows): 5,000 sprites raise 5.2 times the events of
-// 1,000, so the time per sprite and per event show whether the cost is flat.
+// entity list that it touches. N sprites in blocks of 10 x 10, 20 units apart
+// and a gap between blocks, so the area grows with the count, the density
+// stays the same and every block is alike. Circle volumes: of radius 6 they
+// touch nothing (the walk alone); of radius 12 each touches the neighbours
+// of its block and raises OnTouch into its script, 360 events a block, so
+// the events grow exactly with the count.
+// "cold" runs each frame after other work has gone through the cache, as the
+// rest of a game's frame does: otherwise 1,000 sprites keep their whole walk
+// in a core's 1 MB second-level cache from one frame to the next, which
+// 5,000 cannot.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -39,7 +42,8 @@ void BM_TouchFrame(benchmark::State& state) {
     KObjectPtr o = CreateObjectByClassName("ClassSprite");
     auto* s = static_cast<KSprite*>(o.Get());
     std::byte* data = o->Instance()->instance;
-    const float position[3] = {float(i % 100) * 20.0f, float(i / 100) * 20.0f, 1.0f};
+    const int block = i / 100, at = i % 100;
+    const float position[3] = {float(block % 10 * 11 + at % 10) * 20.0f, float(block / 10 * 11 + at / 10) * 20.0f, 1.0f};
     std::memcpy(data + spriteVars.position, position, sizeof position);
     StoreWord<std::int32_t>(data + spriteVars.bv, 2);
     StoreWord<float>(data + spriteVars.bvRadius, radius);
@@ -52,7 +56,15 @@ void BM_TouchFrame(benchmark::State& state) {
   // weigh on the per-event cost of the engine.
   keepTouchEvents = false;
   std::size_t events = 0;
+  // Four times the second-level cache, untimed.
+  std::vector<char> otherWork(state.range(2) != 0 ? 4 << 20 : 0);
   for (auto _ : state) {
+    if (!otherWork.empty()) {
+      state.PauseTiming();
+      for (std::size_t k = 0; k < otherWork.size(); k += 64) ++otherWork[k];
+      benchmark::ClobberMemory();
+      state.ResumeTiming();
+    }
     touchEventCount = 0;
     for (KSpritePtr& s : sprites) s->UpdateTouches();
     events = touchEventCount;
@@ -73,12 +85,9 @@ void BM_TouchFrame(benchmark::State& state) {
   renderDevice = nullptr;
 }
 BENCHMARK(BM_TouchFrame)
-    ->ArgNames({"sprites", "radius"})
-    ->Args({1000, 6})
-    ->Args({2000, 6})
-    ->Args({5000, 6})
-    ->Args({1000, 12})
-    ->Args({5000, 12})
+    ->ArgNames({"sprites", "radius", "cold"})
+    ->ArgsProduct({{1000, 2000, 5000}, {6}, {0, 1}})
+    ->ArgsProduct({{1000, 5000}, {12}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
