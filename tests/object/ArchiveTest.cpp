@@ -184,7 +184,9 @@ TEST_F(Archive, DeepNestingIsRefusedWithoutExhaustingTheStack) {
   WriteFile("Data\\Levels\\Deep.lvl", text);
   ASSERT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\Deep.lvl", nullptr));
   EXPECT_EQ(loaded, (std::vector<std::string>{"n", "after"}));
-  EXPECT_NE(LogText().find("is nested too deeply"), std::string::npos);
+  EXPECT_NE(LogText().find("KArchive::ReadBody(): object 'n' in 'Data\\Levels\\Deep.lvl' is nested too deeply.\r\n"),
+            std::string::npos)
+      << LogText();
 }
 
 }  // namespace

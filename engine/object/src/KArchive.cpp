@@ -11,7 +11,19 @@
 
 namespace KEngine {
 
-KArchive::KArchive(KFile& file) : file_(&file) { tokenizer_.Load(file); }
+namespace {
+KString PathOf(const KFile& file) {
+  const auto* textFile = dynamic_cast<const KTextFile*>(&file);
+  return textFile != nullptr ? textFile->GetPath() : KString("(memory)");
+}
+}  // namespace
+
+KArchive::KArchive(KFile& file) : file_(&file), source_(PathOf(file)) { tokenizer_.Load(file); }
+
+KArchive::KArchive(KFile& copy, const KString& sourcePath, int endLine)
+    : file_(&copy), source_(sourcePath), endLine_(endLine) {
+  tokenizer_.Load(copy);
+}
 
 KArchive::~KArchive() {
   tokenizer_.SyncFile();
@@ -45,9 +57,9 @@ void KArchive::SkipToBlockAndOver() {
 void KArchive::ReportRanOut() {
   if (reportedRanOut_) return;
   reportedRanOut_ = true;
-  const auto* textFile = dynamic_cast<const KTextFile*>(file_);
-  const KString path = textFile != nullptr ? textFile->GetPath() : KString("(memory)");
-  Log("KArchive::ReadObject(): the file '%s' ends inside an object (line %d).\n", path.c_str(), tokenizer_.Line());
+  // A cut is only ever found at the end of the text.
+  const int line = endLine_ > 0 ? endLine_ : tokenizer_.Line();
+  Log("KArchive::ReadObject(): the file '%s' ends inside an object (line %d).\n", source_.c_str(), line);
 }
 
 void KArchive::SkipAssignment() {
@@ -136,7 +148,8 @@ bool KArchive::ReadBody(KObject& object) {
   }
   ReadDepth depth;
   if (depth.TooDeep()) {
-    LogError(1, "KArchive::ReadBody(): object '%s' is nested too deeply.\n", object.Name().c_str());
+    LogError(1, "KArchive::ReadBody(): object '%s' in '%s' is nested too deeply.\n", object.Name().c_str(),
+             source_.c_str());
     SkipBalancedBlock();
     return false;
   }
