@@ -140,6 +140,21 @@ TEST_F(Prefabs, ADefinitionCutShortIsReportedByItsFileAndLine) {
   }
 }
 
+// A prefab's text is read from a one-line copy: what is skipped is located by
+// its file alone.
+TEST_F(Prefabs, WhatIsSkippedInADefinitionNamesItsFile) {
+  WriteFile("Data\\Prefabs\\odd.pfb", "Thing \"Odd\" {\n  Count = 1;\n  Nothing = 2;\n}\n");
+  ASSERT_TRUE(KObject::LoadPrefabs());
+  const std::string log = LogText();
+  const std::size_t nameless = log.find("KClass::ReadVariable(): class 'Thing' have no variable named 'Nothing'.\r\n");
+  ASSERT_NE(nameless, std::string::npos) << log;
+  EXPECT_NE(log.find("KArchive::ReadObject(): an assignment in the file 'Data\\Prefabs\\odd.pfb' is skipped.\r\n",
+                     nameless),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(Find("Odd"));
+}
+
 TEST_F(Prefabs, AThrowingConstructorCostsOnlyItsPrefabs) {
   WriteFile("Data\\Prefabs\\f.pfb", PrefabFile({{{}, TextObject::FromPrefab("Bad", "Derived")},
                                                 {{}, TextObject::OfClass("Faulty", "Bad")},

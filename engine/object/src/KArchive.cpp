@@ -62,6 +62,16 @@ void KArchive::ReportRanOut() {
   Log("KArchive::ReadObject(): the file '%s' ends inside an object (line %d).\n", source_.c_str(), line);
 }
 
+// The lines of the factory, the prefab list and the variable readers name no
+// file; this one follows them. A copy's lines are not its file's: no line then.
+void KArchive::ReportSkipped(const char* what) {
+  if (endLine_ > 0)
+    Log("KArchive::ReadObject(): %s in the file '%s' is skipped.\n", what, source_.c_str());
+  else
+    Log("KArchive::ReadObject(): %s in the file '%s' (line %d) is skipped.\n", what, source_.c_str(),
+        tokenizer_.Line());
+}
+
 void KArchive::SkipAssignment() {
   std::string_view token;
   tokenizer_.NextToken(token);
@@ -96,6 +106,7 @@ KObjectPtr KArchive::ReadObject() {
     }
   }
   if (!object) {
+    ReportSkipped("an object");
     SkipToBlockAndOver();
     if (ranOut_) ReportRanOut();
     return {};
@@ -166,6 +177,7 @@ bool KArchive::ReadBody(KObject& object) {
     if (token == "prefab") {
       child = ReadPrefabHeader();
       if (!child) {
+        ReportSkipped("the rest of an object");
         lastError = 1;
         return false;
       }
@@ -179,7 +191,10 @@ bool KArchive::ReadBody(KObject& object) {
     }
     // Not a class: a variable assignment. The name must outlive the next token.
     const std::string variable(token);
-    if (!object.Read(variable.c_str(), *this)) SkipAssignment();
+    if (!object.Read(variable.c_str(), *this)) {
+      ReportSkipped("an assignment");
+      SkipAssignment();
+    }
   }
 }
 

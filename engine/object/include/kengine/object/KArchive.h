@@ -48,6 +48,7 @@ class KArchive {
   void SkipToBlockAndOver();
   void SkipAssignment();
   void ReportRanOut();
+  void ReportSkipped(const char* what);
 
   bool reading_ = true;
   bool writing_ = false;
