@@ -55,6 +55,7 @@ TEST_F(FontTest, BadFilesAreRefusedWithTheirLogLines) {
   const std::string rows = std::to_string(goodSheet.height);
   // A damaged or missing file is named by its path; the font's own lines follow.
   const std::string sheet = "Texture 'Data\\Gfx\\Ui\\Fonts\\bad.tga' ";
+  const std::string map = "KFont::LoadMap(): Character map 'Data\\Gfx\\Ui\\Fonts\\bad.map' ";
   const std::string dimensions =
       "Cant load texture for the font 'bad' because one or both of it dimensions is greater than 1024 pixels.";
   struct Case {
@@ -85,14 +86,23 @@ TEST_F(FontTest, BadFilesAreRefusedWithTheirLogLines) {
        0},
       {"no sheet", {}, FontMapBytes(u"a"), {"KFont::LoadSheet(): " + sheet + "cannot be opened.\n"}, 0},
       {"no height marker", FontSheetTga(fixtures::MakeFontSheet(noHeight)), FontMapBytes(u"a"),
-       {"Cant determine font height by scanning texture for font 'bad'."}, 1},
+       {"KFont::LoadSheet(): " + sheet +
+            "cannot be decoded: no marker below the top-left pixel in column 0 gives the glyph height.\n",
+        "Cant determine font height by scanning texture for font 'bad'."},
+       1},
       {"no glyphs", FontSheetTga(fixtures::MakeFontSheet(noGlyphs)), FontMapBytes(u"a"),
-       {"No character images found while scanning texture of font 'bad'."}, 1},
+       {"KFont::LoadSheet(): " + sheet + "cannot be decoded: no glyph lies between markers.\n",
+        "No character images found while scanning texture of font 'bad'."},
+       1},
       {"no map", goodTga, "",
-       {"KFont::LoadMap(): Character map 'Data\\Gfx\\Ui\\Fonts\\bad.map' cannot be opened.\n"}, 0},
+       {map + "cannot be opened.\n"}, 0},
       {"a map without the mark", goodTga, FontMapBytes(u"a", false),
-       {"Map file for font 'bad' have not wchar_t format."}, 1},
-      {"more runs than glyphs", goodTga, FontMapBytes(u"a\tb\tc"), {"Image index is too big for font 'bad'."}, 1},
+       {map + "cannot be decoded: it does not begin with the byte-order mark.\n",
+        "Map file for font 'bad' have not wchar_t format."},
+       1},
+      {"more runs than glyphs", goodTga, FontMapBytes(u"a\tb\tc"),
+       {map + "cannot be decoded: it lists more runs than the 2 glyphs.\n", "Image index is too big for font 'bad'."},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -122,8 +122,10 @@ bool KFont::LoadSheet() {
   switch (scan) {
     case FontScan::kOk: return true;
     case FontScan::kNoHeight:
+      SheetFault(path, "no marker below the top-left pixel in column 0 gives the glyph height");
       return LogError(1, "Cant determine font height by scanning texture for font '%s'.", name.c_str());
     case FontScan::kNoGlyphs:
+      SheetFault(path, "no glyph lies between markers");
       return LogError(1, "No character images found while scanning texture of font '%s'.", name.c_str());
   }
   return false;
@@ -145,8 +147,14 @@ bool KFont::LoadMap() {
   }
   switch (ParseFontMap(bytes, glyphs.Count(), buckets)) {
     case FontMap::kOk: return true;
-    case FontMap::kNotWide: return LogError(1, "Map file for font '%s' have not wchar_t format.", name.c_str());
-    case FontMap::kIndexTooBig: return LogError(1, "Image index is too big for font '%s'.", name.c_str());
+    case FontMap::kNotWide:
+      Log("KFont::LoadMap(): Character map '%s' cannot be decoded: it does not begin with the byte-order mark.\n",
+          path.c_str());
+      return LogError(1, "Map file for font '%s' have not wchar_t format.", name.c_str());
+    case FontMap::kIndexTooBig:
+      Log("KFont::LoadMap(): Character map '%s' cannot be decoded: it lists more runs than the %u glyphs.\n",
+          path.c_str(), glyphs.Count());
+      return LogError(1, "Image index is too big for font '%s'.", name.c_str());
     case FontMap::kNoMemory:
       return LogError(2, "Cant allocate memory for map line for font '%s'.", name.c_str());
   }
