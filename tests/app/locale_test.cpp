@@ -102,6 +102,30 @@ TEST_F(LocalTable, LoadsLooseFilesThenPakMembersAndRefusesFilesWithoutTheMark) {
   EXPECT_TRUE(KUString::FindLocal("SHARED").IsEmpty());
 }
 
+// A refused id in a file is followed by a line naming the file and the line it
+// stands on, counted over LF, CR LF and lone CR line ends, blank lines and comments.
+TEST_F(LocalTable, ARefusedIdInAFileIsLocatedByFileAndLine) {
+  fixtures::ScratchFolder folder;
+  LogFile log("locale-refused");
+  fixtures::WriteFileBytes(folder.Path() / "Data/Locals/menu.txt",
+                           fixtures::LocalTextBytes(u"GOOD\t\tyes\r\n"    // 1
+                                                    u"\r\n"              // 2
+                                                    u"// remark\n"       // 3
+                                                    u"9BAD\t\tno\r"      // 4
+                                                    u"  SPACED\t\tok\n"  // 5
+                                                    u"NOTE\tno text\r\n"  // 6
+                                                    u"B\u0416D\t\tno\n"));  // 7
+  EXPECT_TRUE(KUString::InitManager());
+  EXPECT_EQ(Local("GOOD"), u"yes");
+  EXPECT_EQ(Local("SPACED"), u"ok");
+  const std::string bad = "KUString::ParseLocalTextFile(): invalid string id found.";
+  auto at = [](int line) {
+    return "\nKUString::InitManager(): the refused id is in the local text file 'Data\\Locals\\menu.txt', line " +
+           std::to_string(line) + ".\n";
+  };
+  EXPECT_EQ(log.Text(), bad + at(4) + bad + at(7));
+}
+
 TEST(KUStringOps, CopiesSlicesAndEdits) {
   const KUString hello(u"hello");
   EXPECT_EQ(KUString::Mid(hello, 1, 3).View(), u"ell");

@@ -52,45 +52,74 @@ TEST_F(FontTest, BadFilesAreRefusedWithTheirLogLines) {
   noGlyphs.lines = {{}};
   auto shortRows = goodTga;
   shortRows.resize(goodTga.size() - 1);
+  const std::string rows = std::to_string(goodSheet.height);
+  // A damaged or missing file is named by its path; the font's own lines follow.
+  const std::string sheet = "Texture 'Data\\Gfx\\Ui\\Fonts\\bad.tga' ";
+  const std::string map = "KFont::LoadMap(): Character map 'Data\\Gfx\\Ui\\Fonts\\bad.map' ";
+  const std::string dimensions =
+      "Cant load texture for the font 'bad' because one or both of it dimensions is greater than 1024 pixels.";
   struct Case {
     const char* what;
     std::vector<std::uint8_t> tga;
     std::string map;
-    const char* line;  // null: refused without a line
+    std::vector<std::string> lines;  // each logged, in this order
     std::int32_t error;
   };
   const Case cases[] = {
       {"width 1025", FontSheetTga(1025, 4, std::vector<std::uint8_t>(1025 * 16)), FontMapBytes(u"a"),
-       "Cant load texture for the font 'bad' because one or both of it dimensions is greater than 1024 pixels.", 1},
+       {"KFont::LoadSheet(): " + sheet + "cannot be decoded: 1025 x 4 pixels, not 1 to 1024 on each side.\n",
+        dimensions},
+       1},
       {"height 0", FontSheetTga(4, 0, {}), FontMapBytes(u"a"),
-       "Cant load texture for the font 'bad' because one or both of it dimensions is greater than 1024 pixels.", 1},
-      {"not true colour", FontSheetTga(4, 4, std::vector<std::uint8_t>(64), 10), FontMapBytes(u"a"), nullptr, 0},
+       {"KFont::LoadSheet(): " + sheet + "cannot be decoded: 4 x 0 pixels, not 1 to 1024 on each side.\n",
+        dimensions},
+       1},
+      {"not true colour", FontSheetTga(4, 4, std::vector<std::uint8_t>(64), 10), FontMapBytes(u"a"),
+       {"KFont::LoadSheet(): " + sheet + "cannot be decoded: image type 10, not 2 (uncompressed true colour).\n"},
+       0},
       {"a short header", std::vector<std::uint8_t>(goodTga.begin(), goodTga.begin() + 17), FontMapBytes(u"a"),
-       nullptr, 0},
-      {"a short last row", shortRows, FontMapBytes(u"a"), nullptr, 0},
+       {"KFont::LoadSheet(): " + sheet + "cannot be decoded: 17 bytes, shorter than the 18-byte header.\n"}, 0},
+      {"an empty sheet", std::vector<std::uint8_t>{0}, FontMapBytes(u"a"),
+       {"KFont::LoadSheet(): " + sheet + "cannot be decoded: 1 bytes, shorter than the 18-byte header.\n"}, 0},
+      {"a short last row", shortRows, FontMapBytes(u"a"),
+       {"KFont::LoadSheet(): " + sheet + "cannot be decoded: its pixels end in row " + rows + " of " + rows + ".\n"},
+       0},
+      {"no sheet", {}, FontMapBytes(u"a"), {"KFont::LoadSheet(): " + sheet + "cannot be opened.\n"}, 0},
       {"no height marker", FontSheetTga(fixtures::MakeFontSheet(noHeight)), FontMapBytes(u"a"),
-       "Cant determine font height by scanning texture for font 'bad'.", 1},
+       {"KFont::LoadSheet(): " + sheet +
+            "cannot be decoded: no marker below the top-left pixel in column 0 gives the glyph height.\n",
+        "Cant determine font height by scanning texture for font 'bad'."},
+       1},
       {"no glyphs", FontSheetTga(fixtures::MakeFontSheet(noGlyphs)), FontMapBytes(u"a"),
-       "No character images found while scanning texture of font 'bad'.", 1},
-      {"no map", goodTga, "", nullptr, 0},
+       {"KFont::LoadSheet(): " + sheet + "cannot be decoded: no glyph lies between markers.\n",
+        "No character images found while scanning texture of font 'bad'."},
+       1},
+      {"no map", goodTga, "",
+       {map + "cannot be opened.\n"}, 0},
       {"a map without the mark", goodTga, FontMapBytes(u"a", false),
-       "Map file for font 'bad' have not wchar_t format.", 1},
-      {"more runs than glyphs", goodTga, FontMapBytes(u"a\tb\tc"), "Image index is too big for font 'bad'.", 1},
+       {map + "cannot be decoded: it does not begin with the byte-order mark.\n",
+        "Map file for font 'bad' have not wchar_t format."},
+       1},
+      {"more runs than glyphs", goodTga, FontMapBytes(u"a\tb\tc"),
+       {map + "cannot be decoded: it lists more runs than the 2 glyphs.\n", "Image index is too big for font 'bad'."},
+       1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     fixtures::ScratchFolder caseFolder;
     fixtures::WriteFontFiles("bad", c.tga, c.map);
     const std::size_t before = log.Text().size();
     lastError = 0;
-    EXPECT_EQ(GetFont("bad"), nullptr) << c.what;
+    EXPECT_EQ(GetFont("bad"), nullptr);
     const std::string added = Tail(log.Text(), before);
-    if (c.line) {
-      EXPECT_NE(added.find(c.line), std::string::npos) << c.what << ": " << added;
-    } else {
-      EXPECT_EQ(added, "") << c.what;
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = added.find(line, at);
+      ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\nin: " << added;
+      at += line.size();
     }
-    EXPECT_EQ(lastError, c.error) << c.what;
-    EXPECT_EQ(FontCache().count, 0u) << c.what;
+    EXPECT_EQ(lastError, c.error);
+    EXPECT_EQ(FontCache().count, 0u);
   }
 }
 

@@ -134,6 +134,49 @@ TEST_F(Archive, AFileCutInsideAnObjectIsReportedWithItsLine) {
   }
 }
 
+// The factory's, the prefab list's and the variable readers' lines name no
+// file: each is followed by one naming the file and the line of what is skipped.
+TEST_F(Archive, WhatIsSkippedIsLocatedByFileAndLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string first;  // the line that names no file
+    std::string located;
+    int skipped = 1;  // every nameless line is followed by one of these
+  };
+  const std::string file = "in the file 'Data\\Levels\\S.lvl' ";
+  const Case cases[] = {
+      {"an unknown class", "Thing \"a\" { }\n\nGhost \"g\" { }\n",
+       "KArchive::ReadObject(): can not create object of class 'Ghost'.\r\n",
+       "KArchive::ReadObject(): an object " + file + "(line 3) is skipped.\r\n"},
+      {"a missing prefab at the top", "\nprefab ( \"Nope\" ) \"x\" { }",
+       "KObject::FindPrefab(): Could not found 'Nope' prefab.\r\n",
+       "KArchive::ReadObject(): an object " + file + "(line 2) is skipped.\r\n"},
+      {"a missing prefab inside a body", "Thing \"outer\" {\n  Count = 1;\n  prefab ( \"Nope\" ) \"x\" { }\n}",
+       "KObject::FindPrefab(): Could not found 'Nope' prefab.\r\n",
+       "KArchive::ReadObject(): the rest of an object " + file + "(line 3) is skipped.\r\n", 2},  // then "x"
+      {"an unknown variable", "Thing \"a\" {\n  Count = 1;\n  Nothing = 2;\n}",
+       "KClass::ReadVariable(): class 'Thing' have no variable named 'Nothing'.\r\n",
+       "KArchive::ReadObject(): an assignment " + file + "(line 3) is skipped.\r\n"},
+      {"a missing equals sign", "Thing \"a\" {\n\n  Count 5;\n}", "KVariable::Read(): '=' expected.\r\n",
+       "KArchive::ReadObject(): an assignment " + file + "(line 3) is skipped.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KEngine::StartLog((folder.Path() / "test.log").c_str());
+    WriteFile("Data\\Levels\\S.lvl", c.text);
+    EXPECT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\S.lvl", nullptr));
+    const std::string log = LogText();
+    const std::size_t first = log.find(c.first);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(c.located, first), std::string::npos) << log;
+    int skipped = 0;
+    for (std::size_t at = log.find("is skipped"); at != std::string::npos; at = log.find("is skipped", at + 1))
+      ++skipped;
+    EXPECT_EQ(skipped, c.skipped) << log;
+  }
+}
+
 TEST_F(Archive, MemberRules) {
   WriteFile("Data\\Levels\\M.lvl",
             "Thing \"p\" {\n"
@@ -184,7 +227,9 @@ TEST_F(Archive, DeepNestingIsRefusedWithoutExhaustingTheStack) {
   WriteFile("Data\\Levels\\Deep.lvl", text);
   ASSERT_TRUE(KEngine::LoadObjectFile("Data\\Levels\\Deep.lvl", nullptr));
   EXPECT_EQ(loaded, (std::vector<std::string>{"n", "after"}));
-  EXPECT_NE(LogText().find("is nested too deeply"), std::string::npos);
+  EXPECT_NE(LogText().find("KArchive::ReadBody(): object 'n' in 'Data\\Levels\\Deep.lvl' is nested too deeply.\r\n"),
+            std::string::npos)
+      << LogText();
 }
 
 }  // namespace

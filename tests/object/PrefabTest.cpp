@@ -113,6 +113,48 @@ TEST_F(Prefabs, SyntaxErrorsEndTheFileAndAreReportedWithTheLine) {
   }
 }
 
+// A definition cut short is read from its copy in memory; the reader's line
+// names the prefab file and the line the text ends on, as the parser's does.
+TEST_F(Prefabs, ADefinitionCutShortIsReportedByItsFileAndLine) {
+  struct Case {
+    const char* text;
+    int line;
+  };
+  const Case cases[] = {
+      {"Thing \"T\" {\n Count = 1;\n", 3},
+      {"Thing \"A\" { }\n\nThing \"B\" {\n  Thing \"kid\" {\n", 5},
+      {"Thing \"Base\" { }\nprefab ( \"Base\" ) \"D\" {\n Count = 2;", 3},
+      {"Thing \"Head\" ;", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    KObject::FreePrefabs();
+    KEngine::StartLog((folder.Path() / "test.log").c_str());
+    WriteFile("Data\\Prefabs\\cut.pfb", c.text);
+    ASSERT_TRUE(KObject::LoadPrefabs());
+    const std::string log = LogText();
+    const std::string expected = "KArchive::ReadObject(): the file 'Data\\Prefabs\\cut.pfb' ends inside an object (line " +
+                                 std::to_string(c.line) + ").\r\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_EQ(log.find("(memory)"), std::string::npos) << log;
+  }
+}
+
+// A prefab's text is read from a one-line copy: what is skipped is located by
+// its file alone.
+TEST_F(Prefabs, WhatIsSkippedInADefinitionNamesItsFile) {
+  WriteFile("Data\\Prefabs\\odd.pfb", "Thing \"Odd\" {\n  Count = 1;\n  Nothing = 2;\n}\n");
+  ASSERT_TRUE(KObject::LoadPrefabs());
+  const std::string log = LogText();
+  const std::size_t nameless = log.find("KClass::ReadVariable(): class 'Thing' have no variable named 'Nothing'.\r\n");
+  ASSERT_NE(nameless, std::string::npos) << log;
+  EXPECT_NE(log.find("KArchive::ReadObject(): an assignment in the file 'Data\\Prefabs\\odd.pfb' is skipped.\r\n",
+                     nameless),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(Find("Odd"));
+}
+
 TEST_F(Prefabs, AThrowingConstructorCostsOnlyItsPrefabs) {
   WriteFile("Data\\Prefabs\\f.pfb", PrefabFile({{{}, TextObject::FromPrefab("Bad", "Derived")},
                                                 {{}, TextObject::OfClass("Faulty", "Bad")},

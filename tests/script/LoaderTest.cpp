@@ -406,5 +406,37 @@ TEST_F(LoaderTest, LoadProgramReadsTheProgramFile) {
   EXPECT_NE(KClass::Find("Actor"), nullptr);
 }
 
+// A damaged program file: the reader's line says what is wrong, the next one
+// names the file it came from.
+TEST_F(LoaderTest, ADamagedProgramFileIsNamed) {
+  struct Case {
+    const char* name;
+    std::size_t size;   // the file is cut to this many bytes
+    std::size_t at;     // and this byte, when inside, is spoiled
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut inside the header", 20, SIZE_MAX, "Error: Program truncated.\n"},
+      {"cut before the last byte", sizeof kHandProgram - 1, SIZE_MAX, "Error: Program truncated.\n"},
+      {"another identifier", sizeof kHandProgram, 0, "Error: Illegal program identifier.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.Reset();
+    fixtures::ScratchFolder folder;
+    std::vector<std::uint8_t> bytes(std::begin(kHandProgram), std::begin(kHandProgram) + c.size);
+    if (c.at < bytes.size()) bytes[c.at] = 'X';
+    {
+      std::ofstream out(folder.Path() / "Scripts.prg", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::size_t before = LogText().size();
+    EXPECT_FALSE(LoadProgram());
+    EXPECT_EQ(lastError, 1);
+    EXPECT_EQ(LogText().substr(before), std::string(c.reason) + "Error: The program file 'Scripts.prg' (" +
+                                            std::to_string(c.size) + " bytes) was refused.\n");
+  }
+}
+
 }  // namespace
 }  // namespace script_test

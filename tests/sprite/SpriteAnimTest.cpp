@@ -274,6 +274,34 @@ TEST_F(SpriteAnimTest, DeviceFailures) {
   EXPECT_FALSE(Load(TwoFrames()));
 }
 
+// A texture entry the device refuses: besides the engine's own line, which
+// names no file, a line names the file, the entry and the size it asked for.
+TEST_F(SpriteAnimTest, ARefusedTextureNamesTheFile) {
+  struct Case {
+    const char* what;
+    std::vector<SaFile::Texture> textures;
+    const char* named;
+  } cases[] = {
+      {"the only texture too wide", {{65535, 4}},
+       "KSpriteAnim::LoadAnimated('Data\\Gfx\\hero.sa'): texture 1 of 1, 65535 x 4 pixels, was refused by the "
+       "device.\r\n"},
+      {"the second texture too tall", {{8, 4}, {4, 5000}},
+       "KSpriteAnim::LoadAnimated('Data\\Gfx\\hero.sa'): texture 2 of 2, 4 x 5000 pixels, was refused by the "
+       "device.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaFile f = TwoFrames();
+    f.textures = c.textures;
+    const std::size_t before = LogText().size();
+    EXPECT_FALSE(Load(f, "Data\\Gfx\\hero.sa"));
+    const std::string log = LogText().substr(before);
+    const std::size_t engineLine = log.find("KSpriteAnim::LoadAnimated(): Can not create texture.\r\n");
+    ASSERT_NE(engineLine, std::string::npos) << log;
+    EXPECT_NE(log.find(c.named, engineLine), std::string::npos) << log;
+  }
+}
+
 TEST_F(SpriteAnimTest, EmptyTagNameIsLoggedAndLoads) {
   SaFile f = TwoFrames();
   f.tags[1].clear();

@@ -1,5 +1,7 @@
 // Loading a font: the sheet (an uncompressed 32-bit TGA, rows bottom-up) into a
 // power-of-two texture scanned for its marker frame, then the character map.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -38,13 +40,30 @@ std::vector<std::uint8_t> ReadUpTo(KTextFile& file, std::size_t n) {
   return bytes;
 }
 
+// The sheet's own failures name the picture, so that a player can find it; the
+// font-level lines that may follow name the font only.
+bool SheetFault(const KString& path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool SheetFault(const KString& path, const char* format, ...) {
+  char why[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(why, sizeof why, format, args);
+  va_end(args);
+  Log("KFont::LoadSheet(): Texture '%s' cannot be decoded: %s.\n", path.c_str(), why);
+  return false;
+}
+
 }  // namespace
 
 const KListCore<KFont>& FontCache() { return Cache(); }
 
 bool KFont::LoadSheet() {
-  KTextFile file(FontPath(name, ".tga"));
-  if (!file.OpenRead()) return false;
+  const KString path = FontPath(name, ".tga");
+  KTextFile file(path);
+  if (!file.OpenRead()) {
+    Log("KFont::LoadSheet(): Texture '%s' cannot be opened.\n", path.c_str());
+    return false;
+  }
   const std::vector<std::uint8_t> headerBytes = ReadUpTo(file, kTgaHeaderSize);
   ByteReader header(headerBytes);
   header.Skip(2);  // the id length and colour map type are taken as 0
@@ -52,12 +71,18 @@ bool KFont::LoadSheet() {
   header.Skip(9);
   const std::uint32_t width = header.U16();
   const std::uint32_t imageHeight = header.U16();
-  if (!header.Skip(2) || imageType != kTgaTrueColor) return false;
-  if (width == 0 || imageHeight == 0 || width > kFontSheetMaxSize || imageHeight > kFontSheetMaxSize)
+  if (!header.Skip(2))
+    return SheetFault(path, "%zu bytes, shorter than the %zu-byte header", headerBytes.size(), kTgaHeaderSize);
+  if (imageType != kTgaTrueColor)
+    return SheetFault(path, "image type %u, not %u (uncompressed true colour)", unsigned{imageType},
+                      unsigned{kTgaTrueColor});
+  if (width == 0 || imageHeight == 0 || width > kFontSheetMaxSize || imageHeight > kFontSheetMaxSize) {
+    SheetFault(path, "%u x %u pixels, not 1 to %u on each side", width, imageHeight, unsigned{kFontSheetMaxSize});
     return LogError(1,
                     "Cant load texture for the font '%s' because one or both of it dimensions is greater than 1024 "
                     "pixels.",
                     name.c_str());
+  }
 
   const std::uint32_t textureWidth = NextPowerOfTwo(width), textureHeight = NextPowerOfTwo(imageHeight);
   texture = renderDevice->CreateTexture(std::int32_t(textureWidth), std::int32_t(textureHeight), kTextureFormat,
@@ -87,7 +112,7 @@ bool KFont::LoadSheet() {
     const std::span<const std::uint8_t> row = pixels.Bytes(rowBytes);
     if (pixels.Failed()) {
       texture->Unlock();
-      return false;
+      return SheetFault(path, "its pixels end in row %u of %u", stored + 1, imageHeight);
     }
     // The first stored row is the bottom one.
     std::memcpy(&image[std::size_t(imageHeight - 1 - stored) * stride], row.data(), rowBytes);
@@ -97,16 +122,22 @@ bool KFont::LoadSheet() {
   switch (scan) {
     case FontScan::kOk: return true;
     case FontScan::kNoHeight:
+      SheetFault(path, "no marker below the top-left pixel in column 0 gives the glyph height");
       return LogError(1, "Cant determine font height by scanning texture for font '%s'.", name.c_str());
     case FontScan::kNoGlyphs:
+      SheetFault(path, "no glyph lies between markers");
       return LogError(1, "No character images found while scanning texture of font '%s'.", name.c_str());
   }
   return false;
 }
 
 bool KFont::LoadMap() {
-  KTextFile file(FontPath(name, ".map"));
-  if (!file.OpenRead()) return false;
+  const KString path = FontPath(name, ".map");
+  KTextFile file(path);
+  if (!file.OpenRead()) {
+    Log("KFont::LoadMap(): Character map '%s' cannot be opened.\n", path.c_str());
+    return false;
+  }
   std::vector<std::uint8_t> bytes;
   try {
     const std::int64_t size = file.Size();
@@ -116,8 +147,14 @@ bool KFont::LoadMap() {
   }
   switch (ParseFontMap(bytes, glyphs.Count(), buckets)) {
     case FontMap::kOk: return true;
-    case FontMap::kNotWide: return LogError(1, "Map file for font '%s' have not wchar_t format.", name.c_str());
-    case FontMap::kIndexTooBig: return LogError(1, "Image index is too big for font '%s'.", name.c_str());
+    case FontMap::kNotWide:
+      Log("KFont::LoadMap(): Character map '%s' cannot be decoded: it does not begin with the byte-order mark.\n",
+          path.c_str());
+      return LogError(1, "Map file for font '%s' have not wchar_t format.", name.c_str());
+    case FontMap::kIndexTooBig:
+      Log("KFont::LoadMap(): Character map '%s' cannot be decoded: it lists more runs than the %u glyphs.\n",
+          path.c_str(), glyphs.Count());
+      return LogError(1, "Image index is too big for font '%s'.", name.c_str());
     case FontMap::kNoMemory:
       return LogError(2, "Cant allocate memory for map line for font '%s'.", name.c_str());
   }

@@ -84,23 +84,45 @@ bool IsIdChar(char16_t c, bool first) {
   return !first && c >= u'0' && c <= u'9';
 }
 
-void ParseLine(std::u16string_view line) {
+// False when the line's id is refused.
+bool ParseLine(std::u16string_view line) {
   std::u16string id, note, text;
   const std::size_t afterId = NextLocalField(line, 0, id);
-  if (afterId == kNoField) return;
+  if (afterId == kNoField) return true;
   while (!id.empty() && id.back() <= 0x20) id.pop_back();
   if (id.size() > kMaxIdLength) id.resize(kMaxIdLength);
   for (std::size_t i = 0; i < id.size(); ++i) {
     if (!IsIdChar(id[i], i == 0)) {
       LogError(1, "KUString::ParseLocalTextFile(): invalid string id found.");
-      return;
+      return false;
     }
   }
-  if (id.empty()) return;
+  if (id.empty()) return true;
   const std::size_t afterNote = NextLocalField(line, afterId, note);
-  if (afterNote == kNoField) return;
+  if (afterNote == kNoField) return true;
   NextLocalField(line, afterNote, text);
   AddEntry(KString(std::string_view(std::string(id.begin(), id.end()))), KUString(std::u16string_view(text)));
+  return true;
+}
+
+// Lines of a file, each numbered where its first non-blank unit stands, so a
+// refused id can be found; a CR LF pair counts once.
+void ParseLocalLines(std::u16string_view text, const KString* path) {
+  std::size_t pos = 0, counted = 0;
+  int lineNumber = 1;
+  std::u16string line;
+  for (;;) {
+    std::size_t start = pos;
+    while (start < text.size() && text[start] <= 0x20) ++start;
+    for (; counted < start; ++counted)
+      if (text[counted] == kLf || (text[counted] == kCr && (counted + 1 == text.size() || text[counted + 1] != kLf)))
+        ++lineNumber;
+    if (!ReadLocalLine(text, pos, line)) return;
+    if (!ParseLine(line) && path != nullptr)
+      // The line above has no line end of its own.
+      Log("\nKUString::InitManager(): the refused id is in the local text file '%s', line %d.\n", path->c_str(),
+          lineNumber);
+  }
 }
 
 // The whole file, read in pieces: its size is not trusted for an allocation.
@@ -131,7 +153,7 @@ void LoadLocalFile(const KString& path) {
   for (std::size_t i = 0; i < text.size(); ++i)
     text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
                                     static_cast<unsigned char>(bytes[3 + 2 * i]) << 8);
-  ParseLocalText(text);
+  ParseLocalLines(text, &path);
 }
 
 const KUString* Find(const KString& id) {
@@ -155,11 +177,7 @@ const KUString& Lookup(const KString& id, const char* caller, bool logMissing) {
 
 }  // namespace
 
-void ParseLocalText(std::u16string_view text) {
-  std::size_t pos = 0;
-  std::u16string line;
-  while (ReadLocalLine(text, pos, line)) ParseLine(line);
-}
+void ParseLocalText(std::u16string_view text) { ParseLocalLines(text, nullptr); }
 
 bool KUString::InitManager() {
   KTextFile listing;

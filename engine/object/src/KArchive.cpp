@@ -11,7 +11,19 @@
 
 namespace KEngine {
 
-KArchive::KArchive(KFile& file) : file_(&file) { tokenizer_.Load(file); }
+namespace {
+KString PathOf(const KFile& file) {
+  const auto* textFile = dynamic_cast<const KTextFile*>(&file);
+  return textFile != nullptr ? textFile->GetPath() : KString("(memory)");
+}
+}  // namespace
+
+KArchive::KArchive(KFile& file) : file_(&file), source_(PathOf(file)) { tokenizer_.Load(file); }
+
+KArchive::KArchive(KFile& copy, const KString& sourcePath, int endLine)
+    : file_(&copy), source_(sourcePath), endLine_(endLine) {
+  tokenizer_.Load(copy);
+}
 
 KArchive::~KArchive() {
   tokenizer_.SyncFile();
@@ -45,9 +57,19 @@ void KArchive::SkipToBlockAndOver() {
 void KArchive::ReportRanOut() {
   if (reportedRanOut_) return;
   reportedRanOut_ = true;
-  const auto* textFile = dynamic_cast<const KTextFile*>(file_);
-  const KString path = textFile != nullptr ? textFile->GetPath() : KString("(memory)");
-  Log("KArchive::ReadObject(): the file '%s' ends inside an object (line %d).\n", path.c_str(), tokenizer_.Line());
+  // A cut is only ever found at the end of the text.
+  const int line = endLine_ > 0 ? endLine_ : tokenizer_.Line();
+  Log("KArchive::ReadObject(): the file '%s' ends inside an object (line %d).\n", source_.c_str(), line);
+}
+
+// The lines of the factory, the prefab list and the variable readers name no
+// file; this one follows them. A copy's lines are not its file's: no line then.
+void KArchive::ReportSkipped(const char* what) {
+  if (endLine_ > 0)
+    Log("KArchive::ReadObject(): %s in the file '%s' is skipped.\n", what, source_.c_str());
+  else
+    Log("KArchive::ReadObject(): %s in the file '%s' (line %d) is skipped.\n", what, source_.c_str(),
+        tokenizer_.Line());
 }
 
 void KArchive::SkipAssignment() {
@@ -84,6 +106,7 @@ KObjectPtr KArchive::ReadObject() {
     }
   }
   if (!object) {
+    ReportSkipped("an object");
     SkipToBlockAndOver();
     if (ranOut_) ReportRanOut();
     return {};
@@ -136,7 +159,8 @@ bool KArchive::ReadBody(KObject& object) {
   }
   ReadDepth depth;
   if (depth.TooDeep()) {
-    LogError(1, "KArchive::ReadBody(): object '%s' is nested too deeply.\n", object.Name().c_str());
+    LogError(1, "KArchive::ReadBody(): object '%s' in '%s' is nested too deeply.\n", object.Name().c_str(),
+             source_.c_str());
     SkipBalancedBlock();
     return false;
   }
@@ -153,6 +177,7 @@ bool KArchive::ReadBody(KObject& object) {
     if (token == "prefab") {
       child = ReadPrefabHeader();
       if (!child) {
+        ReportSkipped("the rest of an object");
         lastError = 1;
         return false;
       }
@@ -166,7 +191,10 @@ bool KArchive::ReadBody(KObject& object) {
     }
     // Not a class: a variable assignment. The name must outlive the next token.
     const std::string variable(token);
-    if (!object.Read(variable.c_str(), *this)) SkipAssignment();
+    if (!object.Read(variable.c_str(), *this)) {
+      ReportSkipped("an assignment");
+      SkipAssignment();
+    }
   }
 }
 

@@ -21,6 +21,7 @@ struct PrefabRecord {
   KString name;
   KString path;
   std::int32_t notPlaceable = 0;
+  int endLine = 0;   // where the definition's text ends in its file
   KMemoryFile body;  // the definition re-written in the text object format
 };
 
@@ -99,6 +100,7 @@ void ParsePrefabFile(KTextFile& file, const KString& path) {
     text += ' ';
     // The first line goes in now: a definition cut short still has its header.
     auto flush = [&] {
+      record.endLine = tokenizer.Line();
       record.body.OpenWrite(0);
       record.body.Write(text.data(), static_cast<int>(text.size()));
       text.clear();
@@ -200,7 +202,7 @@ KObjectPtr KObject::ResolvePrefabBases(const char* name) {
   KObjectPtr object;
   record->body.OpenRead();
   if (record->body.Seek(0)) {
-    KArchive archive(record->body);
+    KArchive archive(record->body, record->path, record->endLine);
     object = archive.ReadObject();
   }
   if (object) {

@@ -34,7 +34,10 @@ bool LoadProgram(std::uint32_t highestNative) {
     LogError(1, "Error: Could not load program '%s'.\n", kProgramFile);
     return false;
   }
-  return LoadProgramFromMemory(bytes, highestNative);
+  if (LoadProgramFromMemory(bytes, highestNative)) return true;
+  // The reader's own line says what is wrong but not where it was read from.
+  Log("Error: The program file '%s' (%zu bytes) was refused.\n", kProgramFile, bytes.size());
+  return false;
 }
 
 }  // namespace KEngine::Script

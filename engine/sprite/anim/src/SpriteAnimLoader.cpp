@@ -106,6 +106,9 @@ class SaReader {
       if (renderDevice != nullptr) texture = renderDevice->CreateTexture(width, height, 13, 8, 0);
       if (!texture) {
         Log("KSpriteAnim::LoadAnimated(): Can not create texture.\n");
+        // The line above names no file; a damaged size is the usual cause.
+        Log("KSpriteAnim::LoadAnimated('%s'): texture %u of %u, %u x %u pixels, was refused by the device.\n", name_,
+            unsigned{i} + 1, unsigned{count}, unsigned{width}, unsigned{height});
         return false;
       }
       // Rows are written width x 4 bytes apart: a smaller texture than asked

@@ -14,8 +14,12 @@ using ProgressCallback = void (*)(float progress);
 
 class KArchive {
  public:
-  // Loads the rest of the file, which must be open and stay open.
+  // Loads the rest of the file, which must be open and stay open. Messages
+  // name a KTextFile by its path.
   explicit KArchive(KFile& file);
+  // Text copied out of a file (a prefab's body): messages name that file, and
+  // a cut is reported at `endLine`, where the copied text ends in it.
+  KArchive(KFile& copy, const KString& sourcePath, int endLine);
   virtual ~KArchive();
   KArchive(const KArchive&) = delete;
   KArchive& operator=(const KArchive&) = delete;
@@ -44,10 +48,13 @@ class KArchive {
   void SkipToBlockAndOver();
   void SkipAssignment();
   void ReportRanOut();
+  void ReportSkipped(const char* what);
 
   bool reading_ = true;
   bool writing_ = false;
   KFile* file_;
+  KString source_;   // the file messages name
+  int endLine_ = 0;  // 0: the tokenizer's own line
   KTokenizer tokenizer_;
   float progress_ = 0.0f;
   ProgressCallback callback_ = nullptr;
