@@ -36,6 +36,7 @@
 #include "kengine/input/KInput.h"
 #include "kengine/locale/KUString.h"
 #include "kengine/material/KMaterial.h"
+#include "kengine/mesh/Mesh.h"
 #include "kengine/object/Factory.h"
 #include "kengine/object/KObject.h"
 #include "kengine/rendernode/RenderGlobals.h"
@@ -313,6 +314,8 @@ void GameApplication::Shutdown() {
   ShutdownGui();
   KObject::FreePrefabs();
   Script::ShutdownScripts();
+  // The cache holds the meshes' geometry: it goes while the device that made it still exists.
+  FreeMeshes();
   viewport = nullptr;
   if (renderDevice != nullptr) {
     renderDevice->Release();

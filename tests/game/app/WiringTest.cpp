@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -16,9 +17,11 @@
 
 #include "GameRig.h"
 #include "bass/loopback.h"
+#include "fennicks/app/CrashReport.h"
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
 #include "fennicks/datagen/SampleLevels.h"
+#include "fixture/geometry/MeshWriter.h"
 #include "fixtures/sound/SoundFileWriter.h"
 #include "game/core/GameState.h"
 #include "game/core/Music.h"
@@ -35,6 +38,7 @@
 #include "game/screens/ScreenOpeners.h"
 #include "game/ui/UiHooks.h"
 #include "kengine/input/KInput.h"
+#include "kengine/mesh/Mesh.h"
 #include "kengine/movie/MoviePlayer.h"
 #include "kengine/script/Program.h"
 #include "kengine/script/Thread.h"
@@ -192,6 +196,71 @@ TEST(Wiring, MoviesFollowTheProfilesEffectsVolumeAndTheMainWindow) {
     game::currentProfile->volumeFx = v;
     EXPECT_EQ(KEngine::movieHost.effectsVolume(), v);
   }
+}
+
+// The report's text for a made-up fault, written as the crash filter writes it.
+std::string CrashReportText() {
+  EXCEPTION_RECORD record{};
+  record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+  CONTEXT context{};
+  EXCEPTION_POINTERS pointers{&record, &context};
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return {};
+  game::WriteCrashReport(fileno(file), &pointers);
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+// Start-up installs the filter and hands it the game's facts: without them a
+// report says "not created yet" of a player who has a profile.
+TEST(Wiring, StartUpHandsTheCrashReportItsFilterPathAndFacts) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(nullptr);
+  SetUnhandledExceptionFilter(current);
+  EXPECT_EQ(current, &game::CrashFilter);
+  EXPECT_EQ(std::filesystem::path(game::CrashReportHostPath()), rig.UserFolder() / "LastCrash.log");
+
+  ASSERT_NE(game::currentProfile, nullptr);
+  const std::string menu = CrashReportText();
+  EXPECT_NE(menu.find("Player profile:\n    Guest pass"), std::string::npos) << menu;
+  const std::string resolution = "    Resolution       : " + std::to_string(game::currentProfile->width) + " x " +
+                                 std::to_string(game::currentProfile->height) + "\n";
+  EXPECT_NE(menu.find(resolution), std::string::npos) << menu;
+  EXPECT_NE(menu.find("Runtime info: not in game\n"), std::string::npos) << menu;
+  // The desktop size the window code recorded, not the screen metrics.
+  ASSERT_NE(game::desktopWidth, 0);
+  const std::string desktop = "    Desktop resolution     : " + std::to_string(game::desktopWidth) + " x " +
+                              std::to_string(game::desktopHeight) + "\n";
+  EXPECT_NE(menu.find(desktop), std::string::npos) << menu;
+
+  ASSERT_TRUE(game::StartLevel(sample::kMeadow.file, 0, -1, nullptr));
+  game::gameState = game::kPlaying;
+  game::gameSession.score = 4321;
+  const std::string playing = CrashReportText();
+  EXPECT_NE(playing.find("Runtime info:\n    Quick game"), std::string::npos) << playing;
+  EXPECT_NE(playing.find("    Score      : 4321\n"), std::string::npos) << playing;
+}
+
+// A mesh stays cached for the whole run; shutdown lets it go while the device
+// that holds its geometry is still there.
+TEST(Wiring, ShutdownEmptiesTheMeshCache) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  const std::vector<std::uint8_t> bytes = fixture::geometry::WriteMesh(fixture::geometry::OneTriangle()).bytes;
+  std::FILE* file = std::fopen((rig.Folder() / "Data" / "crate.msh").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  ASSERT_TRUE(KEngine::GetMesh(KEngine::KString("Data\\crate.msh"))) << rig.Log();
+  ASSERT_EQ(KEngine::MeshCache.Count(), 1u);
+  rig.Stop();
+  EXPECT_EQ(KEngine::MeshCache.Count(), 0u);
 }
 
 // A level of the sample set built straight into the running game and played.
