@@ -203,6 +203,8 @@ bool GameApplication::StartUp(KAppParams* p) {
   for (std::int32_t i = 0; p != nullptr && i < p->argc; ++i)
     if (p->argv[i] != nullptr && crt::_stricmp(p->argv[i], "-debug") == 0) debugMode = DebugMarkers = true;
   debugOverlayVisible = false;
+  worldMin = {-kDefaultWorldExtent, -kDefaultWorldExtent};
+  worldMax = {kDefaultWorldExtent, kDefaultWorldExtent};
   ShowDebugMarkers = false;
 
   scriptNativesRefused = false;

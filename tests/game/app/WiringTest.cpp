@@ -35,6 +35,7 @@
 #include "game/player/PlayerCharacter.h"
 #include "game/player/PlayerHooks.h"
 #include "game/screens/ControlsScreen.h"
+#include "game/screens/OptionsScreen.h"
 #include "game/screens/ScreenOpeners.h"
 #include "game/ui/UiHooks.h"
 #include "kengine/input/KInput.h"
@@ -95,6 +96,10 @@ TEST(Wiring, StartUpFillsEveryHookThatALowerModuleReads) {
                                       HOOK(closeHudToWorldMap), HOOK(closeHudToReload), HOOK(openHud),
                                       HOOK(openLoading), HOOK(respawnPlayer), HOOK(heroLives), HOOK(startMapLevel),
                                       HOOK(unloadLevel)});
+  }
+  {
+    const auto& [controls, statistics, credits] = game::optionsPages;
+    ExpectAllSet("optionsPages", {HOOK(controls), HOOK(statistics), HOOK(credits)});
   }
   {
     const auto& [showSystemCursor, mouseEvent, drawDebugOverlay] = game::uiHooks;
@@ -261,6 +266,7 @@ TEST(Wiring, ShutdownEmptiesTheMeshCache) {
   ASSERT_EQ(KEngine::MeshCache.Count(), 1u);
   rig.Stop();
   EXPECT_EQ(KEngine::MeshCache.Count(), 0u);
+  EXPECT_EQ(GameRig::Journal().liveObjects, 0) << "the mesh's geometry outlived the device";
 }
 
 // A level of the sample set built straight into the running game and played.
