@@ -125,6 +125,24 @@ TEST(Wiring, StartUpFillsEveryHookThatALowerModuleReads) {
   // unset, the game runs as shipped.
 }
 
+// The game's 31 natives, each bound by start-up: an index left to the loader's
+// default only fails when a script reaches it.
+TEST(Wiring, StartUpBindsEveryNativeOfTheGame) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  std::vector<std::uint32_t> indices;
+  for (auto [first, last] : {std::pair{300u, 306u}, {310u, 311u}, {314u, 317u}, {320u, 320u}, {324u, 331u},
+                             {400u, 402u}, {410u, 415u}})
+    for (std::uint32_t i = first; i <= last; ++i) indices.push_back(i);
+  ASSERT_EQ(indices.size(), 31u);
+  const auto& natives = KEngine::Script::program.natives;
+  for (std::uint32_t i : indices) {
+    ASSERT_LT(i, natives.size());
+    EXPECT_NE(natives[i], &KEngine::Script::UnresolvedNative) << "native " << i << " is not bound";
+    EXPECT_NE(natives[i], nullptr) << "native " << i;
+  }
+}
+
 TEST(Wiring, ThePointerIsHiddenWhileTheGameRunsAndShownAtShutdown) {
   GameRig rig;
   EXPECT_EQ(headless::CursorDisplayCount(), 0);  // as Windows starts with a mouse
