@@ -41,6 +41,7 @@
 #include "kengine/input/KInput.h"
 #include "kengine/mesh/Mesh.h"
 #include "kengine/movie/MoviePlayer.h"
+#include "kengine/object/Factory.h"
 #include "kengine/script/Program.h"
 #include "kengine/script/Thread.h"
 #include "kengine/sound/SoundSystem.h"
@@ -140,6 +141,20 @@ TEST(Wiring, StartUpBindsEveryNativeOfTheGame) {
     ASSERT_LT(i, natives.size());
     EXPECT_NE(natives[i], &KEngine::Script::UnresolvedNative) << "native " << i << " is not bound";
     EXPECT_NE(natives[i], nullptr) << "native " << i;
+  }
+}
+
+// The thirteen script classes that the game makes as native objects: each
+// bound to a factory of its own name, not left to an ancestor's.
+TEST(Wiring, StartUpBindsEveryNativeClassOfTheGame) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  for (const char* name : {"ClassGuiParticleSystem", "ClassPlayer", "ClassPlayerCharacter", "ClassPlayerRocket",
+                           "ClassWorldMapPin", "ClassWorldMapWaypoint", "ClassLadder", "ClassVertLadder",
+                           "ClassRopeLadder", "ClassHorizontalRope", "ClassFlora", "ClassStoryScript", "ClassStripe"}) {
+    const KEngine::Script::KClass* cls = KEngine::Script::KClass::Find(name);
+    ASSERT_NE(cls, nullptr) << name << " is not in the program";
+    EXPECT_TRUE(cls->nativeFactory != nullptr && cls->nativeFactory->create != nullptr) << name << " has no factory";
   }
 }
 
