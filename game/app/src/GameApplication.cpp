@@ -36,6 +36,7 @@
 #include "kengine/input/KInput.h"
 #include "kengine/locale/KUString.h"
 #include "kengine/material/KMaterial.h"
+#include "kengine/mesh/Mesh.h"
 #include "kengine/object/Factory.h"
 #include "kengine/object/KObject.h"
 #include "kengine/rendernode/RenderGlobals.h"
@@ -202,6 +203,8 @@ bool GameApplication::StartUp(KAppParams* p) {
   for (std::int32_t i = 0; p != nullptr && i < p->argc; ++i)
     if (p->argv[i] != nullptr && crt::_stricmp(p->argv[i], "-debug") == 0) debugMode = DebugMarkers = true;
   debugOverlayVisible = false;
+  worldMin = {-kDefaultWorldExtent, -kDefaultWorldExtent};
+  worldMax = {kDefaultWorldExtent, kDefaultWorldExtent};
   ShowDebugMarkers = false;
 
   scriptNativesRefused = false;
@@ -313,6 +316,8 @@ void GameApplication::Shutdown() {
   ShutdownGui();
   KObject::FreePrefabs();
   Script::ShutdownScripts();
+  // The cache holds the meshes' geometry: it goes while the device that made it still exists.
+  FreeMeshes();
   viewport = nullptr;
   if (renderDevice != nullptr) {
     renderDevice->Release();

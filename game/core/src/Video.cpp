@@ -16,7 +16,6 @@ std::vector<VideoMode> videoModes;
 std::int32_t desktopWidth = 0;
 std::int32_t desktopHeight = 0;
 KEngine::KUnknownPtr<KEngine::RenderViewport> viewport;
-KEngine::Camera camera;
 ViewScale pixelToView;
 ViewScale guiScale;
 GuiScaleHook guiScaleHook = nullptr;

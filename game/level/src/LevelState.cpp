@@ -10,7 +10,6 @@ KEngine::KEntityPtr hero;
 KEngine::KEntityPtr background;
 KEngine::KVec2 worldMin{-kDefaultWorldExtent, -kDefaultWorldExtent};
 KEngine::KVec2 worldMax{kDefaultWorldExtent, kDefaultWorldExtent};
-KEngine::RenderLayers renderLayers;
 KEngine::RenderSettings renderSettings;
 
 void SetGameRenderSettings() {

@@ -17,8 +17,6 @@ namespace fennicks::game {
 using namespace KEngine;
 using Script::KThread;
 
-bool editorMode = false;
-
 namespace {
 
 float FloatArg(KThread* t, std::uint32_t k) { return ArgFloat(t->NativeArg(k)); }

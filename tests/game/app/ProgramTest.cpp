@@ -183,6 +183,21 @@ TEST_F(ProgramProcessTest, ASecondInstanceOnTheSameUserFolderExits) {
   EXPECT_TRUE(WIFEXITED(third.Status()) && WEXITSTATUS(third.Status()) == 0) << third.Err();
 }
 
+// On a display the plug-in finds the program's SDL window through the symbol
+// the program exports; without it the plug-in would draw into a hidden target
+// behind an empty window.
+TEST_F(ProgramProcessTest, OnADisplayTheRendererDrawsIntoTheGamesWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under an X server (ctest starts Xvfb)";
+  ProgramRun run(root_, "window", 5, false);
+  ASSERT_TRUE(Running(run)) << run.Err();
+  // The plug-in's log is complete once the game has shut down.
+  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(30)));
+  const std::string log = ReadFile(UserFolder() / "Render.log");
+  EXPECT_NE(log.find("drawing into the program's window"), std::string::npos) << log;
+  EXPECT_EQ(log.find("headless"), std::string::npos) << log;
+}
+
 // The box that reports a failed start-up on a real display: the X11 message
 // box runs in a child process that the game waits on. A stop request still
 // ends the game, and the instance lock is free at once, even while the box's

@@ -17,6 +17,7 @@
 #include "game/core/Paths.h"
 #include "game/core/Profiles.h"
 #include "game/core/Settings.h"
+#include "game/level/Level.h"
 #include "kengine/app/KApplication.h"
 #include "kengine/input/KInput.h"
 #include "kengine/sound/SoundSystem.h"
@@ -179,6 +180,23 @@ TEST(Startup, TheGameStartsReportsTheMachineRunsFramesAndShutsDown) {
   // The profiles were saved into the XDG data folder.
   EXPECT_TRUE(fs::exists(rig.UserFolder() / "Profiles.xml"));
   EXPECT_EQ(fennicks::game::currentProfile, nullptr);
+}
+
+// The bounds a level set stay with the process; a new start begins again
+// from the (-5000, -5000) to (5000, 5000) square.
+TEST(Startup, EachStartBeginsWithTheDefaultWorldBounds) {
+  {
+    GameRig rig;
+    ASSERT_TRUE(rig.Start()) << rig.Log();
+    fennicks::game::worldMin = {-10.0f, -20.0f};
+    fennicks::game::worldMax = {30.0f, 40.0f};
+  }
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  EXPECT_EQ(fennicks::game::worldMin.x, -5000.0f);
+  EXPECT_EQ(fennicks::game::worldMin.y, -5000.0f);
+  EXPECT_EQ(fennicks::game::worldMax.x, 5000.0f);
+  EXPECT_EQ(fennicks::game::worldMax.y, 5000.0f);
 }
 
 TEST(Startup, WithASoundDeviceTheMainMenuMusicPlaysUnlessTheSettingsSayNo) {

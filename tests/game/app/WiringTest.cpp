@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -16,9 +17,11 @@
 
 #include "GameRig.h"
 #include "bass/loopback.h"
+#include "fennicks/app/CrashReport.h"
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
 #include "fennicks/datagen/SampleLevels.h"
+#include "fixture/geometry/MeshWriter.h"
 #include "fixtures/sound/SoundFileWriter.h"
 #include "game/core/GameState.h"
 #include "game/core/Music.h"
@@ -32,10 +35,13 @@
 #include "game/player/PlayerCharacter.h"
 #include "game/player/PlayerHooks.h"
 #include "game/screens/ControlsScreen.h"
+#include "game/screens/OptionsScreen.h"
 #include "game/screens/ScreenOpeners.h"
 #include "game/ui/UiHooks.h"
 #include "kengine/input/KInput.h"
+#include "kengine/mesh/Mesh.h"
 #include "kengine/movie/MoviePlayer.h"
+#include "kengine/object/Factory.h"
 #include "kengine/script/Program.h"
 #include "kengine/script/Thread.h"
 #include "kengine/sound/SoundSystem.h"
@@ -93,6 +99,10 @@ TEST(Wiring, StartUpFillsEveryHookThatALowerModuleReads) {
                                       HOOK(unloadLevel)});
   }
   {
+    const auto& [controls, statistics, credits] = game::optionsPages;
+    ExpectAllSet("optionsPages", {HOOK(controls), HOOK(statistics), HOOK(credits)});
+  }
+  {
     const auto& [showSystemCursor, mouseEvent, drawDebugOverlay] = game::uiHooks;
     ExpectAllSet("uiHooks", {HOOK(showSystemCursor), HOOK(mouseEvent), HOOK(drawDebugOverlay)});
   }
@@ -114,6 +124,38 @@ TEST(Wiring, StartUpFillsEveryHookThatALowerModuleReads) {
   ExpectAllSet("game", {HOOK(rebindHeroControls), HOOK(guiScaleHook), HOOK(viewChangedHook)});
   // appHooks is the program's and the tests' own (first screen, end of frame):
   // unset, the game runs as shipped.
+}
+
+// The game's 31 natives, each bound by start-up: an index left to the loader's
+// default only fails when a script reaches it.
+TEST(Wiring, StartUpBindsEveryNativeOfTheGame) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  std::vector<std::uint32_t> indices;
+  for (auto [first, last] : {std::pair{300u, 306u}, {310u, 311u}, {314u, 317u}, {320u, 320u}, {324u, 331u},
+                             {400u, 402u}, {410u, 415u}})
+    for (std::uint32_t i = first; i <= last; ++i) indices.push_back(i);
+  ASSERT_EQ(indices.size(), 31u);
+  const auto& natives = KEngine::Script::program.natives;
+  for (std::uint32_t i : indices) {
+    ASSERT_LT(i, natives.size());
+    EXPECT_NE(natives[i], &KEngine::Script::UnresolvedNative) << "native " << i << " is not bound";
+    EXPECT_NE(natives[i], nullptr) << "native " << i;
+  }
+}
+
+// The thirteen script classes that the game makes as native objects: each
+// bound to a factory of its own name, not left to an ancestor's.
+TEST(Wiring, StartUpBindsEveryNativeClassOfTheGame) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  for (const char* name : {"ClassGuiParticleSystem", "ClassPlayer", "ClassPlayerCharacter", "ClassPlayerRocket",
+                           "ClassWorldMapPin", "ClassWorldMapWaypoint", "ClassLadder", "ClassVertLadder",
+                           "ClassRopeLadder", "ClassHorizontalRope", "ClassFlora", "ClassStoryScript", "ClassStripe"}) {
+    const KEngine::Script::KClass* cls = KEngine::Script::KClass::Find(name);
+    ASSERT_NE(cls, nullptr) << name << " is not in the program";
+    EXPECT_TRUE(cls->nativeFactory != nullptr && cls->nativeFactory->create != nullptr) << name << " has no factory";
+  }
 }
 
 TEST(Wiring, ThePointerIsHiddenWhileTheGameRunsAndShownAtShutdown) {
@@ -192,6 +234,72 @@ TEST(Wiring, MoviesFollowTheProfilesEffectsVolumeAndTheMainWindow) {
     game::currentProfile->volumeFx = v;
     EXPECT_EQ(KEngine::movieHost.effectsVolume(), v);
   }
+}
+
+// The report's text for a made-up fault, written as the crash filter writes it.
+std::string CrashReportText() {
+  EXCEPTION_RECORD record{};
+  record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+  CONTEXT context{};
+  EXCEPTION_POINTERS pointers{&record, &context};
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return {};
+  game::WriteCrashReport(fileno(file), &pointers);
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+// Start-up installs the filter and hands it the game's facts: without them a
+// report says "not created yet" of a player who has a profile.
+TEST(Wiring, StartUpHandsTheCrashReportItsFilterPathAndFacts) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(nullptr);
+  SetUnhandledExceptionFilter(current);
+  EXPECT_EQ(current, &game::CrashFilter);
+  EXPECT_EQ(std::filesystem::path(game::CrashReportHostPath()), rig.UserFolder() / "LastCrash.log");
+
+  ASSERT_NE(game::currentProfile, nullptr);
+  const std::string menu = CrashReportText();
+  EXPECT_NE(menu.find("Player profile:\n    Guest pass"), std::string::npos) << menu;
+  const std::string resolution = "    Resolution       : " + std::to_string(game::currentProfile->width) + " x " +
+                                 std::to_string(game::currentProfile->height) + "\n";
+  EXPECT_NE(menu.find(resolution), std::string::npos) << menu;
+  EXPECT_NE(menu.find("Runtime info: not in game\n"), std::string::npos) << menu;
+  // The desktop size the window code recorded, not the screen metrics.
+  ASSERT_NE(game::desktopWidth, 0);
+  const std::string desktop = "    Desktop resolution     : " + std::to_string(game::desktopWidth) + " x " +
+                              std::to_string(game::desktopHeight) + "\n";
+  EXPECT_NE(menu.find(desktop), std::string::npos) << menu;
+
+  ASSERT_TRUE(game::StartLevel(sample::kMeadow.file, 0, -1, nullptr));
+  game::gameState = game::kPlaying;
+  game::gameSession.score = 4321;
+  const std::string playing = CrashReportText();
+  EXPECT_NE(playing.find("Runtime info:\n    Quick game"), std::string::npos) << playing;
+  EXPECT_NE(playing.find("    Score      : 4321\n"), std::string::npos) << playing;
+}
+
+// A mesh stays cached for the whole run; shutdown lets it go while the device
+// that holds its geometry is still there.
+TEST(Wiring, ShutdownEmptiesTheMeshCache) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  const std::vector<std::uint8_t> bytes = fixture::geometry::WriteMesh(fixture::geometry::OneTriangle()).bytes;
+  std::FILE* file = std::fopen((rig.Folder() / "Data" / "crate.msh").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  ASSERT_TRUE(KEngine::GetMesh(KEngine::KString("Data\\crate.msh"))) << rig.Log();
+  ASSERT_EQ(KEngine::MeshCache.Count(), 1u);
+  rig.Stop();
+  EXPECT_EQ(KEngine::MeshCache.Count(), 0u);
+  EXPECT_EQ(GameRig::Journal().liveObjects, 0) << "the mesh's geometry outlived the device";
 }
 
 // A level of the sample set built straight into the running game and played.

@@ -116,7 +116,8 @@ TEST_F(GeometrySlotsTest, ColourUserValueAndPlaceReachQuadAndMesh) {
 }
 
 TEST_F(GeometrySlotsTest, EditorModeBuildsNothingAndDrawsTheQuad) {
-  fennicks::game::editorMode = true;
+  // The engine's flag: the one the sprites read as well.
+  KEngine::editorMode = true;
   ClassFlora* f = Plant();
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(device.meshes.requests.empty());

@@ -8,6 +8,7 @@
 #include "kengine/core/Managed.h"
 #include "kengine/render/Camera.h"
 #include "kengine/render/RenderDevice.h"
+#include "kengine/rendernode/RenderGlobals.h"
 
 namespace fennicks::game {
 
@@ -19,9 +20,9 @@ extern std::int32_t desktopWidth;
 extern std::int32_t desktopHeight;
 // The renderer viewport in windowed mode; null in full screen.
 extern KEngine::KUnknownPtr<KEngine::RenderViewport> viewport;
-// The camera handed to the renderer; its orthographic width and height are the
-// visible world area (viewWidth x viewHeight).
-extern KEngine::Camera camera;
+// The run's one camera, handed to the renderer; its orthographic width and
+// height are the visible world area (viewWidth x viewHeight).
+using KEngine::camera;
 
 struct ViewScale {
   float x = 1.0f;

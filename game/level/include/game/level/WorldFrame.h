@@ -3,11 +3,12 @@
 #pragma once
 #include "kengine/render/RenderLayers.h"
 #include "kengine/render/RenderSettings.h"
+#include "kengine/rendernode/RenderGlobals.h"
 
 namespace fennicks::game {
 
-// The layers refilled every frame from the level's scene tree.
-extern KEngine::RenderLayers renderLayers;
+// The run's one set of layers, refilled every frame from the level's scene tree.
+using KEngine::renderLayers;
 // Handed to the device with every frame; start-up turns fog off and clears to
 // opaque black (SetGameRenderSettings).
 extern KEngine::RenderSettings renderSettings;

@@ -2,12 +2,14 @@
 // engine, for the application's RegisterClasses and RegisterNatives.
 #pragma once
 
+#include "kengine/world/Entity.h"
+
 namespace fennicks::game {
 
-// The engine's editor flag. Nothing in the game sets it; while it were set
-// the geometry objects would build nothing, skip their simulation and draw
-// their sprite quads instead.
-extern bool editorMode;
+// The engine's editor flag, the one sprites read too. Nothing in the game
+// sets it; while it were set the geometry objects would build nothing, skip
+// their simulation and draw their sprite quads instead.
+using KEngine::editorMode;
 
 // Appends the factories of "ClassLadder", "ClassVertLadder",
 // "ClassRopeLadder", "ClassHorizontalRope", "ClassFlora" and "ClassStripe".
