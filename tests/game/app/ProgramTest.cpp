@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -207,17 +208,27 @@ TEST_F(ProgramProcessTest, AStopRequestEndsTheStartupErrorBoxAndFreesTheLock) {
   fs::remove(root_ / "game" / "Data" / "Settings.xml");
   fs::remove(root_ / "game" / "Data" / "Fennicks.pak");
   ProgramRun run(root_, "box", 5, false);
-  // The box is up once the game has a child of its own.
+  // The box is the game's child that stays: setting up the display may first
+  // start short-lived helpers (a session bus launcher).
   const fs::path children = "/proc/" + std::to_string(run.Pid()) + "/task/" + std::to_string(run.Pid()) + "/children";
+  using Clock = std::chrono::steady_clock;
+  std::map<pid_t, Clock::time_point> seen;
   pid_t box = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (box == 0 && std::chrono::steady_clock::now() < end) {
+  const auto end = Clock::now() + std::chrono::seconds(60);
+  while (box == 0 && Clock::now() < end) {
     ASSERT_FALSE(run.Wait(std::chrono::milliseconds(50))) << "ended without its box: " << run.Err();
-    std::istringstream(ReadFile(children)) >> box;
+    std::map<pid_t, Clock::time_point> alive;
+    std::istringstream list(ReadFile(children));
+    for (pid_t child = 0; list >> child;) {
+      const auto found = seen.find(child);
+      const Clock::time_point since = found != seen.end() ? found->second : Clock::now();
+      alive[child] = since;
+      if (Clock::now() - since > std::chrono::seconds(1)) box = child;
+    }
+    seen = std::move(alive);
   }
   ASSERT_NE(box, 0) << run.Err();
   EXPECT_NE(run.Err().find("Fennicks could not start: the settings file"), std::string::npos) << run.Err();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
   const bool ended = run.Wait(std::chrono::seconds(10));
   if (!ended) kill(box, SIGKILL);
