@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CrashReportText.h"
 #include "fennicks/app/CrashReport.h"
 
 extern char** environ;
@@ -167,14 +168,7 @@ std::string FaultSection(EXCEPTION_RECORD& record) {
   CONTEXT context{};
   context.Eip = 0x401000;
   EXCEPTION_POINTERS pointers{&record, &context};
-  std::FILE* file = std::tmpfile();
-  fennicks::game::WriteCrashReport(fileno(file), &pointers);
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  std::fclose(file);
+  const std::string text = gametest::CrashReportFor(&pointers);
   return text.substr(0, text.find("\nContext:"));
 }
 

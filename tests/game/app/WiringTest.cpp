@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "CrashReportText.h"
 #include "GameRig.h"
 #include "bass/loopback.h"
 #include "fennicks/app/CrashReport.h"
@@ -242,16 +243,7 @@ std::string CrashReportText() {
   record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
   CONTEXT context{};
   EXCEPTION_POINTERS pointers{&record, &context};
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) return {};
-  game::WriteCrashReport(fileno(file), &pointers);
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  std::fclose(file);
-  return text;
+  return gametest::CrashReportFor(&pointers);
 }
 
 // Start-up installs the filter and hands it the game's facts: without them a
