@@ -18,7 +18,7 @@ KString PathOf(const KFile& file) {
 }
 }  // namespace
 
-KArchive::KArchive(KFile& file) : file_(&file), source_(PathOf(file)) { tokenizer_.Load(file); }
+KArchive::KArchive(KFile& file) : KArchive(file, PathOf(file), 0) {}
 
 KArchive::KArchive(KFile& copy, const KString& sourcePath, int endLine)
     : file_(&copy), source_(sourcePath), endLine_(endLine) {

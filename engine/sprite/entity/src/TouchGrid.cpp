@@ -372,9 +372,8 @@ bool TouchCandidates(const KSprite& s, std::vector<KSprite*>& out) {
       __builtin_prefetch(r.volume);
       __builtin_prefetch(static_cast<const std::byte*>(r.volume) + sizeof(BoundingVolume) + 15);
     }
-    // The thread's hot words may cross into its second line.
-    // Its header, instance and counts: the first 48 bytes, in one line or
-    // two. An event counts a reference in the header.
+    // The thread's header, instance and counts: the first 48 bytes, in one
+    // line or two. An event counts a reference in the header.
     if (r.thread != nullptr) {
       __builtin_prefetch(r.thread, 1);
       __builtin_prefetch(static_cast<const std::byte*>(r.thread) + 47, 1);
