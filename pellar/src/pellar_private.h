@@ -504,6 +504,9 @@ void PELLAR_GDI_Initialize();
 void PELLAR_GDI_Finalize();
 void PELLAR_PALETTE_Initialize();
 BOOL PELLAR_DC_AllocBitmap(wine::BITMAPOBJ* bitmap, void* bits, int pitch);
+// Bytes in a DWORD-aligned DIB row, a 15-bit pixel taking 16 bits; 0 for a
+// depth a DIB does not have.
+std::uint64_t get_dib_width_bytes(std::uint64_t width, DWORD bpp);
 void PELLAR_DC_UpdatePhysDevSurface(wine::DC* dc);
 wine::HGDIOBJ PELLAR_DC_BITMAP_SelectObject(wine::DC* dc, wine::HBITMAP bitmap);
 // Copies (or ORs) the w x h block at (sx, sy) of the source to (dx, dy),
