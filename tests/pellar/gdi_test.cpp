@@ -405,6 +405,21 @@ TEST_F(GdiObjectsTest, SectionThatDoesNotHoldTheImageMakesNoBitmap) {
   EXPECT_EQ(wine::testing::LiveMappedViews(), views);
 }
 
+TEST_F(GdiObjectsTest, ADepthThatDibsDoNotHaveMakesNoSection) {
+  // SDL would give such pixels whole bytes, more than the section's rows hold.
+  Mapping mapping(0x10000);
+  const int objects = wine::testing::LiveGdiObjects();
+  const int views = wine::testing::LiveMappedViews();
+  for (WORD bpp : {2, 12}) {
+    SCOPED_TRACE(bpp);
+    EXPECT_EQ(PELLAR_CreateDIBSection(ScreenDc(), Header(64, 4, bpp).Info(), wine::DIB_RGB_COLORS, nullptr,
+                                      mapping.handle, 0, 0),
+              nullptr);
+  }
+  EXPECT_EQ(wine::testing::LiveGdiObjects(), objects);
+  EXPECT_EQ(wine::testing::LiveMappedViews(), views);
+}
+
 TEST_F(GdiObjectsTest, CallersPitchIsTheSurfacesRealPitch) {
   struct Case {
     WORD bpp;
