@@ -252,6 +252,8 @@ DWORD PELLAR_SDLGL_SceneCapture(D3DHAL_SCENECAPTUREDATA* data);
 DWORD PELLAR_SDLGL_SetRenderTarget(D3DHAL_SETRENDERTARGETDATA* data);
 void PELLAR_SDLGL_MakeTarget(GLContextRecord* context, DDRAWI_DDRAWSURFACE_LCL* surface);
 void PELLAR_SDLGL_MakeZbuffer(GLContextRecord* context, DDRAWI_DDRAWSURFACE_LCL* surface);
+// The host may look these up by name too.
+extern "C" {
 HRESULT PELLAR_SDLGL_MakeCurrent(GLContextRecord* context);
 void PELLAR_SDLGL_KillCurrent(GLContextRecord* context);
 GLContextRecord* PELLAR_SDLGL_GetCurrent();
@@ -262,6 +264,7 @@ void PELLAR_SDLGL_FlushCurrent(GLContextRecord* context, BOOL flush);
 void PELLAR_SDLGL_Detach();
 BOOL PELLAR_SDLGL_StartDraw(GLContextRecord* context, RenderTargetSlot* slot, LPVOID data, DWORD a, DWORD b);
 void PELLAR_SDLGL_EndDraw(GLContextRecord* context, LPVOID data, DWORD a, DWORD b);
+}
 const char* debugstr_glbuf(GLenum buffer);
 
 // executebuffer: the shared vertex pool.
