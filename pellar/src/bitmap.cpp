@@ -16,6 +16,8 @@ namespace {
 // SDL 1.2 keeps a surface's row size in 16 bits.
 constexpr std::int64_t kMaxPitch = 0xFFFF;
 
+// The row of a device-dependent bitmap's surface, whatever its depth (DIB rows
+// are get_dib_width_bytes').
 std::int64_t SurfacePitch(std::int64_t width, int depth) { return ((width * depth + 7) / 8 + 3) & ~std::int64_t{3}; }
 
 struct Masks {
@@ -55,6 +57,19 @@ Masks DibMasks(const wine::BITMAPINFO* info, int depth, DWORD compression) {
 }
 
 }  // namespace
+
+std::uint64_t get_dib_width_bytes(std::uint64_t width, DWORD bpp) {
+  switch (bpp) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: return (width * bpp + 31) / 32 * 4;
+    case 15: return get_dib_width_bytes(width, 16);
+    default: return 0;
+  }
+}
 
 // Colour table of a 1-, 4- or 8-bit DIB as SDL colours; empty when it has none
 // that SDL can take.
@@ -198,8 +213,8 @@ wine::HBITMAP PELLAR_CreateDIBSection(wine::DC* dc, const wine::BITMAPINFO* info
   // The row the pixels really have: the caller's pitch when it gives one (it
   // must hold a whole row), else the DWORD-aligned row of the depth.
   const int surfaceDepth = depth == 15 ? 16 : depth;
-  const std::int64_t natural = SurfacePitch(width, surfaceDepth);
-  if (pitch != 0 && (pitch < natural || pitch > kMaxPitch)) return fail();
+  const auto natural = static_cast<std::int64_t>(get_dib_width_bytes(static_cast<std::uint64_t>(width), depth));
+  if (width <= 0 || natural == 0 || (pitch != 0 && (pitch < natural || pitch > kMaxPitch))) return fail();
   const std::int64_t rowBytes = pitch != 0 ? pitch : natural;
   if (rowBytes > kMaxPitch) return fail();
   bmp->bitmap.bmWidthBytes = static_cast<LONG>(rowBytes);
@@ -286,7 +301,8 @@ INT PELLAR_BITMAP_SetDIBits(wine::BITMAPOBJ* bmp, wine::DC*, UINT startScan, UIN
   const std::int64_t fullHeight = topDown ? -std::int64_t{height} : height;
   if (lines == 0 || startScan >= fullHeight || width <= 0) return 0;
   lines = static_cast<UINT>(std::min<std::int64_t>(lines, fullHeight - startScan));
-  const std::int64_t sourcePitch = ((std::int64_t{width} * depth + 31) / 32) * 4;
+  // SDL reads 15-bit pixels as 16 bits, as the caller lays them out.
+  const auto sourcePitch = static_cast<std::int64_t>(get_dib_width_bytes(static_cast<std::uint64_t>(width), depth));
   if (sourcePitch > kMaxPitch || lines > 0x8000) return 0;
 
   if (bmp->physBitmap == nullptr && !PELLAR_DC_AllocBitmap(bmp, nullptr, 0)) return 0;

@@ -1,7 +1,7 @@
 // The driver's exports as the host's gdi32 and user32 find them: each entry
-// under its own name with C linkage (the link's export list keeps only these
-// and the table below), and the table of ordinals 1 to 79 with the module's
-// entry point for the host's loader.
+// under its own name with C linkage (the link's export list keeps only these,
+// the table below and the named Direct3D entries of sdlgl), and the table of
+// ordinals 1 to 79 with the module's entry point for the host's loader.
 #include <iterator>
 
 #include "pellar_private.h"

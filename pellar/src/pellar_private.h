@@ -252,6 +252,8 @@ DWORD PELLAR_SDLGL_SceneCapture(D3DHAL_SCENECAPTUREDATA* data);
 DWORD PELLAR_SDLGL_SetRenderTarget(D3DHAL_SETRENDERTARGETDATA* data);
 void PELLAR_SDLGL_MakeTarget(GLContextRecord* context, DDRAWI_DDRAWSURFACE_LCL* surface);
 void PELLAR_SDLGL_MakeZbuffer(GLContextRecord* context, DDRAWI_DDRAWSURFACE_LCL* surface);
+// The host may look these up by name too.
+extern "C" {
 HRESULT PELLAR_SDLGL_MakeCurrent(GLContextRecord* context);
 void PELLAR_SDLGL_KillCurrent(GLContextRecord* context);
 GLContextRecord* PELLAR_SDLGL_GetCurrent();
@@ -262,6 +264,7 @@ void PELLAR_SDLGL_FlushCurrent(GLContextRecord* context, BOOL flush);
 void PELLAR_SDLGL_Detach();
 BOOL PELLAR_SDLGL_StartDraw(GLContextRecord* context, RenderTargetSlot* slot, LPVOID data, DWORD a, DWORD b);
 void PELLAR_SDLGL_EndDraw(GLContextRecord* context, LPVOID data, DWORD a, DWORD b);
+}
 const char* debugstr_glbuf(GLenum buffer);
 
 // executebuffer: the shared vertex pool.
@@ -504,6 +507,9 @@ void PELLAR_GDI_Initialize();
 void PELLAR_GDI_Finalize();
 void PELLAR_PALETTE_Initialize();
 BOOL PELLAR_DC_AllocBitmap(wine::BITMAPOBJ* bitmap, void* bits, int pitch);
+// Bytes in a DWORD-aligned DIB row, a 15-bit pixel taking 16 bits; 0 for a
+// depth a DIB does not have.
+std::uint64_t get_dib_width_bytes(std::uint64_t width, DWORD bpp);
 void PELLAR_DC_UpdatePhysDevSurface(wine::DC* dc);
 wine::HGDIOBJ PELLAR_DC_BITMAP_SelectObject(wine::DC* dc, wine::HBITMAP bitmap);
 // Copies (or ORs) the w x h block at (sx, sy) of the source to (dx, dy),

@@ -66,20 +66,6 @@ std::recursive_mutex& DibLock() {
   return lock;
 }
 
-// Bytes in a DWORD-aligned row; 0 for a depth DIB sections do not have.
-std::uint64_t get_dib_width_bytes(std::uint64_t width, DWORD bpp) {
-  switch (bpp) {
-    case 1: return (width + 31) / 32 * 4;
-    case 4: return (width + 7) / 8 * 4;
-    case 8: return (width + 3) / 4 * 4;
-    case 15:
-    case 16: return (width + 1) / 2 * 4;
-    case 24: return (width * 3 + 3) / 4 * 4;
-    case 32: return width * 4;
-    default: return 0;
-  }
-}
-
 // The BITMAPINFO of a surface's description: top-down, its bit count; bit
 // fields for 16 and 32 bits, else BI_RGB with a zeroed colour table for the
 // palettised depths.

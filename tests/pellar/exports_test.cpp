@@ -1,7 +1,9 @@
 // The driver as the host loads it: the library found by name through the
-// host's loader, its dynamic symbols exactly the entry points and the ordinal
-// table, every entry found by name and by ordinal, and one entry of each kind
-// called through what the loader found.
+// host's loader, its dynamic symbols exactly the entry points, the entries the
+// host's Direct3D looks up by name and the ordinal table, every entry found by
+// name and by ordinal, and one entry of each kind called through what the
+// loader found.
+#include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 #include "wine/gdi.h"
 #include "wine/loader.h"
 #include "wine/registry.h"
+
+struct GLContextRecord;  // the driver's, seen only through a pointer
 
 namespace {
 
@@ -105,6 +109,16 @@ const char* const kEntries[] = {
 };
 static_assert(std::size(kEntries) == 79);
 
+// Found by name only: no ordinal of their own.
+const char* const kNamedEntries[] = {
+    "PELLAR_SDLGL_GetCurrent",          "PELLAR_SDLGL_GetCurTgt",           "PELLAR_SDLGL_GetCurZbuf",
+    "PELLAR_SDLGL_GetFlags",            "PELLAR_SDLGL_FlushCurrent",        "PELLAR_SDLGL_Detach",
+    "PELLAR_SDLGL_KillCurrent",         "PELLAR_SDLGL_MakeCurrent",         "PELLAR_SDLGL_StartDraw",
+    "PELLAR_SDLGL_EndDraw",             "PELLAR_SDLGL_D3dRenderLock",       "PELLAR_SDLGL_D3dRenderUnlock",
+    "PELLAR_SDLGL_D3dRenderArea",       "PELLAR_SDLGL_D3dSetDrawCallbacks", "PELLAR_SDLGL_D3dSetTargetCallbacks",
+    "PELLAR_SDLGL_D3dEnableMultiSample",
+};
+
 const std::string kLibrary = std::string(PELLAR_MODULE_DIR) + "/libpellar.so";
 
 // The defined global and weak symbols of an ELF file's dynamic symbol table,
@@ -162,10 +176,40 @@ class ExportsTest : public ::testing::Test {
   }
 };
 
-TEST_F(ExportsTest, TheLibraryExportsTheEntryPointsAndTheOrdinalTableOnly) {
+TEST_F(ExportsTest, TheLibraryExportsTheEntryPointsTheNamedEntriesAndTheOrdinalTableOnly) {
   std::set<std::string> wanted(std::begin(kEntries), std::end(kEntries));
+  wanted.insert(std::begin(kNamedEntries), std::end(kNamedEntries));
   wanted.insert("wine_module_exports");
   EXPECT_EQ(DynamicSymbols(kLibrary), wanted);
+}
+
+TEST_F(ExportsTest, TheNamedEntriesAreFoundByNameInTheLibraryItself) {
+  // As the dynamic linker finds them.
+  void* library = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  Dl_info home{};
+  ASSERT_NE(dladdr(dlsym(library, "wine_module_exports"), &home), 0);
+  for (const char* name : kNamedEntries) {
+    SCOPED_TRACE(name);
+    void* address = dlsym(library, name);
+    Dl_info where{};
+    ASSERT_NE(address, nullptr);
+    ASSERT_NE(dladdr(address, &where), 0);
+    EXPECT_EQ(where.dli_fbase, home.dli_fbase);
+    EXPECT_STREQ(where.dli_sname, name);
+  }
+  dlclose(library);
+
+  // As the host's loader finds them, and the ordinal table still ends at 79.
+  HMODULE module = wine::LoadLibraryA("pellar");
+  ASSERT_NE(module, nullptr);
+  for (const char* name : kNamedEntries) EXPECT_NE(wine::GetProcAddress(module, name), nullptr) << name;
+  EXPECT_EQ(wine::GetProcAddress(module, wine::MAKEINTRESOURCEA(80)), nullptr);
+  // A thread that made no device current has none.
+  auto* getCurrent = Entry<GLContextRecord*()>(module, "PELLAR_SDLGL_GetCurrent");
+  ASSERT_NE(getCurrent, nullptr);
+  EXPECT_EQ(getCurrent(), nullptr);
+  EXPECT_TRUE(wine::FreeLibrary(module));
 }
 
 TEST_F(ExportsTest, EveryEntryIsFoundByNameAndByItsOrdinal) {

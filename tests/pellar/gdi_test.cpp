@@ -1,3 +1,6 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "GdiFixture.h"
 #include "wine/memory.h"
 
@@ -236,6 +239,82 @@ TEST_F(GdiObjectsTest, SetDIBitsMapsPaletteDepthsThroughTheirColourTable) {
   EXPECT_EQ(Pixel32(Surface(dc), 2, 0), 0x000000FFu);
 }
 
+// Two pages, the second one inaccessible: a read past the end of the first faults.
+class GuardedPage {
+ public:
+  GuardedPage() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+    void* p = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    base_ = static_cast<BYTE*>(p);
+    if (mprotect(base_ + size_, size_, PROT_NONE) != 0) {
+      munmap(base_, 2 * size_);
+      base_ = nullptr;
+    }
+  }
+  ~GuardedPage() {
+    if (base_) munmap(base_, 2 * size_);
+  }
+  GuardedPage(const GuardedPage&) = delete;
+  GuardedPage& operator=(const GuardedPage&) = delete;
+  // The last `bytes` bytes before the guard.
+  BYTE* Tail(std::size_t bytes) const { return base_ ? base_ + size_ - bytes : nullptr; }
+
+ private:
+  std::size_t size_;
+  BYTE* base_ = nullptr;
+};
+
+TEST_F(GdiObjectsTest, FifteenBitRowsAreSixteenBitsAPixelAndDwordAligned) {
+  // 32 pixels of 15 bits: 64-byte rows, the caller's last row ending right at
+  // the guard page. Pixel x of the caller's row m: red x, green 31 - x, blue 10 m + 1.
+  constexpr int kWidth = 32;
+  constexpr std::size_t kRow = 64;
+  auto pixel = [](int x, int m) { return static_cast<std::uint16_t>((x << 10) | ((31 - x) << 5) | (10 * m + 1)); };
+  struct Case {
+    const char* what;
+    LONG height;
+    UINT start, lines;
+    int firstRow;  // the bitmap row that the caller's row 0 lands on
+    int step;      // +1 top-down, -1 bottom-up
+  };
+  const Case cases[] = {
+      {"bottom-up", 3, 0, 3, 2, -1},
+      {"top-down", -3, 0, 3, 0, +1},
+      {"bottom-up, two lines from scan 1", 4, 1, 2, 2, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int rows = static_cast<int>(c.height < 0 ? -c.height : c.height);
+    HDC dc = BitmapDC(kWidth, rows, 32);
+    SDL_FillRect(Surface(dc), nullptr, 0);
+    GuardedPage page;
+    BYTE* bits = page.Tail(c.lines * kRow);
+    ASSERT_NE(bits, nullptr);
+    for (int m = 0; m < static_cast<int>(c.lines); ++m) {
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint16_t v = pixel(x, m);
+        std::memcpy(bits + m * kRow + 2 * x, &v, 2);
+      }
+    }
+    DibInfo info = Header(kWidth, c.height, 15);
+    EXPECT_EQ(wine::SetDIBits(dc, Dc(dc)->hBitmap, c.start, c.lines, bits, info.Info(), wine::DIB_RGB_COLORS),
+              static_cast<INT>(c.lines));
+    // Back to 5-5-5 from each channel's top five bits, however SDL fills the low ones.
+    for (int m = 0; m < static_cast<int>(c.lines); ++m) {
+      SCOPED_TRACE(testing::Message() << "the caller's row " << m);
+      std::vector<std::uint16_t> expected, got;
+      for (int x = 0; x < kWidth; ++x) {
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(Pixel32(Surface(dc), x, c.firstRow + c.step * m), Surface(dc)->format, &r, &g, &b);
+        got.push_back(static_cast<std::uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3));
+        expected.push_back(pixel(x, m));
+      }
+      EXPECT_EQ(got, expected);
+    }
+    wine::DeleteDC(dc);
+  }
+}
+
 TEST_F(GdiObjectsTest, SystemPaletteIsBlackAndWhite) {
   ASSERT_NE(wine::COLOR_sysPal, nullptr);
   // Template entries 0-9 first, 10-19 last; sums of 177 or more become white.
@@ -322,6 +401,21 @@ TEST_F(GdiObjectsTest, SectionThatDoesNotHoldTheImageMakesNoBitmap) {
   EXPECT_EQ(PELLAR_CreateDIBSection(ScreenDc(), info.Info(), wine::DIB_RGB_COLORS, nullptr,
                                     reinterpret_cast<HANDLE>(0x1234), 0, 0),
             nullptr);
+  EXPECT_EQ(wine::testing::LiveGdiObjects(), objects);
+  EXPECT_EQ(wine::testing::LiveMappedViews(), views);
+}
+
+TEST_F(GdiObjectsTest, ADepthThatDibsDoNotHaveMakesNoSection) {
+  // SDL would give such pixels whole bytes, more than the section's rows hold.
+  Mapping mapping(0x10000);
+  const int objects = wine::testing::LiveGdiObjects();
+  const int views = wine::testing::LiveMappedViews();
+  for (WORD bpp : {2, 12}) {
+    SCOPED_TRACE(bpp);
+    EXPECT_EQ(PELLAR_CreateDIBSection(ScreenDc(), Header(64, 4, bpp).Info(), wine::DIB_RGB_COLORS, nullptr,
+                                      mapping.handle, 0, 0),
+              nullptr);
+  }
   EXPECT_EQ(wine::testing::LiveGdiObjects(), objects);
   EXPECT_EQ(wine::testing::LiveMappedViews(), views);
 }

@@ -70,7 +70,9 @@ void PELLAR_RestoreToFullscreen();
 BOOL PELLAR_SwitchOutToBrowserURL(LPCSTR url);
 }
 
-// Named entries of the Direct3D target machinery.
+// Named entries of the Direct3D target machinery. The host's Direct3D may look
+// them up by these very names, so they have C linkage.
+extern "C" {
 DWORD PELLAR_SDLGL_D3dRenderLock(LPVOID context);
 void PELLAR_SDLGL_D3dRenderUnlock(LPVOID context, BOOL flush);
 void PELLAR_SDLGL_D3dRenderArea(LPVOID context);
@@ -82,4 +84,5 @@ void PELLAR_SDLGL_D3dSetTargetCallbacks(decltype(WINEGL_HOSTCALLBACKS::MakeTarge
                                         decltype(WINEGL_HOSTCALLBACKS::UnmakeTarget) unmake,
                                         decltype(WINEGL_HOSTCALLBACKS::FlipTarget) flip);
 void PELLAR_SDLGL_D3dEnableMultiSample(BOOL on);
+}
 LPVOID PELLAR_SDLGL_GetProcAddress(const char* name);
