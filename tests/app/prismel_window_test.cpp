@@ -2,9 +2,6 @@
 // of the window layer on the X server named by DISPLAY (ctest starts a private
 // Xvfb for it), and what it presents is read back from the server itself.
 #include <gtest/gtest.h>
-// After GoogleTest: Xlib's None and Bool macros clash with its names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "fixture/x11/WindowPixels.h"
 
 // Leaks inside the X library are its own.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\nleak:libxcb.so\n"; }
@@ -30,49 +29,26 @@ struct Capture {
   long lit = 0;      // pixels that are not black
 };
 
-// A window listed by XQueryTree may be gone by the time it is asked about (the
-// demo's video set-up makes and drops windows): Xlib's default handler would
-// end the test for that, so such errors only make the call fail.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
 // The largest top-level window's contents as the X server holds them.
-bool CaptureLargestWindow(Display* display, Capture& out) {
-  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return false;
-  Window best = 0;
-  int bestArea = 0;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes a{};
-    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.width * a.height > bestArea) {
-      best = children[i];
-      bestArea = a.width * a.height;
-      out.width = a.width;
-      out.height = a.height;
-    }
-  }
-  if (children != nullptr) XFree(children);
-  if (best == 0) return false;
-  XImage* image = XGetImage(display, best, 0, 0, out.width, out.height, AllPlanes, ZPixmap);
-  if (image == nullptr) return false;
+bool CaptureLargestWindow(const fixture::x11::Connection& x, Capture& out) {
+  fixture::x11::WindowPixels pixels;
+  if (!x.Read(x.LargestViewableWindow(), pixels)) return false;
+  out.width = pixels.width;
+  out.height = pixels.height;
   out.reddish = out.lit = 0;
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      if (r | g | b) ++out.lit;
-      if (r > 230 && g > 35 && g < 70 && b > 35 && b < 70) ++out.reddish;
-    }
-  XDestroyImage(image);
+  for (const std::uint32_t p : pixels.rgb) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (r | g | b) ++out.lit;
+    if (r > 230 && g > 35 && g < 70 && b > 35 && b < 70) ++out.reddish;
+  }
   return true;
 }
 
 TEST(RendererWindow, PresentsFramesOnARealWindow) {
   const char* name = std::getenv("DISPLAY");
   ASSERT_TRUE(name != nullptr && *name != 0) << "run under an X server (ctest starts Xvfb)";
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr) << "no X server answers on " << name;
-  XSetErrorHandler(IgnoreXError);
+  const fixture::x11::Connection x;
+  ASSERT_TRUE(x.IsOpen()) << "no X server answers on " << name;
 
   const fs::path log = fs::temp_directory_path() / ("prismel-window-" + std::to_string(getpid()) + ".txt");
   const pid_t demo = fork();
@@ -88,14 +64,13 @@ TEST(RendererWindow, PresentsFramesOnARealWindow) {
   Capture shot;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (CaptureLargestWindow(display, shot) && shot.reddish > 1000) break;
+    if (CaptureLargestWindow(x, shot) && shot.reddish > 1000) break;
     int status = 0;
     if (waitpid(demo, &status, WNOHANG) == demo) FAIL() << "the demo ended early (status " << status << ")";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   kill(demo, SIGKILL);
   waitpid(demo, nullptr, 0);
-  XCloseDisplay(display);
   fs::remove(log);
 
   EXPECT_EQ(shot.width, 640);

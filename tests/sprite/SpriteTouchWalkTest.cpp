@@ -1,8 +1,9 @@
 // The touch walk against the walk of the entity list as stated, written again
 // here on the sprite's public operations: seeded scenes of moving sprites of
 // every volume kind and size (over one cell, several, or too many to file),
-// whose OnTouch events destroy, tear down and spawn sprites, must raise the
-// same events in the same order both ways.
+// whose OnTouch events destroy, tear down and spawn sprites or move and grow
+// other sprites' volumes, must raise the same events in the same order both
+// ways.
 #include <map>
 #include <random>
 #include <string>
@@ -113,6 +114,23 @@ class TouchWalkTest : public SpriteWorld {
       } else if (u < 0.22f) {
         const float* p = static_cast<KSprite*>(e.sprite)->Position();
         spawn({p[0] + step(rng), p[1] + step(rng), 1});
+      } else if (u < 0.30f && victim != nullptr && victim != e.sprite) {
+        // Another sprite's volume moves next to the raiser, or grows, while
+        // the list stays as it was: a walk over the sprites that were near
+        // before the event would miss it.
+        if (u < 0.26f) {
+          const float* p = static_cast<KSprite*>(e.sprite)->Position();
+          SetVec3(*victim, spriteVars.position, {p[0] + step(events), p[1] + step(events), 1});
+        } else {
+          SetFloat(*victim, spriteVars.bvRadius, 3 * Float(*victim, spriteVars.bvRadius));
+          const std::uint32_t minX = spriteVars.bvMin, maxX = spriteVars.bvMax;
+          for (const std::uint32_t at : {minX, minX + 4, maxX, maxX + 4}) SetFloat(*victim, at, 3 * Float(*victim, at));
+        }
+        // Its update places the volume; its own walk stays out of this one.
+        const std::int32_t touches = Int(*victim, spriteVars.touchEntities);
+        SetInt(*victim, spriteVars.touchEntities, 0);
+        victim->Update(0.0f);
+        SetInt(*victim, spriteVars.touchEntities, touches);
       }
     };
 

@@ -18,6 +18,10 @@
 #include <thread>
 
 #include "fennicks/datagen/DataSet.h"
+#include "fixture/x11/WindowPixels.h"
+
+// Leaks inside the X library are its own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\nleak:libxcb.so\n"; }
 
 namespace {
 
@@ -186,13 +190,43 @@ TEST_F(ProgramProcessTest, ASecondInstanceOnTheSameUserFolderExits) {
 
 // On a display the plug-in finds the program's SDL window through the symbol
 // the program exports; without it the plug-in would draw into a hidden target
-// behind an empty window.
+// behind an empty window. The window is read back from the X server while the
+// first screen runs: the studio's logo on a white page.
 TEST_F(ProgramProcessTest, OnADisplayTheRendererDrawsIntoTheGamesWindow) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under an X server (ctest starts Xvfb)";
+  const fixture::x11::Connection x;
+  ASSERT_TRUE(x.IsOpen()) << "no X server answers on " << std::getenv("DISPLAY");
+  // The logo as the data generator paints it: the emblem's orange ring round
+  // a navy centre, the navy also writing the studio's name. The ring alone
+  // covers thousands of pixels once drawn; the intro widens it from nothing.
+  constexpr std::uint32_t kWhite = 0xFFFFFF, kOrange = 0xE07A2C, kNavy = 0x30405A;
+  constexpr long kEnoughOrange = 400, kEnoughNavy = 100;
+  constexpr int kTolerance = 24;
   ProgramRun run(root_, "window", 5, false);
   ASSERT_TRUE(Running(run)) << run.Err();
+  fixture::x11::WindowPixels shot;
+  bool found = false;
+  long white = 0, orange = 0, navy = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end && !run.Wait(std::chrono::milliseconds(50))) {
+    // The window takes the game's title from the texts at start-up.
+    if (!x.Read(x.FindViewableWindow("Fennicks"), shot)) continue;
+    found = true;
+    white = shot.CountNear(kWhite, kTolerance);
+    orange = shot.CountNear(kOrange, kTolerance);
+    navy = shot.CountNear(kNavy, kTolerance);
+    if (2 * white >= long(shot.rgb.size()) && orange >= kEnoughOrange && navy >= kEnoughNavy) break;
+  }
+  EXPECT_TRUE(found) << "no viewable window titled Fennicks";
+  {
+    SCOPED_TRACE("the last capture of the game's window, " + std::to_string(shot.width) + " x " +
+                 std::to_string(shot.height));
+    EXPECT_GE(2 * white, long(shot.rgb.size())) << "the intro's white page does not fill the window";
+    EXPECT_GE(orange, kEnoughOrange) << "the studio emblem's orange ring does not show";
+    EXPECT_GE(navy, kEnoughNavy) << "the studio emblem's navy centre does not show";
+  }
   // The plug-in's log is complete once the game has shut down.
-  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0) << run.Err();
   ASSERT_TRUE(run.Wait(std::chrono::seconds(30)));
   const std::string log = ReadFile(UserFolder() / "Render.log");
   EXPECT_NE(log.find("drawing into the program's window"), std::string::npos) << log;

@@ -1,0 +1,98 @@
+#include "fixture/x11/WindowPixels.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace fixture::x11 {
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+bool Viewable(Display* display, Window window, XWindowAttributes& a) {
+  return XGetWindowAttributes(display, window, &a) != 0 && a.map_state == IsViewable;
+}
+
+bool HasName(Display* display, Window window, std::string_view name) {
+  XTextProperty text{};
+  if (XGetWMName(display, window, &text) == 0) return false;
+  // The name's bytes whatever its encoding: the names looked for are ASCII.
+  const bool same = text.value != nullptr && text.format == 8 &&
+                    std::string_view(reinterpret_cast<const char*>(text.value), text.nitems) == name;
+  if (text.value != nullptr) XFree(text.value);
+  return same;
+}
+
+Window FindUnder(Display* display, Window parent, std::string_view name) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes a{};
+    if (Viewable(display, children[i], a) && HasName(display, children[i], name)) found = children[i];
+    if (found == 0) found = FindUnder(display, children[i], name);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+long WindowPixels::CountNear(std::uint32_t colour, int tolerance) const {
+  auto near = [&](std::uint32_t p, int shift) {
+    return std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= tolerance;
+  };
+  return std::count_if(rgb.begin(), rgb.end(),
+                       [&](std::uint32_t p) { return near(p, 16) && near(p, 8) && near(p, 0); });
+}
+
+Connection::Connection() : display_(XOpenDisplay(nullptr)) {
+  if (display_ != nullptr) XSetErrorHandler(IgnoreXError);
+}
+
+Connection::~Connection() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+bool Connection::Read(WindowId window, WindowPixels& out) const {
+  XWindowAttributes a{};
+  if (display_ == nullptr || window == 0 || !Viewable(display_, window, a) || a.width <= 0 || a.height <= 0)
+    return false;
+  XImage* image = XGetImage(display_, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  out.width = a.width;
+  out.height = a.height;
+  out.rgb.resize(std::size_t(a.width) * std::size_t(a.height));
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      out.rgb[std::size_t(y) * std::size_t(a.width) + std::size_t(x)] = XGetPixel(image, x, y) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return true;
+}
+
+WindowId Connection::LargestViewableWindow() const {
+  if (display_ == nullptr) return 0;
+  Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, root, &root, &parent, &children, &count) == 0) return 0;
+  Window best = 0;
+  long bestArea = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (Viewable(display_, children[i], a) && long(a.width) * a.height > bestArea) {
+      best = children[i];
+      bestArea = long(a.width) * a.height;
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return best;
+}
+
+WindowId Connection::FindViewableWindow(std::string_view name) const {
+  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name);
+}
+
+}  // namespace fixture::x11
