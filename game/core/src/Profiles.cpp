@@ -455,7 +455,9 @@ void ClampProfileValues(PlayerProfile& record, std::size_t levelCount) {
   clamp("lives", record.lives, 0, kMaxProfileLives);
   if (levelCount > 0) {
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(levelCount, INT32_MAX));
-    clamp("level", record.level, 0, count - 1);
+    // level == count is what CompleteLevel leaves after the last level: the
+    // world map starts the second game from it.
+    clamp("level", record.level, 0, count);
     clamp("levelsCompleted", record.levelsCompleted, 0, count);
   }
 }
