@@ -220,6 +220,7 @@ bool GameApplication::StartUp(KAppParams* p) {
   viewport = nullptr;
   if (!CreateGameWindow(p)) return Fail("the game window or the renderer could not be created");
   if (!EnumerateVideoModes()) return Fail("the display modes could not be read");
+  FitProfileVideoModes();
   if (!SetVideoMode(currentProfile->width, currentProfile->height, currentProfile->fullscreen,
                     currentProfile->colorDepth))
     return Fatal("\nCant set video mode.\n", "the display mode could not be set");

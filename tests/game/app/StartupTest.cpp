@@ -288,6 +288,29 @@ TEST(Startup, TheLevelCheatOpensEveryLevelOnceAndMarksTheProfile) {
   for (std::uint32_t key : {16u, 17u, 18u, 123u}) input.OnKeyUp(key);
 }
 
+// A hand-edited size no window can have would stop start-up at the device;
+// the profile's mode becomes a listed one before it is set, and stays so.
+TEST(Startup, TheProfilesModeIsAListedOneBeforeItIsSet) {
+  GameRig rig;
+  fs::create_directories(rig.UserFolder() / "Profiles");
+  fixtures::WriteFileBytes(
+      rig.UserFolder() / "Profiles" / "Edited.xml",
+      "<Edited><VideoOptions fullscreen='0' width='-800' height='-600' colorDepth='32'/></Edited>");
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  const fennicks::game::PlayerProfile* p = fennicks::game::currentProfile;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::u16string(p->name.View()), u"Edited");
+  EXPECT_EQ(p->width, 800);
+  EXPECT_EQ(p->height, 600);
+  EXPECT_EQ(p->colorDepth, 32);
+  EXPECT_NE(rig.Log().find("Profile 'Edited': video mode -800 x -600 x 32 is not listed; 800 x 600 x 32 is used."),
+            std::string::npos)
+      << rig.Log();
+  rig.Stop();
+  const std::string saved = fixtures::ReadFileBytes(rig.UserFolder() / "Profiles" / "Edited.xml");
+  EXPECT_NE(saved.find("width = \"800\""), std::string::npos) << saved;
+}
+
 TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
   fixtures::ScratchFolder scratch;
   const std::string xdg = (scratch.Path() / "data").string();
