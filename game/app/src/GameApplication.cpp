@@ -45,6 +45,7 @@
 #include "kengine/world/EntityList.h"
 #include "kengine/particles/GuiParticleSystem.h"
 #include "kengine/sprite/Sprite.h"
+#include "crt/rand.h"
 #include "crt/string.h"
 #include "windows.h"
 
@@ -190,7 +191,7 @@ bool GameApplication::Init(KAppParams* p) {
 bool GameApplication::StartUp(KAppParams* p) {
   InstallGameCrashFacts();
   InstallCrashFilter();
-  std::srand(timeGetTime());
+  crt::srand(timeGetTime());
   InitUserFolder();
   LoadPakFiles(KString("Data"));
   params = p;
