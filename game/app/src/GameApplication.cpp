@@ -45,6 +45,7 @@
 #include "kengine/world/EntityList.h"
 #include "kengine/particles/GuiParticleSystem.h"
 #include "kengine/sprite/Sprite.h"
+#include "crt/rand.h"
 #include "crt/string.h"
 #include "windows.h"
 
@@ -190,7 +191,7 @@ bool GameApplication::Init(KAppParams* p) {
 bool GameApplication::StartUp(KAppParams* p) {
   InstallGameCrashFacts();
   InstallCrashFilter();
-  std::srand(timeGetTime());
+  crt::srand(timeGetTime());
   InitUserFolder();
   LoadPakFiles(KString("Data"));
   params = p;
@@ -220,6 +221,7 @@ bool GameApplication::StartUp(KAppParams* p) {
   viewport = nullptr;
   if (!CreateGameWindow(p)) return Fail("the game window or the renderer could not be created");
   if (!EnumerateVideoModes()) return Fail("the display modes could not be read");
+  FitProfileVideoModes();
   if (!SetVideoMode(currentProfile->width, currentProfile->height, currentProfile->fullscreen,
                     currentProfile->colorDepth))
     return Fatal("\nCant set video mode.\n", "the display mode could not be set");

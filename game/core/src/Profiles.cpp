@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -449,13 +450,27 @@ void ClampProfileValues(PlayerProfile& record, std::size_t levelCount) {
                  name.c_str(), field, value, low, high, used);
     value = used;
   };
+  // Brightness and volumes are shares of 0-1; NaN has no place in it and takes the default.
+  const PlayerProfile defaults;
+  const auto share = [&](const char* field, float& value, float fallback) {
+    if (value >= 0.0f && value <= 1.0f) return;
+    const float used = std::isnan(value) ? fallback : std::clamp(value, 0.0f, 1.0f);
+    KEngine::Log("Profile '%s': %s %g is out of range 0-1; %g is used.\n", name.c_str(), field,
+                 static_cast<double>(value), static_cast<double>(used));
+    value = used;
+  };
+  share("brightness", record.brightness, defaults.brightness);
+  share("volumeMusic", record.volumeMusic, defaults.volumeMusic);
+  share("volumeFx", record.volumeFx, defaults.volumeFx);
   clamp("favouriteCharacter", record.favouriteCharacter, 0, kPlayableCharacters - 1);
   clamp("difficulty", record.difficulty, 0, 2);
   clamp("score", record.score, 0, kMaxProfileScore);
   clamp("lives", record.lives, 0, kMaxProfileLives);
   if (levelCount > 0) {
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(levelCount, INT32_MAX));
-    clamp("level", record.level, 0, count - 1);
+    // level == count is what CompleteLevel leaves after the last level: the
+    // world map starts the second game from it.
+    clamp("level", record.level, 0, count);
     clamp("levelsCompleted", record.levelsCompleted, 0, count);
   }
 }

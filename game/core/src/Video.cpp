@@ -2,7 +2,9 @@
 #include "game/core/Video.h"
 
 #include <algorithm>
+#include <cinttypes>
 
+#include "crt/codepage.h"
 #include "game/core/Paths.h"
 #include "game/core/Profiles.h"
 #include "kengine/app/MainWindow.h"
@@ -42,6 +44,33 @@ const VideoMode* FirstCovering(const VideoMode& request) {
   for (const VideoMode& mode : videoModes)
     if (Covers(mode, request)) return &mode;
   return nullptr;
+}
+
+bool Listed(const VideoMode& mode) {
+  return std::any_of(videoModes.begin(), videoModes.end(), [&](const VideoMode& m) {
+    return m.width == mode.width && m.height == mode.height && m.depth == mode.depth;
+  });
+}
+
+// Sizes and depths of 0 or less are no mode at all: the default mode stands in
+// for them. A mode the list lacks becomes the one full screen would pick for it.
+void FitVideoMode(PlayerProfile& p) {
+  const PlayerProfile defaults;
+  const bool usable = p.width > 0 && p.height > 0 && p.colorDepth > 0;
+  const PlayerProfile& from = usable ? p : defaults;
+  VideoMode mode{static_cast<std::uint32_t>(from.width), static_cast<std::uint32_t>(from.height),
+                 static_cast<std::uint32_t>(from.colorDepth), 0};
+  if (!Listed(mode)) FindVideoMode(mode);
+  const auto width = static_cast<std::int32_t>(mode.width);
+  const auto height = static_cast<std::int32_t>(mode.height);
+  const auto depth = static_cast<std::int32_t>(mode.depth);
+  if (width == p.width && height == p.height && depth == p.colorDepth) return;
+  KEngine::Log("Profile '%s': video mode %" PRId32 " x %" PRId32 " x %" PRId32 " is not listed; %" PRId32 " x %" PRId32
+               " x %" PRId32 " is used.\n",
+               crt::WideToCodePage(p.name.View()).c_str(), p.width, p.height, p.colorDepth, width, height, depth);
+  p.width = width;
+  p.height = height;
+  p.colorDepth = depth;
 }
 
 HWND MainWindow() { return appParams != nullptr ? appParams->mainWindow : nullptr; }
@@ -106,6 +135,11 @@ bool EnumerateVideoModes() {
   }
   if (videoModes.size() > 1) SortVideoModes(videoModes);
   return true;
+}
+
+void FitProfileVideoModes() {
+  for (PlayerProfile& p : profileList) FitVideoMode(p);
+  if (currentProfile != nullptr && currentProfile->guest) FitVideoMode(*currentProfile);
 }
 
 int CompareVideoModes(const VideoMode& a, const VideoMode& b) {

@@ -1,10 +1,10 @@
 #include "game/ui/GameUiRoot.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "CoreAccess.h"
+#include "crt/rand.h"
 #include "game/core/Video.h"
 #include "game/ui/Screen.h"
 #include "game/ui/SaveNotice.h"
@@ -225,7 +225,7 @@ void GameUiRoot::Update(float dt) {
   }
   if (!backdropHidden) {
     blinkTimer -= dt;
-    if (blinkTimer < -0.5f) blinkTimer = 1.0f + 2.0f * float(std::rand()) / 32767.0f;
+    if (blinkTimer < -0.5f) blinkTimer = 1.0f + 2.0f * float(crt::rand()) / 32767.0f;
     backdropScroll += 0.03f * dt;
     if (backdropScroll > 1.0f) backdropScroll -= 1.0f;
   }

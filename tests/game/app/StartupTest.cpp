@@ -11,6 +11,7 @@
 #include "fixtures/fs/PakWriter.h"
 #include "fennicks/datagen/SampleLevels.h"
 #include "bass/loopback.h"
+#include "crt/rand.h"
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
 #include "game/core/Music.h"
@@ -286,6 +287,60 @@ TEST(Startup, TheLevelCheatOpensEveryLevelOnceAndMarksTheProfile) {
   EXPECT_EQ(profile->levelsCompleted, std::ssize(fennicks::datagen::sample::kLevels));
   EXPECT_TRUE(profile->cheatUsed);
   for (std::uint32_t key : {16u, 17u, 18u, 123u}) input.OnKeyUp(key);
+}
+
+// A new profile's uid is the generator's first two values after the seed:
+// x = x * 214013 + 2531011, each value (x >> 16) & 0x7FFF, the first one
+// shifted up by 16.
+std::uint32_t FirstUidAfter(std::uint32_t seed) {
+  std::uint32_t x = seed;
+  std::uint32_t values[2];
+  for (std::uint32_t& v : values) {
+    x = x * 214013u + 2531011u;
+    v = (x >> 16) & 0x7FFFu;
+  }
+  return (values[0] << 16) | values[1];
+}
+
+// Start-up seeds the generator the game draws from with the clock's
+// milliseconds, so starts at other times make other players: the first start's
+// guest (no profile yet) has the uid the seed gives.
+TEST(Startup, StartsAtOtherTimesDrawOtherUidsFromTheClocksSeed) {
+  std::vector<std::uint32_t> uids;
+  for (const DWORD start : {1000u, 86'400'123u}) {
+    GameRig rig;
+    headless::UseTestClock(start);
+    crt::srand(1);  // where a new process's generator starts
+    ASSERT_TRUE(rig.Start()) << rig.Log();
+    ASSERT_NE(fennicks::game::currentProfile, nullptr);
+    ASSERT_TRUE(fennicks::game::currentProfile->guest);
+    EXPECT_EQ(fennicks::game::currentProfile->uid, FirstUidAfter(start)) << start;
+    uids.push_back(fennicks::game::currentProfile->uid);
+  }
+  EXPECT_NE(uids[0], uids[1]);
+}
+
+// A hand-edited size no window can have would stop start-up at the device;
+// the profile's mode becomes a listed one before it is set, and stays so.
+TEST(Startup, TheProfilesModeIsAListedOneBeforeItIsSet) {
+  GameRig rig;
+  fs::create_directories(rig.UserFolder() / "Profiles");
+  fixtures::WriteFileBytes(
+      rig.UserFolder() / "Profiles" / "Edited.xml",
+      "<Edited><VideoOptions fullscreen='0' width='-800' height='-600' colorDepth='32'/></Edited>");
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  const fennicks::game::PlayerProfile* p = fennicks::game::currentProfile;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::u16string(p->name.View()), u"Edited");
+  EXPECT_EQ(p->width, 800);
+  EXPECT_EQ(p->height, 600);
+  EXPECT_EQ(p->colorDepth, 32);
+  EXPECT_NE(rig.Log().find("Profile 'Edited': video mode -800 x -600 x 32 is not listed; 800 x 600 x 32 is used."),
+            std::string::npos)
+      << rig.Log();
+  rig.Stop();
+  const std::string saved = fixtures::ReadFileBytes(rig.UserFolder() / "Profiles" / "Edited.xml");
+  EXPECT_NE(saved.find("width = \"800\""), std::string::npos) << saved;
 }
 
 TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {

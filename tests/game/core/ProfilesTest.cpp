@@ -613,22 +613,27 @@ TEST_F(ProfilesTest, HandEditedValuesAreClampedAndLogged) {
   }
 }
 
-// The level a profile continues with must be one of the list's: checked when the
-// list is loaded after the profiles, and when the profiles load after the list.
+// The level a profile continues with must be one of the list's, or the count
+// itself (every level done: the world map starts the second game): checked when
+// the list is loaded after the profiles, and when the profiles load after the list.
 TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
   for (const char* level : {"Data/Levels/A.lvl", "Data/Levels/B.lvl", "Data/Levels/C.lvl"}) Write(level, "level");
   Write("Data/Levels.xml",
         "<Levels><Level file='Data\\Levels\\A.lvl'/><Level file='Data\\Levels\\B.lvl'/>"
         "<Level file='Data\\Levels\\C.lvl'/></Levels>");
-  Write("Profiles/Far.xml", ProfileXml("Far", "<Progress level='1000000' levelsCompleted='50'/>"));
+  Write("Profiles/Done.xml", ProfileXml("Done", "<Progress level='3' levelsCompleted='3'/>"));
+  Write("Profiles/Far.xml", ProfileXml("Far", "<Progress level='4' levelsCompleted='50'/>"));
   Write("Profiles/Low.xml", ProfileXml("Low", "<Progress level='-3' levelsCompleted='2'/>"));
   Write("Profiles/Ok.xml", ProfileXml("Ok", "<Progress level='2' levelsCompleted='3'/>"));
   Write("Profiles.xml", "<Profiles><QuickGame levelsOpened='40'/></Profiles>");
 
   const auto check = [&](std::size_t logStart) {
-    ASSERT_EQ(profileList.size(), 3u);
+    ASSERT_EQ(profileList.size(), 4u);
     auto it = profileList.begin();
-    EXPECT_EQ(it->level, 2);  // Far: the last level of three
+    EXPECT_EQ(it->level, 3);  // Done: past the last of three, as the game leaves it
+    EXPECT_EQ(it->levelsCompleted, 3);
+    ++it;
+    EXPECT_EQ(it->level, 3);  // Far: no further than Done
     EXPECT_EQ(it->levelsCompleted, 3);
     ++it;
     EXPECT_EQ(it->level, 0);  // Low
@@ -638,13 +643,14 @@ TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
     EXPECT_EQ(it->levelsCompleted, 3);
     EXPECT_EQ(quickGameLevelsOpened, 3);
     const std::string log = LogText().substr(logStart);
-    EXPECT_NE(log.find("Profile 'Far': level 1000000 is out of range 0-2; 2 is used."), std::string::npos) << log;
-    EXPECT_NE(log.find("Profile 'Low': level -3 is out of range 0-2; 0 is used."), std::string::npos) << log;
+    EXPECT_NE(log.find("Profile 'Far': level 4 is out of range 0-3; 3 is used."), std::string::npos) << log;
+    EXPECT_NE(log.find("Profile 'Low': level -3 is out of range 0-3; 0 is used."), std::string::npos) << log;
     EXPECT_EQ(log.find("Profile 'Ok'"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Profile 'Done'"), std::string::npos) << log;
   };
   // Start-up order: profiles first, then the list.
   LoadProfiles();
-  EXPECT_EQ(profileList.front().level, 1000000);
+  EXPECT_EQ(std::next(profileList.begin())->level, 4);
   ASSERT_TRUE(LoadLevelList());
   check(0);
   // And the other way round.

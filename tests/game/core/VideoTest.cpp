@@ -256,6 +256,76 @@ TEST_F(VideoTest, BrightnessBecomesGamma) {
   }
 }
 
+// Hand-edited options: the mode becomes a listed one once the modes are read
+// (start-up order: profiles, then modes), brightness and volumes a share of
+// 0-1 as the profile loads; NaN takes the default. Each change is logged.
+TEST_F(VideoTest, AProfilesOptionsBecomeAListedModeAndSharesOfOne) {
+  const std::vector<VideoMode> listed = {{1280, 1024, 32, 0}, {640, 480, 32, 0}, {800, 600, 16, 0}, {800, 600, 32, 0}};
+  const struct {
+    const char* video;  // attributes of VideoOptions
+    const char* sound;  // attributes of SoundOptions
+    std::vector<VideoMode> modes;
+    std::int32_t width, height, depth;
+    float brightness, music, fx;
+    const char* logged;  // null: nothing logged
+  } cases[] = {
+      {"width='-800' height='-600'", "", listed, 800, 600, 32, 0.5f, 0.5f, 1.0f,
+       "Profile 'P': video mode -800 x -600 x 32 is not listed; 800 x 600 x 32 is used."},
+      // Not listed: the first listed mode not below it, as full screen picks.
+      {"width='1024' height='768'", "", listed, 1280, 1024, 32, 0.5f, 0.5f, 1.0f,
+       "Profile 'P': video mode 1024 x 768 x 32 is not listed; 1280 x 1024 x 32 is used."},
+      {"width='640' height='480' colorDepth='0'", "", listed, 800, 600, 32, 0.5f, 0.5f, 1.0f,
+       "video mode 640 x 480 x 0 is not listed; 800 x 600 x 32 is used."},
+      {"width='640' height='480' colorDepth='32'", "", listed, 640, 480, 32, 0.5f, 0.5f, 1.0f, nullptr},
+      {"width='800' height='600' colorDepth='16'", "", listed, 800, 600, 16, 0.5f, 0.5f, 1.0f, nullptr},
+      // No mode listed: nothing to compare with, but no window has a size of 0 or less.
+      {"width='-800' height='600'", "", {}, 800, 600, 32, 0.5f, 0.5f, 1.0f,
+       "video mode -800 x 600 x 32 is not listed; 800 x 600 x 32 is used."},
+      {"width='1000' height='700'", "", {}, 1000, 700, 32, 0.5f, 0.5f, 1.0f, nullptr},
+      {"brightness='nan'", "", listed, 800, 600, 32, 0.5f, 0.5f, 1.0f,
+       "Profile 'P': brightness nan is out of range 0-1; 0.5 is used."},
+      {"brightness='1.5'", "", listed, 800, 600, 32, 1.0f, 0.5f, 1.0f,
+       "brightness 1.5 is out of range 0-1; 1 is used."},
+      {"", "volumeMusic='1e30'", listed, 800, 600, 32, 0.5f, 1.0f, 1.0f,
+       "Profile 'P': volumeMusic 1e+30 is out of range 0-1; 1 is used."},
+      {"", "volumeFx='-1e30'", listed, 800, 600, 32, 0.5f, 0.5f, 0.0f,
+       "Profile 'P': volumeFx -1e+30 is out of range 0-1; 0 is used."},
+      {"", "volumeMusic='-0.25' volumeFx='nan'", listed, 800, 600, 32, 0.5f, 0.0f, 1.0f,
+       "volumeFx nan is out of range 0-1; 1 is used."},
+      {"brightness='0'", "volumeMusic='1' volumeFx='0.25'", listed, 800, 600, 32, 0.0f, 1.0f, 0.25f, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.video) + " " + c.sound);
+    std::filesystem::remove_all("Profiles");
+    const std::size_t logStart = LogText().size();
+    Write("Profiles/P.xml", std::string("<P><VideoOptions ") + c.video + "/><SoundOptions " + c.sound + "/></P>");
+    LoadProfiles();
+    Modes(c.modes);
+    FitProfileVideoModes();
+    ASSERT_EQ(profileList.size(), 1u);
+    const PlayerProfile& p = profileList.front();
+    EXPECT_EQ(p.width, c.width);
+    EXPECT_EQ(p.height, c.height);
+    EXPECT_EQ(p.colorDepth, c.depth);
+    EXPECT_EQ(p.brightness, c.brightness);
+    EXPECT_EQ(p.volumeMusic, c.music);
+    EXPECT_EQ(p.volumeFx, c.fx);
+    const std::string log = LogText().substr(logStart);
+    if (c.logged != nullptr)
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    else
+      EXPECT_EQ(log.find("Profile 'P'"), std::string::npos) << log;
+  }
+  // The guest record, outside the list, is fitted too.
+  std::filesystem::remove_all("Profiles");
+  LoadProfiles();
+  ASSERT_TRUE(currentProfile->guest);
+  currentProfile->width = 0;
+  Modes(listed);
+  FitProfileVideoModes();
+  EXPECT_EQ(currentProfile->width, 800);
+}
+
 TEST_F(VideoTest, TheWindowAndTheRendererStart) {
   headless::SetScreenSize(1440, 900);
   appDataFolder = "C:\\Users\\Data\\";

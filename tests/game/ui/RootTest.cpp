@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UiWorld.h"
+#include "crt/rand.h"
 #include "game/core/Profiles.h"
 #include "game/ui/SaveNotice.h"
 #include "game/ui/Screen.h"
@@ -71,6 +72,19 @@ TEST_F(RootTest, TheBackdropTilesTheBackgroundAndPlacesLogoAndPortrait) {
   ASSERT_EQ(eyes.size(), 1u);
   EXPECT_EQ(eyes[0].x, 185.0f);
   EXPECT_EQ(eyes[0].y, 375.0f);
+}
+
+// The eyes open again after 1 to 3 s, drawn from the game's own 15-bit generator
+// (the one start-up seeds): after srand(1) its first value is 41, since
+// 1 x 214013 + 2531011 = 2745024 and (2745024 >> 16) & 0x7FFF = 41.
+TEST_F(RootTest, TheNextBlinkComesAfterOneToThreeSecondsFromTheGamesGenerator) {
+  StartGui();
+  crt::srand(1);
+  blinkTimer = -0.4f;
+  Step(0.05f);
+  EXPECT_FLOAT_EQ(blinkTimer, -0.45f);  // still closed
+  Step(0.1f);
+  EXPECT_FLOAT_EQ(blinkTimer, 1.0f + 2.0f * 41.0f / 32767.0f);
 }
 
 TEST_F(RootTest, TheBackdropFollowsTheOverrideCharacterAndDrawsNoPortraitOutsideZeroToThree) {

@@ -50,6 +50,11 @@ bool CreateGameWindow(KEngine::KAppParams* params);
 // Start-up: reads the device's modes and sorts them; false (logged) when the
 // device refuses one.
 bool EnumerateVideoModes();
+// Start-up, once the modes are listed: every loaded profile's mode (and the
+// guest's) becomes a listed one, logging each change. A mode the list lacks
+// takes the one FindVideoMode gives for it; a size or depth of 0 or less takes
+// the default mode first. With no mode listed only the latter applies.
+void FitProfileVideoModes();
 // -1, 0 or 1: width, height, depth, then the fourth value, all unsigned.
 int CompareVideoModes(const VideoMode& a, const VideoMode& b);
 void SortVideoModes(std::vector<VideoMode>& modes);

@@ -1,0 +1,82 @@
+// The last level won and the game ended before the congratulations: the
+// shutdown save keeps the finished game, and the next start's world map
+// begins the second game from it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "FrontEnd.h"
+#include "GameDriver.h"
+#include "GameRig.h"
+#include "LevelRun.h"
+#include "fixtures/fs/PakWriter.h"
+#include "game/core/GameState.h"
+#include "game/core/Profiles.h"
+#include "game/levelscreens/EndOfLevelScreen.h"
+#include "game/levelscreens/WorldMapScreen.h"
+#include "game/screens/MainMenuScreen.h"
+
+namespace e2e {
+namespace {
+
+using namespace fennicks::game;
+namespace fs = std::filesystem;
+
+// Closed on the end-of-level screen of the last level (a quit, the window
+// closed or SIGTERM all end in the shutdown save, the quit flag set).
+TEST(FinishedGame, ClosedAfterTheLastLevelTheNextStartBeginsTheSecondGame) {
+  gametest::GameRig rig;
+  GameDriver game(rig);
+  // Two of the three levels done; the sky comes next.
+  const fs::path file = rig.UserFolder() / "Profiles" / "Finisher.xml";
+  fs::create_directories(file.parent_path());
+  fixtures::WriteFileBytes(file,
+                           "<Finisher uid='4d2'>"
+                           "<Progress difficulty='1' levelsCompleted='2' level='2' score='500' lives='2'/></Finisher>");
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
+  const auto count = std::int32_t(levelList.size());
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  auto* menu = game.WaitShown<MainMenuScreen>("the main menu");
+  ASSERT_NE(menu, nullptr);
+  game.Click(menu->Button(MainMenuScreen::kItemContinue));
+  game.CentrePointer();  // where the rocket's steering gives no push
+  ASSERT_NE(EnterLevel(game, count - 1), nullptr);
+  RunTotals run{.score = 500, .levels = count - 1};
+  ASSERT_NO_FATAL_FAILURE(PlaySky(game, run));
+  ASSERT_NE(game.WaitShown<EndOfLevelScreen>("the end-of-level screen"), nullptr);
+  EXPECT_EQ(currentProfile->level, count);
+  EXPECT_EQ(currentProfile->levelsCompleted, count);
+  EXPECT_EQ(currentProfile->score, run.score);
+  rig.Stop();
+  const std::string saved = fixtures::ReadFileBytes(file);
+  EXPECT_NE(saved.find("level = \"" + std::to_string(count) + "\""), std::string::npos) << saved;
+
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  EXPECT_EQ(rig.Log().find("out of range"), std::string::npos) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  menu = game.WaitShown<MainMenuScreen>("the main menu after the restart");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(currentProfile, nullptr);
+  const PlayerProfile& p = *currentProfile;
+  EXPECT_EQ(std::u16string(p.name.View()), u"Finisher");
+  EXPECT_EQ(p.level, count);
+  EXPECT_EQ(p.score, run.score);
+  EXPECT_FALSE(p.secondGame);
+  // Every level done: Continue opens the world map, which starts the second
+  // game on the first level with a new run.
+  ASSERT_TRUE(menu->Button(MainMenuScreen::kItemContinue).IsVisible());
+  game.Click(menu->Button(MainMenuScreen::kItemContinue));
+  auto* map = game.WaitShown<WorldMapScreen>("the world map");
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(p.secondGame);
+  EXPECT_EQ(p.level, 0);
+  EXPECT_EQ(p.score, 0);
+  EXPECT_EQ(p.lives, 3);
+  EXPECT_EQ(p.levelsCompleted, count);
+  EXPECT_EQ(map->Selected(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
