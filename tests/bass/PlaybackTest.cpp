@@ -94,6 +94,24 @@ TEST_F(MixerTest, PauseAndResumeHoldThePosition) {
   }
 }
 
+TEST_F(MixerTest, AnEndedChannelCannotBePausedAndPlayingItAgainStartsItOver) {
+  // What the engine's resume must allow for: the end is not a pause.
+  std::string name = Tone("short.wav", {.amplitude = 0.5, .seconds = 0.1});
+  HSAMPLE sample = BASS_SampleLoad(FALSE, name.c_str(), 0, 0, 1, 0);
+  HSTREAM stream = BASS_StreamCreateFile(FALSE, name.c_str(), 0, 0, 0);
+  for (DWORD h : {BASS_SampleGetChannel(sample, FALSE), stream}) {
+    SCOPED_TRACE(h);
+    ASSERT_TRUE(BASS_ChannelPlay(h, FALSE));
+    Render(0.2);
+    EXPECT_FALSE(BASS_ChannelPause(h));
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED);
+    ASSERT_TRUE(BASS_ChannelPlay(h, FALSE));
+    std::vector<float> again = Render(0.05);
+    EXPECT_GT(Rms(again, 0, 441, Frames(again)), 0.3);
+    BASS_ChannelStop(h);
+  }
+}
+
 TEST_F(MixerTest, OutputPauseSilencesWithoutStoppingChannels) {
   HSTREAM stream = BASS_StreamCreateFile(FALSE, Tone("tone.wav", {.seconds = 1.0}).c_str(), 0, 0, 0);
   ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));

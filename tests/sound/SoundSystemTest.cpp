@@ -233,6 +233,20 @@ TEST_F(SoundSystemTest, PauseAndResumeHoldThePosition) {
   EXPECT_FALSE(channel->SetPosition(-1.0f));
 }
 
+TEST_F(SoundSystemTest, OnlyAChannelItsPauseHeldResumes) {
+  auto sound = Load(Tone("short.wav", {.seconds = 0.1}), 4);
+  std::unique_ptr<KSoundChannel> ended(system_->Play(sound.get(), 1, 1.0f, 0));
+  std::unique_ptr<KSoundChannel> neverPaused(system_->Play(sound.get(), 1, 1.0f, 0));
+  Render(0.2);  // both end; neither has been looked at since
+  EXPECT_FALSE(ended->Pause());
+  EXPECT_FALSE(ended->Resume());
+  EXPECT_FALSE(neverPaused->Resume());
+  std::vector<float> out = Render(0.2);
+  EXPECT_EQ(fixtures::Peak(out, 0, 0, Frames(out)), 0.0);
+  EXPECT_FALSE(ended->IsPlaying());
+  EXPECT_FALSE(neverPaused->IsPlaying());
+}
+
 TEST_F(SoundSystemTest, ThreeDCallsNeedAThreeDStart) {
   KEngine::KVec3 where{1, 2, 3};
   EXPECT_FALSE(system_->SetListener(&where, nullptr, nullptr, nullptr));

@@ -17,6 +17,7 @@ namespace spritetest {
 namespace {
 
 using fixtures::Frames;
+using fixtures::Peak;
 using fixtures::Render;
 using fixtures::Rms;
 
@@ -255,6 +256,50 @@ TEST_F(SpriteSoundTest, WorldSoundsPauseAndResumeBelowOtherSpritesAndOrphansToo)
   EXPECT_TRUE(fromChild->IsPlaying());
   EXPECT_NEAR(Heard(0.1), 0.6 * kAmplitude * kSineRms, 0.01);
   EXPECT_NEAR(fromChild->GetPosition(), held + 0.1f, 0.01);
+}
+
+TEST_F(SpriteSoundTest, OnlySoundsPlayingWhenThePauseBeganResume) {
+  // A static sprite's updates leave its slots alone, so its ended spawn sound
+  // stays held; an orphan that ended waits for the next frame's sweep. The
+  // library starts an ended channel over when it is played again.
+  KSpritePtr still = MakeSprite("", {0, 0, 1}, "bStatic = true;");
+  ASSERT_TRUE(still->isStatic);
+  KSpritePtr doomed = MakeSprite("", {0, 0, 1});
+  ASSERT_TRUE(still->PlaySound(Name("short.wav"), 1.0f, false));
+  ASSERT_TRUE(doomed->PlaySound(Name("short.wav"), 1.0f, false));
+  KSoundChannel* ended = still->sounds->slots[0].channel;
+  ASSERT_NE(ended, nullptr);
+  doomed->Destroy();
+  PurgeDestroyedEntities();
+  ASSERT_EQ(OrphanSoundCount(), 1u);
+  Render(0.2);  // both end; the pause opens before the orphan sweep
+  still->Update(0.0f);
+  ASSERT_EQ(still->sounds->slots[0].channel, ended);
+
+  PauseWorldSounds();
+  ResumeWorldSounds();
+  std::vector<float> after = Render(0.2);
+  EXPECT_EQ(Peak(after, 0, 0, Frames(after)), 0.0) << "an ended one-shot played again";
+  EXPECT_EQ(Peak(after, 1, 0, Frames(after)), 0.0);
+  EXPECT_FALSE(ended->IsPlaying());
+
+  // One paused mid-play goes on from where it was held, beside the ended one.
+  KSpritePtr other = MakeSprite("", {0, 0, 1});
+  ASSERT_TRUE(other->PlaySound(Name("long.wav"), 0.5f, false));
+  KSoundChannel* playing = other->sounds->slots[0].channel;
+  ASSERT_NE(playing, nullptr);
+  Render(0.1);
+  PauseWorldSounds();
+  const float held = playing->GetPosition();
+  const std::vector<float> paused = Render(0.1);
+  EXPECT_EQ(Peak(paused, 0, 0, Frames(paused)), 0.0);
+  ResumeWorldSounds();
+  EXPECT_FALSE(ended->IsPlaying());
+  EXPECT_NEAR(Heard(0.1), 0.5 * kAmplitude * kSineRms, 0.004);
+  EXPECT_NEAR(playing->GetPosition(), held + 0.1f, 0.01);
+  // A second resume finds nothing held.
+  ResumeWorldSounds();
+  EXPECT_FALSE(ended->IsPlaying());
 }
 
 }  // namespace

@@ -83,8 +83,19 @@ bool KSoundChannel::Get3DPosition(KVec3* position, KVec3* orientation, KVec3* ve
   return true;
 }
 
-bool KSoundChannel::Pause() { return BASS_ChannelPause(handle_) != FALSE; }
-bool KSoundChannel::Resume() { return BASS_ChannelPlay(handle_, FALSE) != FALSE; }
+bool KSoundChannel::Pause() {
+  // The library pauses only a playing channel; one already held stays held.
+  if (BASS_ChannelPause(handle_) == FALSE) return false;
+  held_ = true;
+  return true;
+}
+
+bool KSoundChannel::Resume() {
+  // Playing an ended channel would start it over: only what Pause held goes on.
+  if (!held_ || BASS_ChannelPlay(handle_, FALSE) == FALSE) return false;
+  held_ = false;
+  return true;
+}
 bool KSoundChannel::IsPlaying() { return BASS_ChannelIsActive(handle_) == BASS_ACTIVE_PLAYING; }
 bool KSoundChannel::IsPaused() { return BASS_ChannelIsActive(handle_) == BASS_ACTIVE_PAUSED; }
 

@@ -41,6 +41,10 @@ void WorldMapScreen::Update(float dt) {
     Rebuild();  // deletes this screen
     return;
   }
+  if (mapFailed) {
+    FramedScreen::Update(dt);  // closes it
+    return;
+  }
   const float mouseX = float(KEngine::input.mouseX) * uiRoot.ScaleX();
   const float mouseY = float(KEngine::input.mouseY) * uiRoot.ScaleY();
   UpdateScroll(dt, mouseX, mouseY);

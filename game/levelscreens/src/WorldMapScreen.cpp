@@ -68,6 +68,11 @@ WorldMapScreen::WorldMapScreen(Screen* opener, bool quick)
   RefreshStartButton(true);
 
   LoadMap();
+  if (mapFailed) {
+    // Nothing to show: the first update hands back to the opener.
+    SetState(kClosing);
+    return;
+  }
   backdropHidden = true;
   PlayMusic(-2);
 
@@ -78,14 +83,15 @@ WorldMapScreen::WorldMapScreen(Screen* opener, bool quick)
 WorldMapScreen::~WorldMapScreen() {
   infoPanel.reset();
   if (KEngine::quitRequested) return;
-  if (auto& unload = levelScreenHooks().unloadLevel) unload();
+  if (auto& unload = levelScreenHooks().unloadLevel; unload && !mapFailed) unload();
   // A debug rebuild opens the next map itself and changes nothing else.
   if (rebuilding) return;
   backdropHidden = false;
   if (levelChosen) {
     if (auto& open = levelScreenHooks().openLoading) open(opener, quickGame, selected, -1);
   } else {
-    if (!quickGame && !Profile().cheatUsed) {
+    // A map that could not be read ends no run: the score waits for the next.
+    if (!quickGame && !mapFailed && !Profile().cheatUsed) {
       const std::int32_t place = UpdateTopScores();
       if (place >= 0 && screenOpeners.topScores) screenOpeners.topScores(opener, place);
     }
@@ -95,7 +101,13 @@ WorldMapScreen::~WorldMapScreen() {
 }
 
 void WorldMapScreen::LoadMap() {
-  if (auto& start = levelScreenHooks().startMapLevel) start(kWorldMapFile);
+  if (auto& start = levelScreenHooks().startMapLevel; start && !start(kWorldMapFile)) {
+    KEngine::Log("\nError (WorldMap): cannot load map file '%s'.\n", kWorldMapFile);
+    // Whatever was read goes at once.
+    if (auto& unload = levelScreenHooks().unloadLevel) unload();
+    mapFailed = true;
+    return;
+  }
   LookUpMapClasses();
   const std::int32_t open = OpenLevelCount(Profile(), quickGame, quickGameLevelsOpened, LevelCount());
 

@@ -16,6 +16,7 @@
 #include "game/ui/GameUiRoot.h"
 #include "kengine/input/KInput.h"
 #include "kengine/material/KMaterial.h"
+#include "kengine/world/EntityList.h"
 
 namespace levelscreens_test {
 namespace {
@@ -290,6 +291,32 @@ TEST_F(WorldMapTest, AMapWithoutThePinOfTheSelectedLevelOpensOnItsMiddle) {
   Key(kEnter);
   Settle();
   EXPECT_EQ(Count("loading 1"), 1);
+}
+
+TEST_F(WorldMapTest, AMapLevelThatDoesNotStartIsLoggedAndHandsBackToItsOpener) {
+  mapStarts = false;
+  quickGameLevelsOpened = 1;
+  Profile().score = 700;  // what a quit would enter in the top scores
+  for (bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "quick game" : "normal game");
+    events.clear();
+    opened.clear();
+    OpenScreen<WorldMapScreen>(hud, quick);
+    EXPECT_EQ(KEngine::KEntityList.head.Alive(), nullptr) << "what was read stays";
+    EXPECT_EQ(events, (std::vector<std::string>{"map Data\\Levels\\worldmap.lvl", "unload"}));
+    Step(kDt);
+    EXPECT_EQ(Find<WorldMapScreen>(), nullptr);
+    Settle();
+    EXPECT_EQ(hud->State(), kShown);
+    EXPECT_EQ(events, (std::vector<std::string>{"map Data\\Levels\\worldmap.lvl", "unload"}));
+    EXPECT_EQ(opened, std::vector<std::string>{});
+    EXPECT_FALSE(backdropHidden);
+  }
+  const std::string log = LogText();
+  const std::string line = "Error (WorldMap): cannot load map file 'Data\\Levels\\worldmap.lvl'.";
+  const std::size_t first = log.find(line);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(line, first + 1), std::string::npos) << "once for each map";
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ void WorldMapWorld::SetUp() {
   h.startMapLevel = [this](const char* file) {
     events.push_back(std::string("map ") + file);
     BuildMap(markers);
-    return true;
+    return mapStarts;
   };
   h.unloadLevel = [this] {
     events.push_back("unload");

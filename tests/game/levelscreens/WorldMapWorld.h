@@ -41,6 +41,8 @@ class WorldMapWorld : public LevelScreenWorld {
   // Pins 1-3 on a row, two waypoints leading to level 2, one to level 3 and
   // a pin with the bad level number 0. Listed in the order the map meets them.
   std::vector<Marker> markers;
+  // False: the level start reads the markers, then fails, as a damaged file does.
+  bool mapStarts = true;
   bool debugMode = false;
 };
 

@@ -51,6 +51,7 @@ class KSoundChannel {
   float volume_;
   bool autoDelete_;
   float length_;
+  bool held_ = false;  // paused by Pause and not yet resumed
 };
 
 // A volume group: its volume multiplies that of every channel in it.

@@ -2,7 +2,8 @@
 // open level and the path of waypoints to each. The mouse scrolls the map at
 // the screen edges, names the level under it and, where the game allows it,
 // picks one; Start (or Enter) closes the map towards the loading screen, Quit
-// towards the top scores. The map level lives while the screen does.
+// towards the top scores. The map level lives while the screen does; a map
+// level that does not start is logged and the screen closes to its opener.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -94,6 +95,7 @@ class WorldMapScreen : public FramedScreen {
   bool levelChosen = false;
   bool rebuildPending = false;
   bool rebuilding = false;
+  bool mapFailed = false;  // the map level did not start: the screen closes at once
   std::unique_ptr<LevelInfoFrame> infoPanel;
   float panelAlpha = 0.0f;
   KEngine::KUnknownPtr<KEngine::RenderMaterial> arrowMaterial;
