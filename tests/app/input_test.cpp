@@ -123,6 +123,74 @@ TEST_F(Input, ActionMapModes) {
   EXPECT_TRUE(map.Bindings().empty());
 }
 
+// What the frames after a press see, one Poll and one Update a frame, for
+// presses of every length: a tap whose release came before the next frame is
+// that frame's press; a press that one frame alone saw is held once, at the
+// next; a longer press is held from its second frame to its last, and each
+// repeat fires mode 0 again.
+TEST_F(Input, EveryPressCountsInTheFramesThatFollowIt) {
+  struct Frame {
+    std::vector<int> keys;  // before the frame: +1 a key-down of A, -1 a key-up
+    bool pressed, released, held;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Frame> frames;
+  } const cases[] = {
+      {"a tap inside one frame", {{{+1, -1}, true, false, false}, {{}, false, true, true}, {{}, false, false, false}}},
+      {"a press one frame saw", {{{+1}, true, false, false}, {{-1}, false, true, true}, {{}, false, false, false}}},
+      {"a held press with a repeat",
+       {{{+1}, true, false, false},
+        {{}, false, false, true},
+        {{+1}, true, false, true},
+        {{-1}, false, true, false},
+        {{}, false, false, false}}},
+      {"a tap and a new press inside one frame", {{{+1, -1, +1}, true, false, false}, {{}, false, false, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    input.ClearKeys();
+    input.Poll();
+    KActionMap map;
+    map.Bind(1, KActionMap::kPressed, 'A');
+    map.Bind(2, KActionMap::kReleased, 'A');
+    map.Bind(4, KActionMap::kHeld, 'A');
+    map.Update();
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      for (int k : c.frames[i].keys) k > 0 ? input.OnKeyDown('A') : input.OnKeyUp('A');
+      input.Poll();
+      map.Update();
+      EXPECT_EQ(map.IsActive(1), c.frames[i].pressed) << "frame " << i;
+      EXPECT_EQ(map.IsActive(2), c.frames[i].released) << "frame " << i;
+      EXPECT_EQ(map.IsActive(4), c.frames[i].held) << "frame " << i;
+    }
+  }
+}
+
+// A tap is that frame's alone, and leaving the window forgets it.
+TEST_F(Input, ATapIsReadInItsFrameOnly) {
+  input.OnKeyDown('A');
+  input.OnKeyUp('A');
+  EXPECT_EQ(input.FrameKey('A'), 0);  // the frame before it is still running
+  input.Poll();
+  EXPECT_EQ(input.Key('A'), 0);
+  EXPECT_EQ(input.FrameKey('A'), 1);
+  input.Poll();
+  EXPECT_EQ(input.FrameKey('A'), 0);
+  input.OnKeyDown('A');
+  input.OnKeyDown('A');
+  input.Poll();
+  EXPECT_EQ(input.FrameKey('A'), 2);  // a held key reads its counter
+  input.OnKeyUp('A');
+  input.OnKeyDown('B');
+  input.OnKeyUp('B');
+  input.ClearKeys();
+  input.Poll();
+  EXPECT_EQ(input.FrameKey('A'), 0);
+  EXPECT_EQ(input.FrameKey('B'), 0);
+  EXPECT_EQ(input.FrameKey(kKeyCount), 0);
+}
+
 headless::JoystickScript& Pad(UINT id, UINT buttons, bool hat) {
   auto& j = headless::Joystick(id);
   j.caps.wXmin = j.caps.wYmin = 0;

@@ -1,8 +1,10 @@
 // The headless User32/WinMM layer: re-entrant sends, queue order, the test clock
 // and scripted joysticks.
 #include <gtest/gtest.h>
+#include <csignal>
 #include <vector>
 #include "win32/headless.h"
+#include "win32/signalquit.h"
 #include "windows.h"
 
 namespace {
@@ -136,6 +138,38 @@ TEST_F(Win32Headless, WaitingCallsTheIdleHookAndEndsWhenNothingCanArrive) {
   PostMessageA(w, WM_USER, 0, 0);
   EXPECT_EQ(GetMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYUP), FALSE);
   EXPECT_EQ(headless::StarvedWaits(), 2);
+}
+
+// A signal handler's quit comes after what was already posted, and it answers
+// a wait that nothing else would: the idle hook raises the signal.
+TEST_F(Win32Headless, AQuitPostedFromASignalHandlerComesLastAndEndsAWait) {
+  struct sigaction action = {}, old = {};
+  action.sa_handler = [](int) { win32::PostQuitMessageFromSignal(5); };
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);
+  HWND w = Create();
+  PostMessageA(w, WM_USER, 0, 0);
+  std::raise(SIGUSR1);
+  PostMessageA(w, WM_USER + 1, 0, 0);
+  MSG m;
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(m.message, WM_USER);
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(m.message, WM_USER + 1u);
+  EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(m.wParam, 5u);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // one signal, one quit
+
+  int waits = 0;
+  headless::SetIdleHook([&] {
+    ++waits;
+    std::raise(SIGUSR1);
+  });
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(headless::StarvedWaits(), 0);
+  sigaction(SIGUSR1, &old, nullptr);
 }
 
 TEST_F(Win32Headless, SettingChangesAreBroadcastOnlyWhenAsked) {

@@ -3,10 +3,16 @@
 // pushed into SDL's queue come out as the messages Windows would send.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 #include <vector>
 #include "win32/backend.h"
+#include "win32/signalquit.h"
 #include "windows.h"
 
 extern "C" SDL_Window* Win32SdlWindowOf(void* window);
@@ -200,6 +206,36 @@ TEST_F(Win32Sdl, WaitingTakesTheNextEventAndNoControllerMeansNoJoystick) {
   JOYINFOEX info{};
   info.dwSize = sizeof info;
   EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
+}
+
+// A stop signal while the program waits on the machine for its next event
+// (a minimised game does): the quit message ends the wait. Should it not, an
+// event sent after ten seconds does, and the message taken is not the quit.
+TEST_F(Win32Sdl, AQuitPostedFromASignalHandlerEndsAWaitOnTheMachine) {
+  struct sigaction action = {}, old = {};
+  action.sa_handler = [](int) { win32::PostQuitMessageFromSignal(4); };
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);
+  std::atomic<bool> woken{false};
+  const Uint32 id = Id();
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGUSR1);
+    for (int i = 0; i < 100 && !woken; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (woken) return;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = id;
+    SDL_PushEvent(&e);
+  });
+  EXPECT_TRUE(WaitMessage());
+  woken = true;
+  stopper.join();
+  MSG m;
+  EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+  EXPECT_EQ(m.wParam, 4u);
+  sigaction(SIGUSR1, &old, nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kengine/app/CommandLine.h"
 #include "kengine/app/FrameClock.h"
 #include "kengine/app/KApplication.h"
+#include "kengine/app/MainLoop.h"
 #include "kengine/app/MainWindow.h"
 #include "kengine/app/RenderPlugin.h"
 #include "kengine/core/Allocator.h"
@@ -43,8 +44,8 @@ bool CreateRenderer() {
   return renderDevice != nullptr;
 }
 
-// Messages first; a frame whenever none is waiting. While the window is
-// minimised the loop only waits for messages and runs no frame.
+}  // namespace
+
 // Frames read keys and buttons as states, so a key changes at most once
 // between two frames: a release (or a new press) of a key that already
 // changed waits in the queue until a frame has seen the change. A press and
@@ -81,7 +82,6 @@ void RunMainLoop(const KAppParams& params) {
   }
 }
 
-}  // namespace
 }  // namespace KEngine
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {

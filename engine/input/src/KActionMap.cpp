@@ -33,13 +33,16 @@ bool KActionMap::IsActive(std::int32_t actionId) const {
 void KActionMap::Update() {
   for (Binding& b : bindings_) b.action->active = false;
   for (Binding& b : bindings_) {
-    const std::int32_t value = b.key >= 0 ? input.Key(static_cast<std::uint32_t>(b.key)) : 0;
+    const std::int32_t value = b.key >= 0 ? input.FrameKey(static_cast<std::uint32_t>(b.key)) : 0;
     switch (b.mode) {
       case kPressed: b.action->active |= value > b.lastValue; break;
       case kReleased: b.action->active |= value == 0 && b.lastValue != 0; break;
-      case kHeld: b.action->active |= value != 0 && b.lastValue != 0; break;
+      // A tap is down for one update only: without its turn after the
+      // release it would never count.
+      case kHeld: b.action->active |= value != 0 ? b.lastValue != 0 : b.justPressed; break;
       default: break;
     }
+    b.justPressed = value != 0 && b.lastValue == 0;
     b.lastValue = value;
   }
 }

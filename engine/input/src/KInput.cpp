@@ -112,11 +112,14 @@ void KInput::Poll() {
     j.lastStick = stick;
     j.lastHat = hat;
   }
+  // Last, so that the joysticks' own presses belong to this frame.
+  pressedInFrame_ = pressedSincePoll_;
+  pressedSincePoll_.reset();
 }
 
 void KInput::OnKeyDown(std::uint32_t key) {
   if (key >= kKeyCount) return;
-  ++keys[key];
+  if (++keys[key] == 1) pressedSincePoll_.set(key);
   PostKeyEvent(key, keys[key] == 1 ? KeyEvent::kPressed : KeyEvent::kRepeated);
 }
 
@@ -135,6 +138,10 @@ void KInput::PostKeyEvent(std::uint32_t key, std::uint32_t kind) {
   for (KeyListener* l = keyListeners.Head(); l; l = keyListeners.Next(l)) l->Write(KeyEvent{key, kind});
 }
 
-void KInput::ClearKeys() { std::fill(std::begin(keys), std::end(keys), 0); }
+void KInput::ClearKeys() {
+  std::fill(std::begin(keys), std::end(keys), 0);
+  pressedSincePoll_.reset();
+  pressedInFrame_.reset();
+}
 
 }  // namespace KEngine

@@ -275,8 +275,6 @@ void GameApplication::OnObjectLoaded(KObjectPtr object) {
 }
 
 void GameApplication::Frame(float dt) {
-  // Ctrl-C or a stop request: the same clean end as the player's Quit.
-  if (QuitSignalReceived()) quitRequested = true;
   if (soundSystem != nullptr) {
     if (!worldFrozen) UpdateMusicDucking(dt);
     soundSystem->Update();

@@ -8,15 +8,17 @@
 
 #include "game/core/Paths.h"
 #include "win32/fileapi.h"
+#include "win32/signalquit.h"
 
 namespace fennicks::game {
 namespace {
 
 int lockFd = -1;
 std::string lockedPath;
-volatile std::sig_atomic_t quitSignal = 0;
 
-void OnQuitSignal(int) { quitSignal = 1; }
+// The quit message wakes the main loop wherever it is, waiting on a minimised
+// window too, and ends it as the player's Quit does.
+void OnQuitSignal(int) { win32::PostQuitMessageFromSignal(0); }
 
 }  // namespace
 
@@ -71,7 +73,5 @@ void RestoreDefaultQuitSignals() {
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
 }
-
-bool QuitSignalReceived() { return quitSignal != 0; }
 
 }  // namespace fennicks::game

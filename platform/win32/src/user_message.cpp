@@ -1,5 +1,6 @@
 // The thread's message queue. Posted messages wait in order; sent messages call
 // the window procedure at once, so procedures re-enter each other as on Windows.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -7,6 +8,7 @@
 #include "win32/backend.h"
 #include "win32/headless.h"
 #include "win32/mmsystem.h"
+#include "win32/signalquit.h"
 
 namespace headless::detail {
 namespace {
@@ -26,13 +28,28 @@ MessageState& State() {
   return state;
 }
 
+// A quit posted by a signal handler, which may touch nothing but lock-free
+// atomics: the queue takes it over whenever it is looked at.
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+std::atomic<bool> signalledQuit{false};
+std::atomic<int> signalledQuitCode{0};
+
+void TakeSignalledQuit() {
+  if (!signalledQuit.exchange(false)) return;
+  State().quitPending = true;
+  State().quitCode = signalledQuitCode.load();
+}
+
 bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
   if (window != nullptr && m.hwnd != window) return false;
   if (filterMin == 0 && filterMax == 0) return true;
   return m.message >= filterMin && m.message <= filterMax;
 }
 
-bool HasMessage() { return !State().queue.empty() || State().quitPending; }
+bool HasMessage() {
+  TakeSignalledQuit();
+  return !State().queue.empty() || State().quitPending;
+}
 
 // Waiting until `ready`: the idle hook plays the outside world. Nothing is
 // there to wake a headless program, so a wait that stays unanswered ends it.
@@ -75,7 +92,10 @@ WPARAM CharacterOfKey(WPARAM vk) {
 
 }  // namespace
 
-void ResetMessages() { State() = MessageState{}; }
+void ResetMessages() {
+  State() = MessageState{};
+  signalledQuit = false;
+}
 
 void DropMessagesFor(HWND window) {
   auto& q = State().queue;
@@ -107,6 +127,7 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (msg == nullptr) return FALSE;
   if (win32::Backend* b = win32::ActiveBackend()) b->Pump(false, 0);
+  TakeSignalledQuit();
   auto& s = State();
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax)) continue;
@@ -177,6 +198,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     default:
       return 0;
   }
+}
+
+void win32::PostQuitMessageFromSignal(int exitCode) {
+  signalledQuitCode.store(exitCode);
+  signalledQuit.store(true);
 }
 
 namespace headless {

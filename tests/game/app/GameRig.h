@@ -41,6 +41,7 @@ class GameRig {
   std::filesystem::path UserFolder() const { return scratch_.Path() / "xdg" / "KestrumGames" / "Fennicks"; }
   static prismel::Journal& Journal();
   HWND Window() const { return params_.mainWindow; }
+  const KEngine::KAppParams& Params() const { return params_; }
 
  private:
   fixtures::ScratchFolder scratch_;

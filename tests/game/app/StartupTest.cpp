@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,12 +15,14 @@
 #include "crt/rand.h"
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
+#include "fennicks/app/ProcessGuard.h"
 #include "game/core/Music.h"
 #include "game/core/Paths.h"
 #include "game/core/Profiles.h"
 #include "game/core/Settings.h"
 #include "game/level/Level.h"
 #include "kengine/app/KApplication.h"
+#include "kengine/app/MainLoop.h"
 #include "kengine/input/KInput.h"
 #include "kengine/sound/SoundSystem.h"
 #include "kengine/sprite/Sprite.h"
@@ -181,6 +184,33 @@ TEST(Startup, TheGameStartsReportsTheMachineRunsFramesAndShutsDown) {
   // The profiles were saved into the XDG data folder.
   EXPECT_TRUE(fs::exists(rig.UserFolder() / "Profiles.xml"));
   EXPECT_EQ(fennicks::game::currentProfile, nullptr);
+}
+
+// SIGTERM while the window is minimised: the loop waits for a message and runs
+// no frame, and the stop request must still wake it, so that the game ends as
+// the quit question's Yes ends it, with its save. Headless, a wait that nothing
+// answers would end in a quit of its own, counted as starved.
+TEST(Shutdown, AStopRequestWakesTheMinimisedLoopAndTheGameSaves) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  rig.Frames(2);
+  SendMessageA(rig.Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(IsIconic(rig.Window()));
+  ASSERT_FALSE(fs::exists(rig.UserFolder() / "Profiles.xml"));
+  const std::size_t rendered = GameRig::Journal().Count("Render");
+  fennicks::game::InstallQuitSignals();
+  int waits = 0;
+  headless::SetIdleHook([&] {
+    if (++waits == 1) std::raise(SIGTERM);
+  });
+  KEngine::RunMainLoop(rig.Params());
+  fennicks::game::RestoreDefaultQuitSignals();
+  EXPECT_EQ(headless::StarvedWaits(), 0);
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(KEngine::quitRequested);
+  EXPECT_EQ(GameRig::Journal().Count("Render"), rendered);  // no frame while minimised
+  rig.Stop();  // what the entry does once its loop has returned
+  EXPECT_TRUE(fs::exists(rig.UserFolder() / "Profiles.xml")) << "the shutdown saved nothing";
 }
 
 // The bounds a level set stay with the process; a new start begins again

@@ -103,8 +103,12 @@ class CharacterTest : public PlayerWorld {
     PlayerWorld::TearDown();
   }
 
+  // Frames of the game: the input poll, then the hero's update.
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) hero->Update(kDt);
+    for (int i = 0; i < n; ++i) {
+      input.Poll();
+      hero->Update(kDt);
+    }
   }
   KVec2 HeroXY() const { return {hero->Position()[0], hero->Position()[1]}; }
   bool OnGround() const { return Int(*hero, playerVars.walkerFlag) != 0; }
@@ -360,6 +364,39 @@ TEST_F(CharacterTest, JumpsAndLandsAtTheWorkedPoint) {
   EXPECT_NEAR(HeroXY().x, 28.0f + 2.0f * 1.75f / 5.5f, 1e-4f);
   Frames(1);
   EXPECT_NEAR(HeroXY().x, 30.0f + 2.0f * 1.75f / 5.5f, 1e-4f);
+}
+
+// Space jumps however short the press: a tap whose press and release both
+// come between two frames, a press that one frame alone saw, and a held Space
+// each take off once, in the frame after the first that saw the press, and
+// fly the worked arc back to the floor. Each is tried twice in a row.
+TEST_F(CharacterTest, EveryPressOfSpaceJumpsHoweverShort) {
+  hero->PlaceWalker(0, 0.5f);
+  Frames(1);
+  ASSERT_TRUE(OnGround());
+  struct Case {
+    const char* press;
+    int framesDown;  // frames that see Space down before its release
+  } const cases[] = {{"a tap inside one frame", 0}, {"a press one frame saw", 1}, {"a held press", 2}};
+  for (const Case& c : cases) {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(std::string(c.press) + ", attempt " + std::to_string(attempt));
+      Press(kSpace);
+      Frames(c.framesDown);
+      Release(kSpace);
+      Frames(2 - c.framesDown);  // the frame that saw the press, then the take-off
+      ASSERT_FALSE(OnGround());
+      EXPECT_EQ(HeroXY().y, kJumpSpeed);
+      Frames(6);  // seven steps in the air: 5n - 0.375 n (n - 1) = 19.25 at the top
+      EXPECT_EQ(HeroXY().y, 19.25f);
+      Frames(8);  // the fifteenth step (-5.5 from 1.75) lands
+      EXPECT_TRUE(OnGround());
+      EXPECT_EQ(HeroXY().y, 0.0f);
+      Frames(3);  // and stays: the press jumped once
+      EXPECT_TRUE(OnGround());
+      EXPECT_EQ(HeroXY().x, 0.0f);
+    }
+  }
 }
 
 TEST_F(CharacterTest, WalksOffTheLedgeAndLandsOnTheLowerFloor) {

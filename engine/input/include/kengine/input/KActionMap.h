@@ -20,6 +20,7 @@ class KActionMap {
     std::int32_t mode;
     std::int32_t key;
     std::int32_t lastValue = 0;
+    bool justPressed = false;  // the last update saw the key go down
   };
 
   // Creates the action on first use; duplicates are not looked for. Sets
@@ -28,6 +29,9 @@ class KActionMap {
   void Clear();
   // The flag from the last Update; false for an id no binding created.
   bool IsActive(std::int32_t actionId) const;
+  // Once per frame, from the keys as the frame reads them. A held binding is
+  // active from the second update of a press; a press that one update alone
+  // saw is active once, at the next.
   void Update();
 
   Action* FindAction(std::int32_t actionId);

@@ -2,6 +2,7 @@
 // numbering of keyboard keys, mouse buttons, the wheel and joysticks, the mouse
 // position, and the listeners that receive every key change and typed character.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include "kengine/core/KArray.h"
 #include "kengine/core/KList.h"
@@ -92,7 +93,8 @@ class KInput {
 
   // Sets up the joysticks and clears the key table.
   void Init();
-  // Once per frame: reads the joysticks into the key table and key events.
+  // Once per frame, before anything reads input: reads the joysticks into the
+  // key table and key events, and starts the frame's view of the keys.
   void Poll();
 
   // Codes of kKeyCount or more are ignored.
@@ -100,7 +102,8 @@ class KInput {
   void OnKeyUp(std::uint32_t key);
   void OnChar(char16_t c);
   void PostKeyEvent(std::uint32_t key, std::uint32_t kind);
-  // Every counter to 0, without events (the window lost the activation).
+  // Every counter to 0 and every press forgotten, without events (the window
+  // lost the activation).
   void ClearKeys();
   void SetMousePosition(std::int32_t x, std::int32_t y) {
     mouseX = x;
@@ -108,6 +111,12 @@ class KInput {
   }
   // The counter of a key; 0 for codes of kKeyCount or more.
   std::int32_t Key(std::uint32_t key) const { return key < kKeyCount ? keys[key] : 0; }
+  // The counter as the frame reads it: a key pressed and released again since
+  // the frame before reads 1, so that a tap quicker than a frame is a press.
+  std::int32_t FrameKey(std::uint32_t key) const {
+    if (key >= kKeyCount) return 0;
+    return keys[key] != 0 ? keys[key] : std::int32_t{pressedInFrame_.test(key)};
+  }
 
   std::uint32_t joystickCount = 0;
   KArray<JoystickRecord> joysticks;
@@ -120,6 +129,10 @@ class KInput {
 
  private:
   void Press(std::uint32_t key, bool down) { down ? OnKeyDown(key) : OnKeyUp(key); }
+
+  // Keys that went down since the last poll, and those the current frame saw go down.
+  std::bitset<kKeyCount> pressedSincePoll_;
+  std::bitset<kKeyCount> pressedInFrame_;
 };
 
 extern KInput input;

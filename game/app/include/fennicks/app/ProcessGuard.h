@@ -14,9 +14,9 @@ bool TakeInstanceLock(const std::string& folder);
 std::string InstanceLockPath(const std::string& folder);
 void ReleaseInstanceLock();
 
-// SIGINT and SIGTERM set a flag that the next frame turns into the quit flag.
+// SIGINT and SIGTERM post the quit message: the main loop ends, minimised or
+// not, and the shutdown saves as after the player's Quit.
 void InstallQuitSignals();
-bool QuitSignalReceived();
 // Back to ending the process at once: for waits that no frame follows, such
 // as the box that reports a failed start-up.
 void RestoreDefaultQuitSignals();
