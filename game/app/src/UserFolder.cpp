@@ -1,17 +1,44 @@
+#include <cstdio>
 #include <string>
 
 #include "fennicks/app/CrashReport.h"
 #include "fennicks/app/GameApplication.h"
 #include "game/core/Paths.h"
+#include "win32/fileapi.h"
 #include "windows.h"
 
 namespace fennicks::game {
 namespace {
 
 bool folderDone = false;
+std::string folderFailure;
+bool inCurrentFolder = false;
 // The longest name the game itself puts in the folder; profile files check
 // their own paths.
 constexpr std::string_view kLongestFixedName = "LastCrash.log";
+
+std::string WithoutTrailingSeparator(std::string path) {
+  if (path.size() > 1 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(WithoutTrailingSeparator(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Why the game's folder is not there after it was asked for: a file where one
+// of its folders belongs, or the system refused to make it.
+std::string WhyNoFolder(const std::string& studio, const std::string& game) {
+  std::string why = "no user folder could be made at " + win32::HostPathToShow(game);
+  for (const std::string* part : {&studio, &game}) {
+    const std::string path = WithoutTrailingSeparator(*part);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      return why + " (the file " + win32::HostPathToShow(path) + " is in the way)";
+  }
+  return why;
+}
 
 }  // namespace
 
@@ -30,13 +57,28 @@ void InitUserFolder() {
     std::string game = studio.empty() ? std::string() : JoinPath(studio, "Fennicks\\");
     if (!game.empty()) CreateDirectoryA(game.c_str(), nullptr);
     folder = !game.empty() && !JoinPath(game, kLongestFixedName).empty() ? game : std::string();
+    // A folder that is named but cannot be had keeps nothing: start-up ends
+    // rather than play a game that is never saved.
+    if (!folder.empty() && !IsFolder(folder)) folderFailure = WhyNoFolder(studio, game);
   }
-  appDataFolder = folder.empty() ? ".\\" : folder;
+  inCurrentFolder = folder.empty();
+  appDataFolder = inCurrentFolder ? ".\\" : folder;
   SetCrashReportPath(JoinPath(appDataFolder, "LastCrash.log").c_str());
+  if (inCurrentFolder) {
+    std::fprintf(stderr, "fennicks: no user data folder was found; the log and profiles are kept in %s\n",
+                 win32::HostPathToShow(appDataFolder).c_str());
+    std::fflush(stderr);
+  }
 }
+
+const std::string& UserFolderFailure() { return folderFailure; }
+
+bool UserFolderIsCurrentFolder() { return inCurrentFolder; }
 
 void ResetUserFolderForTests() {
   folderDone = false;
+  folderFailure.clear();
+  inCurrentFolder = false;
   appDataFolder = ".\\";
 }
 
