@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fennicks/app/GameApplication.h"
 #include "fennicks/app/ProcessGuard.h"
 #include "game/core/Paths.h"
 #include "kengine/core/Log.h"
@@ -15,9 +16,8 @@ namespace {
 
 std::string StartupFailureText(const char* reason) {
   std::string text = std::string("Fennicks could not start: ") + (reason != nullptr ? reason : "start-up failed") + ".\n";
-  // A user folder that could not be made holds no logs.
-  const DWORD folder = GetFileAttributesA(appDataFolder.c_str());
-  if (folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY) != 0)
+  // A user folder that cannot keep files holds no logs.
+  if (UserFolderFailure().empty())
     text += "The log files (Game.log, Render.log) are in " + win32::HostPathToShow(appDataFolder) + "\n";
   return text;
 }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -27,6 +29,11 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Files can be made in the folder (the log, the lock, the profiles).
+bool Writable(const std::string& folder) {
+  return access(win32::ResolveWindowsPath(folder).c_str(), W_OK | X_OK) == 0;
+}
+
 // Why the game's folder is not there after it was asked for: a file where one
 // of its folders belongs, or the system refused to make it.
 std::string WhyNoFolder(const std::string& studio, const std::string& game) {
@@ -46,28 +53,33 @@ void InitUserFolder() {
   if (folderDone) return;
   folderDone = true;
   char shell[MAX_PATH] = "";
-  std::string folder;
+  std::string folder, studio;
   if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, shell))) {
     folder = shell;
     if (folder.empty() || folder.back() != '\\') folder += '\\';
     // Each step is used only when the whole path fits; a folder too long for
     // the names that go into it is refused like a failed lookup.
-    std::string studio = JoinPath(folder, "KestrumGames\\");
+    studio = JoinPath(folder, "KestrumGames\\");
     if (!studio.empty()) CreateDirectoryA(studio.c_str(), nullptr);
     std::string game = studio.empty() ? std::string() : JoinPath(studio, "Fennicks\\");
     if (!game.empty()) CreateDirectoryA(game.c_str(), nullptr);
     folder = !game.empty() && !JoinPath(game, kLongestFixedName).empty() ? game : std::string();
-    // A folder that is named but cannot be had keeps nothing: start-up ends
-    // rather than play a game that is never saved.
-    if (!folder.empty() && !IsFolder(folder)) folderFailure = WhyNoFolder(studio, game);
   }
   inCurrentFolder = folder.empty();
   appDataFolder = inCurrentFolder ? ".\\" : folder;
   SetCrashReportPath(JoinPath(appDataFolder, "LastCrash.log").c_str());
-  if (inCurrentFolder) {
-    std::fprintf(stderr, "fennicks: no user data folder was found; the log and profiles are kept in %s\n",
-                 win32::HostPathToShow(appDataFolder).c_str());
+  // A folder that cannot keep files keeps nothing: start-up ends rather than
+  // play a game that is never saved.
+  const std::string shown = win32::HostPathToShow(appDataFolder);
+  if (inCurrentFolder && !Writable(appDataFolder)) {
+    folderFailure = "no user data folder was found, and the current folder " + shown + " cannot be written";
+  } else if (inCurrentFolder) {
+    std::fprintf(stderr, "fennicks: no user data folder was found; the log and profiles are kept in %s\n", shown.c_str());
     std::fflush(stderr);
+  } else if (!IsFolder(appDataFolder)) {
+    folderFailure = WhyNoFolder(studio, appDataFolder);
+  } else if (!Writable(appDataFolder)) {
+    folderFailure = "the user folder " + shown + " cannot be written";
   }
 }
 

@@ -68,14 +68,17 @@ TEST(Program, RunsHeadlessOnGeneratedDataAndSavesAScreenshot) {
 // display, in a copy of the program folder with its own user folder.
 class ProgramRun {
  public:
+  // `environment`: more variables, and optionally a command that the program
+  // is handed to.
   ProgramRun(const fs::path& root, const std::string& name, int frames, bool headless = true,
              const std::string& environment = "")
       : out_(root / (name + ".out")), err_(root / (name + ".err")) {
     const std::string command = "cd " + root.string() + " && exec env XDG_DATA_HOME=" + (root / "xdg").string() +
-                                (headless ? " FENNICKS_VIDEO=headless" : "") + " " + environment +
+                                (headless ? " FENNICKS_VIDEO=headless" : "") +
                                 " FENNICKS_FRAMES=" + std::to_string(frames) +
                                 " FENNICKS_SCREENSHOT=" + (root / (name + ".png")).string() +
-                                " ALSOFT_DRIVERS=no-such-driver " + (root / "game" / "fennicks").string() + " > " +
+                                " ALSOFT_DRIVERS=no-such-driver " + environment + " " +
+                                (root / "game" / "fennicks").string() + " > " +
                                 out_.string() + " 2> " + err_.string();
     char sh[] = "/bin/sh", c[] = "-c";
     std::string text = command;
@@ -229,6 +232,37 @@ TEST_F(ProgramProcessTest, AFileInPlaceOfTheUserFolderEndsStartUp) {
   EXPECT_EQ(run.Err(), "Fennicks could not start: no user folder could be made at " + UserFolder().string() +
                            " (the file " + UserFolder().string() + " is in the way).\n");
   EXPECT_EQ(ReadFile(UserFolder()), "a file");
+}
+
+// A folder the game may not write keeps nothing either, whether it is the
+// user folder or the program's folder that stands in when no user data
+// folder is found.
+TEST_F(ProgramProcessTest, AUserFolderThatCannotBeWrittenEndsStartUp) {
+  fs::create_directories(UserFolder());
+  // Permissions do not bind root: the program runs as nobody then.
+  const bool root = geteuid() == 0;
+  const std::string asNobody = root ? " setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const struct {
+    const char* name;
+    std::string environment;
+    fs::path folder;
+    std::string told;
+  } cases[] = {
+      {"the user folder", asNobody, UserFolder(), "the user folder " + UserFolder().string() + " cannot be written"},
+      {"the program's folder", "XDG_DATA_HOME= HOME=relative" + asNobody, root_ / "game",
+       "no user data folder was found, and the current folder " + (root_ / "game").string() + " cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!root) fs::permissions(c.folder, fs::perms::owner_write, fs::perm_options::remove);
+    ProgramRun run(root_, "readonly", 30, true, c.environment);
+    const bool ended = run.Wait(std::chrono::seconds(60));
+    if (!root) fs::permissions(c.folder, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(run.Status()));
+    EXPECT_EQ(WEXITSTATUS(run.Status()), 1) << run.Err();
+    EXPECT_NE(run.Err().find("Fennicks could not start: " + c.told + ".\n"), std::string::npos) << run.Err();
+  }
 }
 
 // A server without the core X fonts (and no other box helper on the path):

@@ -43,8 +43,9 @@ extern bool scriptNativesRefused;
 // or ".\" when that cannot be found or would leave no room for the file names
 // the game puts there (said on stderr). Later calls do nothing.
 void InitUserFolder();
-// Why the folder looked up could not be made (a file in its place, say),
-// naming it; empty when it is there. Start-up ends on it.
+// Why no folder can keep the game's files (a file in place of the folder,
+// or a folder that cannot be written), naming it; empty when one can. Start-up
+// ends on it.
 const std::string& UserFolderFailure();
 // The lookup found nothing: the files go to the current folder.
 bool UserFolderIsCurrentFolder();
