@@ -42,7 +42,7 @@ std::string WhyNoFolder(const std::string& studio, const std::string& game) {
     const std::string path = WithoutTrailingSeparator(*part);
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      return why + " (the file " + win32::HostPathToShow(path) + " is in the way)";
+      return why + ":\nthe file " + win32::HostPathToShow(path) + " is in the way";
   }
   return why;
 }

@@ -230,7 +230,7 @@ TEST_F(ProgramProcessTest, AFileInPlaceOfTheUserFolderEndsStartUp) {
   ASSERT_TRUE(WIFEXITED(run.Status()));
   EXPECT_EQ(WEXITSTATUS(run.Status()), 1) << run.Err();
   EXPECT_EQ(run.Err(), "Fennicks could not start: no user folder could be made at " + UserFolder().string() +
-                           " (the file " + UserFolder().string() + " is in the way).\n");
+                           ":\nthe file " + UserFolder().string() + " is in the way.\n");
   EXPECT_EQ(ReadFile(UserFolder()), "a file");
 }
 

@@ -177,7 +177,7 @@ TEST(Startup, AFileInPlaceOfTheUserFolderEndsStartUp) {
     EXPECT_FALSE(rig.Start());
     const std::string printed = ::testing::internal::GetCapturedStderr();
     const std::string told = "Fennicks could not start: no user folder could be made at " + rig.UserFolder().string() +
-                             " (the file " + file.string() + " is in the way).\n";
+                             ":\nthe file " + file.string() + " is in the way.\n";
     EXPECT_NE(printed.find(told), std::string::npos) << printed;
     EXPECT_EQ(printed.find("The log files"), std::string::npos) << printed;
     const auto boxes = headless::MessageBoxes();
