@@ -44,6 +44,33 @@ TEST_F(FileApiTest, ResolvesEachComponentWithoutRegardToCase) {
   EXPECT_EQ(win32::ResolveWindowsPath("rel\\..\\x"), "rel/../x");
 }
 
+// What the player is shown: a path to paste into a shell, whatever mix of
+// separators and case the game built it from.
+TEST_F(FileApiTest, PathsToShowAreAbsoluteHostPathsWithSlashes) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(root);
+  const std::string here = root.string();
+  const struct {
+    std::string windows;
+    std::string shown;
+  } cases[] = {
+      {here + "/xdg\\KestrumGames\\Fennicks\\Profiles\\Alpha.xml", here + "/xdg/KestrumGames/Fennicks/Profiles/Alpha.xml"},
+      {".\\", here},
+      {".\\Game.log", here + "/Game.log"},
+      {"data\\LEVELS\\one.lvl", here + "/Data/Levels/One.LVL"},
+      {"Data\\Levels.xml", here + "/Data/Levels.xml"},
+      {here + "\\\\Data//Levels\\", here + "/Data/Levels"},
+      {here + "/Data\\..\\x\\.\\y", here + "/x/y"},
+      {"\\", "/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.windows);
+    EXPECT_EQ(win32::HostPathToShow(c.windows), c.shown);
+  }
+  fs::current_path(previous);
+}
+
 TEST_F(FileApiTest, CreateReadWriteSeekAndSize) {
   HANDLE f = CreateFileA(Win("\\DATA\\out.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,7 +46,7 @@ TEST(ShellFolder, CommonAppDataIsTheXdgDataFolder) {
       {"XDG, trailing slash dropped", (root / "a/b/").string(), "", 0, S_OK, (root / "a/b").string()},
       {"XDG missing, not created", (root / "c").string(), "", 0, E_FAIL, ""},
       {"relative XDG: HOME", "rel", root.string(), CSIDL_FLAG_CREATE, S_OK, (root / ".local/share").string()},
-      {"neither", "", "", CSIDL_FLAG_CREATE, E_FAIL, ""},
+      {"a relative HOME is not used", "", "rel", CSIDL_FLAG_CREATE, E_FAIL, ""},
       {"does not fit", (root / std::string(300, 'x')).string(), "", CSIDL_FLAG_CREATE, E_FAIL, ""},
   };
   for (const Case& c : cases) {
@@ -61,6 +62,44 @@ TEST(ShellFolder, CommonAppDataIsTheXdgDataFolder) {
   char path[MAX_PATH];
   EXPECT_EQ(SHGetFolderPathA(nullptr, 0x0005 /* My Documents */, nullptr, 0, path), E_INVALIDARG);
   fs::remove_all(root);
+}
+
+// The account's home as the password database has it (getent's view of it).
+std::string AccountHome() {
+  const std::string command = "getent passwd " + std::to_string(getuid());
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  char line[4096] = "";
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  if (!read) return {};
+  std::string entry = line;
+  // name:password:uid:gid:gecos:home:shell
+  for (int field = 0; field < 5; ++field) entry.erase(0, entry.find(':') + 1);
+  return entry.substr(0, entry.find(':'));
+}
+
+// Without HOME (a service, "env -i") the data folder is under the account's
+// home, as every Linux program finds it.
+TEST(ShellFolder, WithoutHomeTheAccountsHomeIsUsed) {
+  const std::string home = AccountHome();
+  ASSERT_FALSE(home.empty()) << "no password entry for this user";
+  ASSERT_EQ(home[0], '/') << home;
+  const fs::path local = fs::path(home) / ".local", share = local / "share";
+  // What the lookup makes is taken away again: the test leaves the home as it was.
+  const bool hadLocal = fs::exists(local), hadShare = fs::exists(share);
+  for (const char* empty : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(empty ? "HOME empty" : "HOME unset");
+    EnvGuard xdg("XDG_DATA_HOME"), homeVariable("HOME");
+    unsetenv("XDG_DATA_HOME");
+    empty ? setenv("HOME", empty, 1) : unsetenv("HOME");
+    char path[MAX_PATH] = "junk";
+    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::string(path), share.string());
+  }
+  std::error_code ignored;
+  if (!hadShare) fs::remove(share, ignored);
+  if (!hadLocal) fs::remove(local, ignored);
 }
 
 TEST(FaultSignals, BecomeTheExceptionCodesOfTheirFault) {

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 #include "win32/backend.h"
+#include "win32/headless.h"
 #include "win32/signalquit.h"
 #include "windows.h"
 
@@ -236,6 +238,26 @@ TEST_F(Win32Sdl, AQuitPostedFromASignalHandlerEndsAWaitOnTheMachine) {
   EXPECT_EQ(m.message, UINT(WM_QUIT));
   EXPECT_EQ(m.wParam, 4u);
   sigaction(SIGUSR1, &old, nullptr);
+}
+
+// With no display to reach, SDL shows no box: MessageBoxA says so as Windows
+// does, with 0, keeps the box for whoever drives the program, and keeps SDL's
+// reason for the program to report.
+TEST_F(Win32Sdl, ABoxThatCannotBeShownAnswersZeroAndKeepsTheReason) {
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(MessageBoxA(window, "The text", "The caption", MB_OK | MB_ICONERROR), 0);
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+  const std::string why = win32::MessageBoxFailure();
+  EXPECT_EQ(why.rfind("SDL: ", 0), 0u) << why;
+  EXPECT_GT(why.size(), std::string("SDL: ").size()) << "the reason is SDL's own text";
+  const auto boxes = headless::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "The caption");
+  EXPECT_EQ(boxes[0].text, "The text");
 }
 
 }  // namespace

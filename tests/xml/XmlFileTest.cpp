@@ -127,6 +127,7 @@ TEST_F(XmlFileTest, SaveFailuresKeepTheOldFileAndReportFalse) {
   KEngine::lastError = 0;
   EXPECT_FALSE(SaveXmlFile("", root.get()));
   EXPECT_EQ(KEngine::lastError, 1);
+  KEngine::StartLog("game.log");
   EXPECT_FALSE(SaveXmlFile("Missing\\Folder\\p.xml", root.get()));
 
   WriteFileBytes("Profiles/Bob.xml", "old profile");
@@ -143,6 +144,12 @@ TEST_F(XmlFileTest, SaveFailuresKeepTheOldFileAndReportFalse) {
   EXPECT_EQ(ReadFileBytes("Profiles/Bob.xml"), "old profile");
   EXPECT_FALSE(std::filesystem::exists("Profiles/BOB.xml.tmp"));
   EXPECT_FALSE(std::filesystem::exists("Profiles/Bob.xml.tmp"));
+  // Each failure names the file as it can be pasted into a shell: the file
+  // the game meant, found without regard to case.
+  const std::string here = scratch_.Path().string();
+  EXPECT_EQ(ReadFileBytes("game.log"),
+            "SaveXmlFile: can not create '" + here + "/Missing/Folder/p.xml.tmp': No such file or directory.\r\n"
+            "SaveXmlFile: can not write '" + here + "/Profiles/Bob.xml' (write failed: File too large).\r\n");
 
   // When it fits, the new document replaces the old file of that name.
   ASSERT_TRUE(SaveXmlFile("profiles\\BOB.xml", root.get()));

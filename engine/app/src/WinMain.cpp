@@ -1,6 +1,7 @@
 // The program's entry: working folder, command line, log, renderer plug-in,
 // the application's start-up, and the main loop on the smoothed frame clock.
 #include <bitset>
+#include <string>
 
 #include "kengine/app/CommandLine.h"
 #include "kengine/app/FrameClock.h"
@@ -33,14 +34,22 @@ void EnterProgramFolder() {
   SetCurrentDirectoryA(full);
 }
 
-// Binds the renderer plug-in; it stays loaded until the process ends.
+// Binds the renderer plug-in; it stays loaded until the process ends. A
+// failure is logged, and the player is told which file it was.
 bool CreateRenderer() {
-  HMODULE plugin = LoadLibraryA("Prismel8.dll");
+  constexpr const char* kPlugin = "Prismel8.dll";
+  std::string file = win32::ModuleFilePath(kPlugin);
+  if (file.empty()) file = kPlugin;
+  HMODULE plugin = LoadLibraryA(kPlugin);
   if (plugin == nullptr) {
     Log("Could not load 'Prismel.dll'.\n");
+    application->ReportStartupFailure(
+        ("the renderer plug-in " + file + " could not be loaded (" + win32::LoadLibraryFailure() + ")").c_str());
     return false;
   }
   renderDevice = CreatePluginDevice(plugin);
+  if (renderDevice == nullptr)
+    application->ReportStartupFailure(("the renderer plug-in " + file + " made no render device").c_str());
   return renderDevice != nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "XmlWriter.h"
 #include "crt/io.h"
@@ -13,8 +14,21 @@
 
 #include <windows.h>
 
+#include "win32/fileapi.h"
+
 using KEngine::KString;
 using KEngine::lastError;
+
+namespace {
+
+// A path from the root is a file of the player's (profiles, in the user
+// folder): shown as it can be pasted. A relative one is the game's own data
+// name and stays as the game writes it.
+std::string Shown(std::string_view path) {
+  return !path.empty() && (path[0] == '/' || path[0] == '\\') ? win32::HostPathToShow(path) : std::string(path);
+}
+
+}  // namespace
 
 // A missing file fails quietly; one that is there but cannot be used is logged.
 bool LoadXmlFile(Utility::XmlRoot& root, const KString& path) {
@@ -34,7 +48,7 @@ bool LoadXmlFile(Utility::XmlRoot& root, const KString& path) {
   }
   file.Close();
   if (ok && ParseXml(root, text.data(), size)) return true;
-  KEngine::LogError(1, "LoadXmlFile: '%s' is empty, unreadable or not an XML document.\n", path.c_str());
+  KEngine::LogError(1, "LoadXmlFile: '%s' is empty, unreadable or not an XML document.\n", Shown(path.View()).c_str());
   return false;
 }
 
@@ -69,7 +83,8 @@ bool SaveXmlFile(const KString& path, const Utility::XmlNode* root) {
   const int fd = crt::_open(temporary.c_str(), crt::_O_WRONLY | crt::_O_CREAT | crt::_O_TRUNC | crt::_O_BINARY);
   if (fd < 0) {
     lastError = 1;
-    KEngine::Log("SaveXmlFile: can not create '%s': %s.\n", temporary.c_str(), Reason(errno));
+    const int error = errno;
+    KEngine::Log("SaveXmlFile: can not create '%s': %s.\n", win32::HostPathToShow(temporary).c_str(), Reason(error));
     return false;
   }
   const char* failed = nullptr;
@@ -89,7 +104,8 @@ bool SaveXmlFile(const KString& path, const Utility::XmlNode* root) {
   if (failed != nullptr) {
     crt::_unlink(temporary.c_str());
     lastError = 1;
-    KEngine::Log("SaveXmlFile: can not write '%s' (%s failed: %s).\n", path.c_str(), failed, Reason(reason));
+    KEngine::Log("SaveXmlFile: can not write '%s' (%s failed: %s).\n", win32::HostPathToShow(path.View()).c_str(), failed,
+                 Reason(reason));
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "fennicks/app/CrashReport.h"
@@ -47,6 +48,7 @@
 #include "kengine/sprite/Sprite.h"
 #include "crt/rand.h"
 #include "crt/string.h"
+#include "win32/fileapi.h"
 #include "windows.h"
 
 namespace fennicks::game {
@@ -74,14 +76,14 @@ KAppParams* params = nullptr;
 bool profilesLoaded = false;
 
 // What the player is told when start-up stops; the log keeps its own lines.
-const char* startupFailure = nullptr;
+std::string startupFailure;
 
-bool Fail(const char* reason) {
-  startupFailure = reason;
+bool Fail(std::string reason) {
+  startupFailure = std::move(reason);
   return false;
 }
 
-bool Fatal(const char* message, const char* reason) {
+bool Fatal(const char* message, std::string reason) {
   LogError(1, "%s", message);
   return Fail(reason);
 }
@@ -165,7 +167,7 @@ const char* GameApplication::GetLogFileName() {
   // before it empties the first one's log, and write nothing of its own.
   if (!TakeInstanceLock(appDataFolder)) {
     std::fprintf(stderr, "fennicks: the game is already running for this user (lock file %s); this copy exits.\n",
-                 InstanceLockPath(appDataFolder).c_str());
+                 win32::HostPathToShow(InstanceLockPath(appDataFolder)).c_str());
     // Nothing was started: leave without the run reports that exit handlers print.
     std::fflush(stderr);
     std::_Exit(1);
@@ -182,11 +184,14 @@ const char* GameApplication::GetLogFileName() {
 void InstallGameCrashFacts() { SetCrashFactSources({&ProfileFacts, &RunFacts, &DesktopFacts}); }
 
 bool GameApplication::Init(KAppParams* p) {
-  startupFailure = nullptr;
+  startupFailure.clear();
   if (StartUp(p)) return true;
-  ReportStartupFailure(startupFailure, p != nullptr ? p->mainWindow : nullptr);
+  game::ReportStartupFailure(startupFailure.empty() ? nullptr : startupFailure.c_str(),
+                             p != nullptr ? p->mainWindow : nullptr);
   return false;
 }
+
+void GameApplication::ReportStartupFailure(const char* reason) { game::ReportStartupFailure(reason, nullptr); }
 
 bool GameApplication::StartUp(KAppParams* p) {
   InstallGameCrashFacts();
@@ -197,8 +202,13 @@ bool GameApplication::StartUp(KAppParams* p) {
   params = p;
   gameState = kNotInLevel;
   worldFrozen = false;
+  if (!UserFolderFailure().empty()) return Fail(UserFolderFailure());
+  if (UserFolderIsCurrentFolder())
+    Log("No user data folder was found; the log and profiles are kept in %s.\n",
+        win32::HostPathToShow(appDataFolder).c_str());
   if (!LoadSettings(gameSettings, kSettingsFile))
-    return Fatal("\nFailed to load game configuration.\n", "the settings file Data\\Settings.xml is missing or cannot be read");
+    return Fatal("\nFailed to load game configuration.\n",
+                 "the settings file " + win32::HostPathToShow(kSettingsFile) + " is missing or cannot be read");
 
   debugMode = false;
   for (std::int32_t i = 0; p != nullptr && i < p->argc; ++i)
@@ -234,7 +244,8 @@ bool GameApplication::StartUp(KAppParams* p) {
   WireGameHooks(p != nullptr ? p->mainWindow : nullptr);
   if (!InitGui()) return Fatal("\nGui initialization fault.\n", "the interface (fonts, pictures or texts) could not be loaded");
   SetWindowTitle();
-  if (!LoadLevelList()) return Fail("the level list is missing or holds no playable level");
+  if (const char* list = nullptr; !LoadLevelList(&list))
+    return Fail("the level list " + win32::HostPathToShow(list) + " is missing or holds no playable level");
   // The intro drives what follows; screens delete themselves.
   if (appHooks().openFirstScreen)
     appHooks().openFirstScreen();

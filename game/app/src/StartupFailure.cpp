@@ -1,31 +1,25 @@
 #include "fennicks/app/StartupFailure.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "fennicks/app/GameApplication.h"
 #include "fennicks/app/ProcessGuard.h"
 #include "game/core/Paths.h"
+#include "kengine/core/Log.h"
+#include "win32/backend.h"
 #include "win32/fileapi.h"
 #include "windows.h"
 
 namespace fennicks::game {
 namespace {
 
-// The log folder as the player finds it on this machine: absolute, with the
-// host's separators.
-std::string HostLogFolder() {
-  char full[4 * kMaxPath];
-  const DWORD n = GetFullPathNameA(appDataFolder.c_str(), sizeof full, full, nullptr);
-  const std::string windowsPath = n > 0 && n < sizeof full ? std::string(full, n) : appDataFolder;
-  std::string host = std::filesystem::path(win32::ResolveWindowsPath(windowsPath)).lexically_normal().string();
-  if (host.size() > 1 && host.back() == '/') host.pop_back();
-  return host;
-}
-
 std::string StartupFailureText(const char* reason) {
-  return std::string("Fennicks could not start: ") + (reason != nullptr ? reason : "start-up failed") +
-         ".\nThe log files (Game.log, Render.log) are in " + HostLogFolder() + "\n";
+  std::string text = std::string("Fennicks could not start: ") + (reason != nullptr ? reason : "start-up failed") + ".\n";
+  // A user folder that cannot keep files holds no logs.
+  if (UserFolderFailure().empty())
+    text += "The log files (Game.log, Render.log) are in " + win32::HostPathToShow(appDataFolder) + "\n";
+  return text;
 }
 
 }  // namespace
@@ -38,7 +32,12 @@ void ReportStartupFailure(const char* reason, void* owner) {
   // flag; a start-up that failed made nothing the player would miss, so
   // Ctrl-C or a stop request ends it.
   RestoreDefaultQuitSignals();
-  MessageBoxA(static_cast<HWND>(owner), text.c_str(), "Fennicks", MB_OK | MB_ICONERROR);
+  if (MessageBoxA(static_cast<HWND>(owner), text.c_str(), "Fennicks", MB_OK | MB_ICONERROR) != 0) return;
+  // Without the box the terminal and the log are all the player has.
+  const std::string why = "The error box could not be shown: " + win32::MessageBoxFailure() + ".\n";
+  KEngine::Log("%s", why.c_str());
+  std::fputs(why.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace fennicks::game

@@ -1,17 +1,51 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "fennicks/app/CrashReport.h"
 #include "fennicks/app/GameApplication.h"
 #include "game/core/Paths.h"
+#include "win32/fileapi.h"
 #include "windows.h"
 
 namespace fennicks::game {
 namespace {
 
 bool folderDone = false;
+std::string folderFailure;
+bool inCurrentFolder = false;
 // The longest name the game itself puts in the folder; profile files check
 // their own paths.
 constexpr std::string_view kLongestFixedName = "LastCrash.log";
+
+std::string WithoutTrailingSeparator(std::string path) {
+  if (path.size() > 1 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(WithoutTrailingSeparator(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Files can be made in the folder (the log, the lock, the profiles).
+bool Writable(const std::string& folder) {
+  return access(win32::ResolveWindowsPath(folder).c_str(), W_OK | X_OK) == 0;
+}
+
+// Why the game's folder is not there after it was asked for: a file where one
+// of its folders belongs, or the system refused to make it.
+std::string WhyNoFolder(const std::string& studio, const std::string& game) {
+  std::string why = "no user folder could be made at " + win32::HostPathToShow(game);
+  for (const std::string* part : {&studio, &game}) {
+    const std::string path = WithoutTrailingSeparator(*part);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      return why + ":\nthe file " + win32::HostPathToShow(path) + " is in the way";
+  }
+  return why;
+}
 
 }  // namespace
 
@@ -19,24 +53,44 @@ void InitUserFolder() {
   if (folderDone) return;
   folderDone = true;
   char shell[MAX_PATH] = "";
-  std::string folder;
+  std::string folder, studio;
   if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, shell))) {
     folder = shell;
     if (folder.empty() || folder.back() != '\\') folder += '\\';
     // Each step is used only when the whole path fits; a folder too long for
     // the names that go into it is refused like a failed lookup.
-    std::string studio = JoinPath(folder, "KestrumGames\\");
+    studio = JoinPath(folder, "KestrumGames\\");
     if (!studio.empty()) CreateDirectoryA(studio.c_str(), nullptr);
     std::string game = studio.empty() ? std::string() : JoinPath(studio, "Fennicks\\");
     if (!game.empty()) CreateDirectoryA(game.c_str(), nullptr);
     folder = !game.empty() && !JoinPath(game, kLongestFixedName).empty() ? game : std::string();
   }
-  appDataFolder = folder.empty() ? ".\\" : folder;
+  inCurrentFolder = folder.empty();
+  appDataFolder = inCurrentFolder ? ".\\" : folder;
   SetCrashReportPath(JoinPath(appDataFolder, "LastCrash.log").c_str());
+  // A folder that cannot keep files keeps nothing: start-up ends rather than
+  // play a game that is never saved.
+  const std::string shown = win32::HostPathToShow(appDataFolder);
+  if (inCurrentFolder && !Writable(appDataFolder)) {
+    folderFailure = "no user data folder was found, and the current folder " + shown + " cannot be written";
+  } else if (inCurrentFolder) {
+    std::fprintf(stderr, "fennicks: no user data folder was found; the log and profiles are kept in %s\n", shown.c_str());
+    std::fflush(stderr);
+  } else if (!IsFolder(appDataFolder)) {
+    folderFailure = WhyNoFolder(studio, appDataFolder);
+  } else if (!Writable(appDataFolder)) {
+    folderFailure = "the user folder " + shown + " cannot be written";
+  }
 }
+
+const std::string& UserFolderFailure() { return folderFailure; }
+
+bool UserFolderIsCurrentFolder() { return inCurrentFolder; }
 
 void ResetUserFolderForTests() {
   folderDone = false;
+  folderFailure.clear();
+  inCurrentFolder = false;
   appDataFolder = ".\\";
 }
 

@@ -107,10 +107,12 @@ bool LoadLevelListFile(const char* path) {
   return ReadLevelDocument(*root, path);
 }
 
-bool LoadLevelList() {
+bool LoadLevelList(const char** tried) {
   // The debug list replaces the shipped one whenever it loads.
   Utility::XmlRoot root;
-  const char* path = "Data\\Levels_debug.xml";
+  const char* unused = nullptr;
+  const char*& path = tried != nullptr ? *tried : unused;
+  path = "Data\\Levels_debug.xml";
   if (!LoadXmlFile(root, KEngine::KString(path))) {
     path = "Data\\Levels.xml";
     if (!LoadXmlFile(root, KEngine::KString(path))) {

@@ -21,6 +21,8 @@
 
 #include <windows.h>
 
+#include "win32/fileapi.h"
+
 namespace fennicks::game {
 
 ProfileList profileList;
@@ -89,10 +91,12 @@ bool LoadProfileDocument(Utility::XmlRoot& root, const std::string& path) {
   if (LoadXmlFile(root, KEngine::KString(path.c_str()))) return true;
   if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   const std::string aside = path + ".damaged";
+  const std::string shown = win32::HostPathToShow(path);
   if (MoveFileExA(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING))
-    KEngine::Log("The profile file '%s' is damaged; it was moved to '%s'.\n", path.c_str(), aside.c_str());
+    KEngine::Log("The profile file '%s' is damaged; it was moved to '%s'.\n", shown.c_str(),
+                 win32::HostPathToShow(aside).c_str());
   else
-    KEngine::Log("The profile file '%s' is damaged and could not be moved aside.\n", path.c_str());
+    KEngine::Log("The profile file '%s' is damaged and could not be moved aside.\n", shown.c_str());
   return false;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <memory>
 
 #include "crt/codepage.h"
@@ -92,6 +93,19 @@ std::string ResolveWindowsPath(std::string_view windowsPath) {
     out += host;
   }
   return out;
+}
+
+std::string HostPathToShow(std::string_view windowsPath) {
+  if (windowsPath.empty()) return {};
+  std::string host = ResolveWindowsPath(windowsPath);
+  if (host.front() != '/') {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error) host = (here / host).string();
+  }
+  host = std::filesystem::path(host).lexically_normal().string();
+  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
 }
 
 int FileDescriptor(HANDLE file) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -33,16 +34,10 @@ std::string FileNameFor(std::string_view name) {
   return std::string(name) + ".so";
 }
 
-}  // namespace
-
-HMODULE LoadLibraryA(LPCSTR name) {
-  if (name == nullptr) return nullptr;
-  std::string wanted = FileNameFor(name);
-  std::string folder = ProgramFolder();
-  if (wanted.empty() || folder.empty()) return nullptr;
-
+// The match for `wanted` in `folder`, without regard to case; empty when none.
+std::string FindInFolder(const std::string& folder, const std::string& wanted) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return nullptr;
+  if (!dir) return {};
   std::string found;
   while (dirent* entry = readdir(dir.get())) {
     if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
@@ -50,9 +45,48 @@ HMODULE LoadLibraryA(LPCSTR name) {
       if (found == wanted) break;  // an exact match wins over a case-folded one
     }
   }
-  if (found.empty()) return nullptr;
-  std::string path = folder + "/" + found;
-  return static_cast<HMODULE>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+  return found;
+}
+
+thread_local std::string failure;
+
+HMODULE Refuse(std::string why) {
+  failure = std::move(why);
+  return nullptr;
+}
+
+}  // namespace
+
+namespace win32 {
+
+std::string ModuleFilePath(LPCSTR name) {
+  if (name == nullptr) return {};
+  const std::string wanted = FileNameFor(name);
+  const std::string folder = ProgramFolder();
+  if (wanted.empty() || folder.empty()) return {};
+  const std::string found = FindInFolder(folder, wanted);
+  return folder + "/" + (found.empty() ? wanted : found);
+}
+
+std::string LoadLibraryFailure() { return failure; }
+
+}  // namespace win32
+
+HMODULE LoadLibraryA(LPCSTR name) {
+  if (name == nullptr) return Refuse("no module name");
+  const std::string wanted = FileNameFor(name);
+  if (wanted.empty()) return Refuse("a module name with a folder part is not looked up");
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) return Refuse("the program's folder is unknown");
+  const std::string found = FindInFolder(folder, wanted);
+  if (found.empty()) return Refuse("no such file");
+  const std::string path = folder + "/" + found;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* why = dlerror();
+    return Refuse(why != nullptr ? why : "the system loader refused it");
+  }
+  return static_cast<HMODULE>(module);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {

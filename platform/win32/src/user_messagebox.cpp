@@ -1,6 +1,7 @@
 // MessageBoxA: the back-end shows the box where a display exists; otherwise
 // (and when it cannot) the box is recorded for whoever drives the program.
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "headless_internal.h"
@@ -11,6 +12,7 @@ namespace headless {
 namespace {
 
 std::mutex boxesLock;
+std::string failure;
 
 std::vector<MessageBoxRecord>& Boxes() {
   static std::vector<MessageBoxRecord> boxes;
@@ -23,6 +25,7 @@ namespace detail {
 void ResetMessageBoxes() {
   std::lock_guard<std::mutex> hold(boxesLock);
   Boxes().clear();
+  failure.clear();
 }
 }  // namespace detail
 
@@ -33,13 +36,27 @@ std::vector<MessageBoxRecord> MessageBoxes() {
 
 }  // namespace headless
 
+namespace win32 {
+
+std::string MessageBoxFailure() {
+  std::lock_guard<std::mutex> hold(headless::boxesLock);
+  return headless::failure;
+}
+
+}  // namespace win32
+
+// Headless the record is the box: it counts as shown. A back-end that cannot
+// show one answers 0, as Windows does, and keeps its reason.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* shownText = text != nullptr ? text : "";
   // Windows' default caption.
   const char* shownCaption = caption != nullptr ? caption : "Error";
-  if (win32::Backend* b = win32::ActiveBackend(); b != nullptr && b->ShowMessageBox(owner, shownCaption, shownText, type))
-    return IDOK;
+  std::string why;
+  win32::Backend* b = win32::ActiveBackend();
+  if (b != nullptr && b->ShowMessageBox(owner, shownCaption, shownText, type, why)) return IDOK;
   std::lock_guard<std::mutex> hold(headless::boxesLock);
   headless::Boxes().push_back({shownCaption, shownText, type});
-  return IDOK;
+  if (b == nullptr) return IDOK;
+  headless::failure = why.empty() ? "no reason given" : why;
+  return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 #include "KeyMap.h"
 #include "win32/backend.h"
@@ -185,12 +186,14 @@ class SdlBackend final : public win32::Backend {
 
   // Left stick as x and y from 0 to 65535, buttons in SDL's order, the
   // direction pad as the point-of-view hat.
-  bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type) override {
+  bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type, std::string& why) override {
     const UINT icon = type & 0xF0;
     const Uint32 kind = icon == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                         : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                  : SDL_MESSAGEBOX_INFORMATION;
-    return SDL_ShowSimpleMessageBox(kind, caption, text, WindowOf(owner)) == 0;
+    if (SDL_ShowSimpleMessageBox(kind, caption, text, WindowOf(owner)) == 0) return true;
+    why = std::string("SDL: ") + SDL_GetError();
+    return false;
   }
 
   MMRESULT JoystickState(UINT id, JOYINFOEX& info) override {

@@ -72,13 +72,17 @@ TEST(Program, RunsHeadlessOnGeneratedDataAndSavesAScreenshot) {
 // display, in a copy of the program folder with its own user folder.
 class ProgramRun {
  public:
-  ProgramRun(const fs::path& root, const std::string& name, int frames, bool headless = true)
+  // `environment`: more variables, and optionally a command that the program
+  // is handed to.
+  ProgramRun(const fs::path& root, const std::string& name, int frames, bool headless = true,
+             const std::string& environment = "")
       : out_(root / (name + ".out")), err_(root / (name + ".err")) {
     const std::string command = "cd " + root.string() + " && exec env XDG_DATA_HOME=" + (root / "xdg").string() +
                                 (headless ? " FENNICKS_VIDEO=headless" : "") +
                                 " FENNICKS_FRAMES=" + std::to_string(frames) +
                                 " FENNICKS_SCREENSHOT=" + (root / (name + ".png")).string() +
-                                " ALSOFT_DRIVERS=no-such-driver " + (root / "game" / "fennicks").string() + " > " +
+                                " ALSOFT_DRIVERS=no-such-driver " + environment + " " +
+                                (root / "game" / "fennicks").string() + " > " +
                                 out_.string() + " 2> " + err_.string();
     char sh[] = "/bin/sh", c[] = "-c";
     std::string text = command;
@@ -186,6 +190,104 @@ TEST_F(ProgramProcessTest, ASecondInstanceOnTheSameUserFolderExits) {
   ProgramRun third(root_, "third", 5);
   ASSERT_TRUE(third.Wait(std::chrono::seconds(60)));
   EXPECT_TRUE(WIFEXITED(third.Status()) && WEXITSTATUS(third.Status()) == 0) << third.Err();
+}
+
+// Each fatal start-up error reaches the player on stderr (and in the box),
+// naming the file it is about as a path to paste into a shell.
+TEST_F(ProgramProcessTest, AFatalStartupErrorNamesItsFile) {
+  const std::string logFolder = "\nThe log files (Game.log, Render.log) are in " + UserFolder().string() + "\n";
+  {
+    SCOPED_TRACE("the renderer plug-in missing");
+    fs::rename(root_ / "game" / "Prismel8.so", root_ / "game" / "Prismel8.so.away");
+    ProgramRun run(root_, "plugin", 5);
+    ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
+    fs::rename(root_ / "game" / "Prismel8.so.away", root_ / "game" / "Prismel8.so");
+    ASSERT_TRUE(WIFEXITED(run.Status()));
+    EXPECT_EQ(WEXITSTATUS(run.Status()), 1);
+    EXPECT_EQ(run.Err(), "Fennicks could not start: the renderer plug-in " + (root_ / "game" / "Prismel8.so").string() +
+                             " could not be loaded (no such file)." + logFolder);
+    EXPECT_NE(ReadFile(UserFolder() / "Game.log").find("Could not load 'Prismel.dll'."), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("the level list missing");
+    fs::remove(root_ / "game" / "Data" / "Levels.xml");
+    fs::remove(root_ / "game" / "Data" / "Fennicks.pak");
+    ProgramRun run(root_, "levels", 5);
+    ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
+    ASSERT_TRUE(WIFEXITED(run.Status()));
+    EXPECT_EQ(WEXITSTATUS(run.Status()), 1);
+    EXPECT_NE(run.Err().find("Fennicks could not start: the level list " +
+                             (root_ / "game" / "Data" / "Levels.xml").string() +
+                             " is missing or holds no playable level." + logFolder),
+              std::string::npos)
+        << run.Err();
+  }
+}
+
+// Nowhere to keep the log and the profiles: the game does not play a game it
+// cannot save, and says which folder it could not make.
+TEST_F(ProgramProcessTest, AFileInPlaceOfTheUserFolderEndsStartUp) {
+  fs::create_directories(UserFolder().parent_path());
+  std::ofstream(UserFolder()) << "a file";
+  ProgramRun run(root_, "blocked", 30);
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
+  ASSERT_TRUE(WIFEXITED(run.Status()));
+  EXPECT_EQ(WEXITSTATUS(run.Status()), 1) << run.Err();
+  EXPECT_EQ(run.Err(), "Fennicks could not start: no user folder could be made at " + UserFolder().string() +
+                           ":\nthe file " + UserFolder().string() + " is in the way.\n");
+  EXPECT_EQ(ReadFile(UserFolder()), "a file");
+}
+
+// A folder the game may not write keeps nothing either, whether it is the
+// user folder or the program's folder that stands in when no user data
+// folder is found.
+TEST_F(ProgramProcessTest, AUserFolderThatCannotBeWrittenEndsStartUp) {
+  fs::create_directories(UserFolder());
+  // Permissions do not bind root: the program runs as nobody then.
+  const bool root = geteuid() == 0;
+  const std::string asNobody = root ? " setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const struct {
+    const char* name;
+    std::string environment;
+    fs::path folder;
+    std::string told;
+  } cases[] = {
+      {"the user folder", asNobody, UserFolder(), "the user folder " + UserFolder().string() + " cannot be written"},
+      {"the program's folder", "XDG_DATA_HOME= HOME=relative" + asNobody, root_ / "game",
+       "no user data folder was found, and the current folder " + (root_ / "game").string() + " cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!root) fs::permissions(c.folder, fs::perms::owner_write, fs::perm_options::remove);
+    ProgramRun run(root_, "readonly", 30, true, c.environment);
+    const bool ended = run.Wait(std::chrono::seconds(60));
+    if (!root) fs::permissions(c.folder, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(run.Status()));
+    EXPECT_EQ(WEXITSTATUS(run.Status()), 1) << run.Err();
+    EXPECT_NE(run.Err().find("Fennicks could not start: " + c.told + ".\n"), std::string::npos) << run.Err();
+  }
+}
+
+// A server without the core X fonts (and no other box helper on the path):
+// SDL cannot show the start-up error box. The game still ends, and says on
+// stderr and in its log that the box failed, with SDL's reason.
+TEST_F(ProgramProcessTest, OnAServerWithNoFontsTheFailedBoxIsLogged) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under an X server without fonts (ctest starts one)";
+  fs::remove(root_ / "game" / "Data" / "Settings.xml");
+  fs::remove(root_ / "game" / "Data" / "Fennicks.pak");
+  ProgramRun run(root_, "nofonts", 5, false, "PATH=/nonexistent");
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(60))) << "the box showed after all";
+  ASSERT_TRUE(WIFEXITED(run.Status()));
+  EXPECT_EQ(WEXITSTATUS(run.Status()), 1);
+  const std::string err = run.Err();
+  const std::size_t reason = err.find("Fennicks could not start: the settings file ");
+  const std::size_t box = err.find("The error box could not be shown: SDL: ");
+  EXPECT_NE(reason, std::string::npos) << err;
+  EXPECT_NE(box, std::string::npos) << err;
+  EXPECT_LT(reason, box) << "the reason comes first";
+  const std::string log = ReadFile(UserFolder() / "Game.log");
+  EXPECT_NE(log.find("The error box could not be shown: SDL: "), std::string::npos) << log;
 }
 
 // On a display the plug-in finds the program's SDL window through the symbol

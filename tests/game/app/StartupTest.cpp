@@ -45,24 +45,30 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// `text` with its "{}" made the folder's path.
+std::string InFolder(std::string text, const fs::path& folder) {
+  if (const std::size_t at = text.find("{}"); at != std::string::npos) text.replace(at, 2, folder.string());
+  return text;
+}
+
 struct FailureCase {
   const char* name;
   void (*change)(GameRig& rig);
-  const char* reason;              // what the player is told
+  const char* reason;              // what the player is told; {} is the program's folder
   std::vector<const char*> lines;  // in this order in the log
   bool reachesMachineReport = true;
 };
 
 const FailureCase kFailures[] = {
       {"no settings", [](GameRig& r) { r.files.erase("Data\\Settings.xml"); },
-       "the settings file Data\\Settings.xml is missing or cannot be read",
+       "the settings file {}/Data/Settings.xml is missing or cannot be read",
        {"\nFailed to load game configuration.\n"}, false},
       {"settings of another root", [](GameRig& r) { r.files["Data\\Settings.xml"] = "<Config/>"; },
-       "the settings file Data\\Settings.xml is missing or cannot be read",
+       "the settings file {}/Data/Settings.xml is missing or cannot be read",
        {"\nFailed to load game configuration.\n"}, false},
       {"an intro without its name",
        [](GameRig& r) { r.files["Data\\Settings.xml"] = "<Settings><Intros><Flash/></Intros></Settings>"; },
-       "the settings file Data\\Settings.xml is missing or cannot be read",
+       "the settings file {}/Data/Settings.xml is missing or cannot be read",
        {"\nFailed to load game configuration.\n"}, false},
       {"no script program", [](GameRig& r) { r.files.erase("Scripts.prg"); },
        "the script program Scripts.prg is missing or cannot be loaded",
@@ -90,7 +96,7 @@ const FailureCase kFailures[] = {
        {"KMaterial::LoadTexture(): Texture 'Data\\Gfx\\Ui\\Background3.tga' cannot be decoded.\n",
         "\nGui initialization fault.\n"}},
       {"no level playable", [](GameRig& r) { for (const auto* l : fennicks::datagen::sample::kLevels) r.files.erase(l->file); },
-       "the level list is missing or holds no playable level",
+       "the level list {}/Data/Levels.xml is missing or holds no playable level",
        {"\nError: level file 'Data\\Levels\\meadow.lvl' not found.\n",
         "\nCritical error: no levels available to play.\n"}},
 };
@@ -115,7 +121,7 @@ TEST_P(StartupFailure, EndsStartUpWithItsMessageAndShutsDownCleanly) {
     const std::string printed = ::testing::internal::GetCapturedStderr();
     // The player is told why and where the logs are, on the terminal and in
     // a box (only recorded here: the window layer runs headless).
-    const std::string told = std::string("Fennicks could not start: ") + c.reason +
+    const std::string told = "Fennicks could not start: " + InFolder(c.reason, rig.Folder()) +
                              ".\nThe log files (Game.log, Render.log) are in " + rig.UserFolder().string() + "\n";
     EXPECT_NE(printed.find(told), std::string::npos) << printed;
     const auto boxes = headless::MessageBoxes();
@@ -147,15 +153,43 @@ INSTANTIATE_TEST_SUITE_P(Startup, StartupFailure, ::testing::ValuesIn(kFailures)
                            return name;
                          });
 
+// The player is told which file was looked for, as a path to paste.
 TEST(Startup, ALevelListThatDoesNotLoadEndsStartUp) {
   GameRig rig;
   rig.files.erase("Data\\Levels.xml");
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(rig.Start());
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("the level list is missing or holds no playable level"),
-            std::string::npos);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("Fennicks could not start: the level list " + (rig.Folder() / "Data" / "Levels.xml").string() +
+                         " is missing or holds no playable level.\n"),
+            std::string::npos)
+      << printed;
   rig.Stop();
   EXPECT_EQ(rig.Log().find("Critical error"), std::string::npos);
+}
+
+// A file where the game's folder belongs: nothing could be kept, so start-up
+// ends and says where, with no log folder to point at.
+TEST(Startup, AFileInPlaceOfTheUserFolderEndsStartUp) {
+  for (const char* blocked : {"KestrumGames", "KestrumGames/Fennicks"}) {
+    SCOPED_TRACE(blocked);
+    GameRig rig;
+    const fs::path file = rig.Folder() / "xdg" / blocked;
+    fs::create_directories(file.parent_path());
+    fixtures::WriteFileBytes(file, "not a folder");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(rig.Start());
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    const std::string told = "Fennicks could not start: no user folder could be made at " + rig.UserFolder().string() +
+                             ":\nthe file " + file.string() + " is in the way.\n";
+    EXPECT_NE(printed.find(told), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("The log files"), std::string::npos) << printed;
+    const auto boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, told);
+    rig.Stop();
+    EXPECT_EQ(fixtures::ReadFileBytes(file), "not a folder");
+  }
 }
 
 TEST(Startup, TheGameStartsReportsTheMachineRunsFramesAndShutsDown) {
@@ -384,8 +418,7 @@ TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
   } cases[] = {
       {"XDG set", xdg, "", xdg + "\\KestrumGames\\Fennicks\\"},
       {"home only", "", scratch.Path().string(), scratch.Path().string() + "/.local/share\\KestrumGames\\Fennicks\\"},
-      {"a relative XDG is not used", "relative/data", "", ".\\"},
-      {"nothing to go by", "", "", ".\\"},
+      {"neither a relative XDG nor a relative HOME is used", "relative/data", "relative/home", ".\\"},
       // 260 characters with "KestrumGames\Fennicks\LastCrash.log" would not fit.
       {"too long", xdg + "/" + std::string(200, 'x'), "", ".\\"},
   };
@@ -396,8 +429,14 @@ TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
     if (c.xdgValue.empty()) unsetenv("XDG_DATA_HOME"); else setenv("XDG_DATA_HOME", c.xdgValue.c_str(), 1);
     if (c.home.empty()) unsetenv("HOME"); else setenv("HOME", c.home.c_str(), 1);
     fennicks::game::ResetUserFolderForTests();
+    ::testing::internal::CaptureStderr();
     fennicks::game::InitUserFolder();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fennicks::game::appDataFolder, c.expected);
+    // The player learns where the files went when it is not the usual place.
+    EXPECT_EQ(printed, c.expected == ".\\" ? "fennicks: no user data folder was found; the log and profiles are kept in " +
+                                                  scratch.Path().string() + "\n"
+                                            : "");
     if (c.expected != ".\\") {
       std::string host = c.expected;
       for (char& ch : host)

@@ -294,8 +294,13 @@ TEST_F(ProfilesTest, DamagedFilesAreMovedAsideBeforeASaveCanOverwriteThem) {
   EXPECT_EQ(topScores[0].score, 0);
   EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Amy.xml.damaged", "Tester.xml.damaged", "Zed.xml"}));
   const std::string log = LogText();
-  for (const char* name : {"Profiles\\Tester.xml", "Profiles\\Amy.xml", "Profiles.xml"})
-    EXPECT_NE(log.find(std::string(name) + "' is damaged; it was moved to '"), std::string::npos) << name << "\n" << log;
+  // Each named as the player would paste it into a shell.
+  for (const char* name : {"Profiles/Tester.xml", "Profiles/Amy.xml", "Profiles.xml"}) {
+    const std::string path = (scratch_.Path() / name).string();
+    EXPECT_NE(log.find("The profile file '" + path + "' is damaged; it was moved to '" + path + ".damaged'.\n"),
+              std::string::npos)
+        << name << "\n" << log;
+  }
 
   // The player makes the profile again under the same name.
   SelectProfile(Create(u"Tester"));
@@ -543,7 +548,9 @@ TEST_F(ProfilesTest, AFailedSaveIsReportedWithItsReasonAndKeepsTheOldFile) {
   EXPECT_EQ(ReadFileBytes("Profiles/Ann.xml"), oldAnn);
   EXPECT_NE(ReadFileBytes("Profiles/Bob.xml").find("777"), std::string::npos);  // the others are still written
   std::string log = LogText();
-  EXPECT_NE(log.find("can not create '.\\Profiles\\Ann.xml.tmp': Is a directory."), std::string::npos) << log;
+  // The files are named as the player would paste them into a shell.
+  const std::string here = scratch_.Path().string();
+  EXPECT_NE(log.find("can not create '" + here + "/Profiles/Ann.xml.tmp': Is a directory."), std::string::npos) << log;
   EXPECT_NE(log.find("The profile 'Ann' could not be saved."), std::string::npos) << log;
   fs::remove("Profiles/Ann.xml.tmp");
 
@@ -554,7 +561,8 @@ TEST_F(ProfilesTest, AFailedSaveIsReportedWithItsReasonAndKeepsTheOldFile) {
   EXPECT_FALSE(SaveProfiles());
   EXPECT_TRUE(TakeProfileSaveFailure());
   log = LogText();
-  EXPECT_NE(log.find("can not write '.\\Profiles.xml' (replace failed: Is a directory)."), std::string::npos) << log;
+  EXPECT_NE(log.find("can not write '" + here + "/Profiles.xml' (replace failed: Is a directory)."), std::string::npos)
+      << log;
   EXPECT_NE(ReadFileBytes("Profiles/Ann.xml").find("4242"), std::string::npos);
 
   // A full disk (the log cannot grow either, so only the outcome is seen).

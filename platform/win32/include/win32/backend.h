@@ -48,14 +48,21 @@ class Backend {
   virtual UINT JoystickCount() = 0;
   virtual MMRESULT JoystickCaps(UINT id, JOYCAPSA& caps) = 0;
   virtual MMRESULT JoystickState(UINT id, JOYINFOEX& state) = 0;
-  // A modal box with one OK button (MB_ICON* of `type` picks its kind); false
-  // when it could not be shown.
-  virtual bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type) { return false; }
+  // A modal box with one OK button (MB_ICON* of `type` picks its kind); false,
+  // with the reason in `why`, when it could not be shown.
+  virtual bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type, std::string& why) {
+    why = "this back-end shows no boxes";
+    return false;
+  }
 };
 
 // A program that links a back-end registers it before main runs.
 void RegisterBackend(Backend* (*make)());
 // The back-end in use, or null headless.
 Backend* ActiveBackend();
+
+// Why the last MessageBoxA that returned 0 showed no box, in the back-end's
+// words; empty when every box so far was shown.
+std::string MessageBoxFailure();
 
 }  // namespace win32

@@ -16,6 +16,12 @@ namespace win32 {
 // created. "." and ".." are kept as they are; the path stays relative when it is.
 std::string ResolveWindowsPath(std::string_view windowsPath);
 
+// The same file as a person would paste it into a shell: the host path made
+// absolute from the current folder, resolved as above, with '/' separators
+// and no ".", ".." or doubled separators; a folder has no trailing '/'.
+// Empty for an empty path.
+std::string HostPathToShow(std::string_view windowsPath);
+
 // The host file descriptor behind a file handle, or -1.
 int FileDescriptor(HANDLE file);
 

@@ -9,9 +9,23 @@
 // CMake targets that stand for such a module set PREFIX "" and SUFFIX ".so" and
 // are placed next to the programs that load them.
 #pragma once
+#include <string>
+
 #include "win32/windef.h"
 
 using FARPROC = LONG_PTR (*)();
+
+namespace win32 {
+
+// The file LoadLibraryA(name) loads, or would load were it there: the match in
+// the program's folder, else the mapped name there. Empty when the name is
+// refused or the program's folder is unknown.
+std::string ModuleFilePath(LPCSTR name);
+// Why the last LoadLibraryA on this thread that returned null found nothing to
+// load: the file missing, or the system loader's own message.
+std::string LoadLibraryFailure();
+
+}  // namespace win32
 
 HMODULE LoadLibraryA(LPCSTR name);
 // Only lookups by name are supported; an ordinal (a "name" below 0x10000) gives null.

@@ -1,7 +1,8 @@
 // Shell folders. The common and per-user application data folders are the XDG
 // data folder: $XDG_DATA_HOME when it is an absolute path, else
-// $HOME/.local/share. The answer is a host path; the system appends Windows
-// path parts to it, which the file functions resolve.
+// $HOME/.local/share, with the account's home from the password database when
+// HOME is unset. The answer is a host path; the system appends Windows path
+// parts to it, which the file functions resolve.
 #pragma once
 #include "win32/windef.h"
 

@@ -32,6 +32,9 @@ class KApplication {
   virtual void OnDeactivate() {}
   virtual void OnActivate() {}
   virtual const char* GetLogFileName() { return "Game.log"; }
+  // Tells the player why start-up ended before Init ran (the renderer
+  // plug-in); the base prints `reason` on stderr and shows it in an error box.
+  virtual void ReportStartupFailure(const char* reason);
 };
 
 extern KApplication* application;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "kengine/app/KApplication.h"
 
@@ -19,6 +20,8 @@ class GameApplication final : public KEngine::KApplication {
   void OnDeactivate() override;
   void OnActivate() override;
   const char* GetLogFileName() override;
+  // On stderr and in the box, as a failed Init is.
+  void ReportStartupFailure(const char* reason) override;
 
  private:
   // Init's steps; false at the first that fails.
@@ -37,9 +40,15 @@ extern bool scriptNativesRefused;
 
 // Fills the application data folder once (game_core's appDataFolder): the
 // folder "KestrumGames\Fennicks\" under the common application data folder,
-// or ".\" when that cannot be had or would leave no room for the file names
-// the game puts there. Later calls do nothing.
+// or ".\" when that cannot be found or would leave no room for the file names
+// the game puts there (said on stderr). Later calls do nothing.
 void InitUserFolder();
+// Why no folder can keep the game's files (a file in place of the folder,
+// or a folder that cannot be written), naming it; empty when one can. Start-up
+// ends on it.
+const std::string& UserFolderFailure();
+// The lookup found nothing: the files go to the current folder.
+bool UserFolderIsCurrentFolder();
 void ResetUserFolderForTests();
 
 // Points the crash report at the game's profile, run and desktop (Init does it

@@ -6,6 +6,7 @@ namespace fennicks::game {
 
 // Prints the reason and the full path of the folder that holds the logs on
 // stderr, and shows the same text in an error box over `owner` (may be null).
+// A box that cannot be shown is reported on stderr and in the log.
 void ReportStartupFailure(const char* reason, void* owner);
 
 }  // namespace fennicks::game

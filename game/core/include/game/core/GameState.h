@@ -72,7 +72,8 @@ std::int32_t ParseLevelEntry(const Utility::XmlNode& element, bool isOverride);
 
 // Reads "Data\Levels_debug.xml", else "Data\Levels.xml", into levelList. False
 // (and logged) when neither loads, the root is not "Levels" or no level is left.
-bool LoadLevelList();
+// `path`, when given, is set to the list read, or the last one tried.
+bool LoadLevelList(const char** path = nullptr);
 // Reads one level list file; false (logged) when it does not load or its root
 // is not "Levels". The caller decides what an empty list means.
 bool LoadLevelListFile(const char* path);
