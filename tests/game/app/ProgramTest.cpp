@@ -202,7 +202,7 @@ TEST_F(ProgramProcessTest, AFatalStartupErrorNamesItsFile) {
     ProgramRun run(root_, "plugin", 5);
     ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
     fs::rename(root_ / "game" / "Prismel8.so.away", root_ / "game" / "Prismel8.so");
-    ASSERT_TRUE(WIFEXITED(run.Status()));
+    ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
     EXPECT_EQ(WEXITSTATUS(run.Status()), 1);
     EXPECT_EQ(run.Err(), "Fennicks could not start: the renderer plug-in " + (root_ / "game" / "Prismel8.so").string() +
                              " could not be loaded (no such file)." + logFolder);
@@ -214,7 +214,7 @@ TEST_F(ProgramProcessTest, AFatalStartupErrorNamesItsFile) {
     fs::remove(root_ / "game" / "Data" / "Fennicks.pak");
     ProgramRun run(root_, "levels", 5);
     ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
-    ASSERT_TRUE(WIFEXITED(run.Status()));
+    ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
     EXPECT_EQ(WEXITSTATUS(run.Status()), 1);
     EXPECT_NE(run.Err().find("Fennicks could not start: the level list " +
                              (root_ / "game" / "Data" / "Levels.xml").string() +
@@ -231,7 +231,7 @@ TEST_F(ProgramProcessTest, AFileInPlaceOfTheUserFolderEndsStartUp) {
   std::ofstream(UserFolder()) << "a file";
   ProgramRun run(root_, "blocked", 30);
   ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
-  ASSERT_TRUE(WIFEXITED(run.Status()));
+  ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
   EXPECT_EQ(WEXITSTATUS(run.Status()), 1) << run.Err();
   EXPECT_EQ(run.Err(), "Fennicks could not start: no user folder could be made at " + UserFolder().string() +
                            ":\nthe file " + UserFolder().string() + " is in the way.\n");
@@ -263,7 +263,7 @@ TEST_F(ProgramProcessTest, AUserFolderThatCannotBeWrittenEndsStartUp) {
     const bool ended = run.Wait(std::chrono::seconds(60));
     if (!root) fs::permissions(c.folder, fs::perms::owner_write, fs::perm_options::add);
     ASSERT_TRUE(ended);
-    ASSERT_TRUE(WIFEXITED(run.Status()));
+    ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
     EXPECT_EQ(WEXITSTATUS(run.Status()), 1) << run.Err();
     EXPECT_NE(run.Err().find("Fennicks could not start: " + c.told + ".\n"), std::string::npos) << run.Err();
   }
@@ -278,7 +278,7 @@ TEST_F(ProgramProcessTest, OnAServerWithNoFontsTheFailedBoxIsLogged) {
   fs::remove(root_ / "game" / "Data" / "Fennicks.pak");
   ProgramRun run(root_, "nofonts", 5, false, "PATH=/nonexistent");
   ASSERT_TRUE(run.Wait(std::chrono::seconds(60))) << "the box showed after all";
-  ASSERT_TRUE(WIFEXITED(run.Status()));
+  ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
   EXPECT_EQ(WEXITSTATUS(run.Status()), 1);
   const std::string err = run.Err();
   const std::size_t reason = err.find("Fennicks could not start: the settings file ");
