@@ -4,6 +4,7 @@
 // dispatch checks only what depends on run-time values.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -60,10 +61,24 @@ struct NestingGuard {
 
 inline std::int32_t I(const std::byte* p) { return LoadWord<std::int32_t>(p); }
 inline std::uint32_t U(const std::byte* p) { return LoadWord<std::uint32_t>(p); }
-inline float F(const std::byte* p) { return LoadWord<float>(p); }
 inline void SetI(std::byte* p, std::int32_t v) { StoreWord(p, v); }
 inline void SetU(std::byte* p, std::uint32_t v) { StoreWord(p, v); }
-inline void SetF(std::byte* p, float v) { StoreWord(p, v); }
+// Script words go through general registers, floats too: Move and the integer
+// operations carry them there. A store reaches the next load of the same word
+// quickly only within one register file; a float stored from a vector
+// register and loaded into a general one (or the reverse) adds a third to a
+// chain of float operations through the frame. Which one the compiler picks
+// would otherwise hang on the order it evaluates a handler in.
+inline float F(const std::byte* p) {
+  std::uint32_t bits = U(p);
+  asm("" : "+r"(bits));
+  return std::bit_cast<float>(bits);
+}
+inline void SetF(std::byte* p, float v) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  asm("" : "+r"(bits));
+  SetU(p, bits);
+}
 inline void SetB(std::byte* p, bool v) { StoreWord<std::int32_t>(p, v ? 1 : 0); }
 
 // What operand resolution needs, kept in locals of RunVM so that the stores
@@ -505,6 +520,19 @@ void KThread::RunVM(KThread* t, bool runOne) {
     VM_NEXT;                                                                                              \
   } while (0)
 
+  // Every operand's location first, then the values: a value loaded before a
+  // location that may take the stack walk's call would have to outlive it.
+#define VM_LOCATIONS(X, Y, Z) \
+  const std::byte* y = Y;     \
+  const std::byte* z = Z;     \
+  std::byte* x = X
+#define VM_FLOAT_BINARY(expr)       \
+  do {                              \
+    VM_LOCATIONS(OPW, OPY, OPZ);    \
+    SetF(x, expr);                  \
+    VM_NEXT;                        \
+  } while (0)
+
   VM_DISPATCH;
   {
       L_Nop:
@@ -545,10 +573,10 @@ void KThread::RunVM(KThread* t, bool runOne) {
       L_BNot: SetU(OPW, ~U(OPY)); VM_NEXT;
       L_Shr: SetI(OPW, I(OPY) >> (U(OPZ) & 31)); VM_NEXT;
       L_Shl: SetU(OPW, U(OPY) << (U(OPZ) & 31)); VM_NEXT;
-      L_FAdd: SetF(OPW, F(OPY) + F(OPZ)); VM_NEXT;
-      L_FSub: SetF(OPW, F(OPY) - F(OPZ)); VM_NEXT;
-      L_FMul: SetF(OPW, F(OPY) * F(OPZ)); VM_NEXT;
-      L_FDiv: SetF(OPW, F(OPY) / F(OPZ)); VM_NEXT;
+      L_FAdd: VM_FLOAT_BINARY(F(y) + F(z));
+      L_FSub: VM_FLOAT_BINARY(F(y) - F(z));
+      L_FMul: VM_FLOAT_BINARY(F(y) * F(z));
+      L_FDiv: VM_FLOAT_BINARY(F(y) / F(z));
       L_FNeg: SetF(OPW, -F(OPY)); VM_NEXT;
       L_FEq: VM_COMPARE(F(OPY) == F(OPZ));
       L_FNe: VM_COMPARE(F(OPY) != F(OPZ));
@@ -910,15 +938,22 @@ void KThread::RunVM(KThread* t, bool runOne) {
 #define VM_FSub(x, y, z) SetF(x, F(y) - F(z))
 #define VM_FMul(x, y, z) SetF(x, F(y) * F(z))
 #define VM_FDiv(x, y, z) SetF(x, F(y) / F(z))
-#define KSCRIPT_LABEL(op)                                                         \
-  L_Host_##op##_FF: VM_##op(VM_FRAME(0), VM_FRAME(1), VM_FRAME(2)); VM_NEXT; \
-  L_Host_##op##_FI: VM_##op(VM_FRAME(0), VM_FRAME(1), VM_IMM(2)); VM_NEXT;   \
-  L_Host_##op##_IF: VM_##op(VM_FRAME(0), VM_IMM(1), VM_FRAME(2)); VM_NEXT;   \
-  L_Host_##op##_RFF: VM_##op(VM_RESULT, VM_FRAME(1), VM_FRAME(2)); VM_NEXT;  \
-  L_Host_##op##_RFI: VM_##op(VM_RESULT, VM_FRAME(1), VM_IMM(2)); VM_NEXT;    \
-  L_Host_##op##_RIF: VM_##op(VM_RESULT, VM_IMM(1), VM_FRAME(2)); VM_NEXT;
+#define VM_HOST_BINARY(op, X, Y, Z) \
+  {                                 \
+    VM_LOCATIONS(X, Y, Z);          \
+    VM_##op(x, y, z);               \
+    VM_NEXT;                        \
+  }
+#define KSCRIPT_LABEL(op)                                                    \
+  L_Host_##op##_FF: VM_HOST_BINARY(op, VM_FRAME(0), VM_FRAME(1), VM_FRAME(2)) \
+  L_Host_##op##_FI: VM_HOST_BINARY(op, VM_FRAME(0), VM_FRAME(1), VM_IMM(2))   \
+  L_Host_##op##_IF: VM_HOST_BINARY(op, VM_FRAME(0), VM_IMM(1), VM_FRAME(2))   \
+  L_Host_##op##_RFF: VM_HOST_BINARY(op, VM_RESULT, VM_FRAME(1), VM_FRAME(2))  \
+  L_Host_##op##_RFI: VM_HOST_BINARY(op, VM_RESULT, VM_FRAME(1), VM_IMM(2))    \
+  L_Host_##op##_RIF: VM_HOST_BINARY(op, VM_RESULT, VM_IMM(1), VM_FRAME(2))
       KSCRIPT_HOST_BINARY(KSCRIPT_LABEL)
 #undef KSCRIPT_LABEL
+#undef VM_HOST_BINARY
 #define VM_IEq(y, z) (I(y) == I(z))
 #define VM_INe(y, z) (I(y) != I(z))
 #define VM_IGt(y, z) (I(y) > I(z))
@@ -968,6 +1003,8 @@ void KThread::RunVM(KThread* t, bool runOne) {
         VM_NEXT;
       }
 #undef VM_COMPARE
+#undef VM_FLOAT_BINARY
+#undef VM_LOCATIONS
 #undef VM_SPEND
 #undef VM_NEXT
 #undef VM_DISPATCH
