@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+#include "DisplayLost.h"
 #include "KeyMap.h"
 #include "win32/backend.h"
 #include "windows.h"
@@ -36,6 +38,8 @@ class SdlBackend final : public win32::Backend {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) == 0;
     if (!ok_) std::fprintf(stderr, "win32: SDL2 back-end unavailable: %s\n", SDL_GetError());
+    const char* driver = ok_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver != nullptr && std::string_view(driver) == "x11") EndOnLostDisplay();
   }
   ~SdlBackend() override {
     for (auto& [hwnd, w] : windows_) SDL_DestroyWindow(w);

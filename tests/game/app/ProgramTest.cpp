@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "fennicks/datagen/DataSet.h"
+#include "fixture/x11/Server.h"
 #include "fixture/x11/WindowPixels.h"
 
 // Leaks inside the X library are its own.
@@ -379,6 +380,21 @@ TEST_F(ProgramProcessTest, AStopRequestEndsTheStartupErrorBoxAndFreesTheLock) {
   ASSERT_TRUE(nextEnded);
   EXPECT_EQ(next.Err().find("already running"), std::string::npos) << next.Err();
   EXPECT_NE(next.Err().find("Fennicks could not start: the settings file"), std::string::npos) << next.Err();
+}
+
+// The X server going away under the game (its session ended, say): Xlib's own
+// handler would exit() into destructors that wait on the dead connection for
+// ever. The game ends at once instead, and says why.
+TEST_F(ProgramProcessTest, WhenItsDisplayGoesAwayTheGameEnds) {
+  fixture::x11::Server server;
+  ASSERT_FALSE(server.Display().empty()) << "no Xvfb could be started";
+  ProgramRun run(root_, "lost", 5, false, "DISPLAY=" + server.Display());
+  ASSERT_TRUE(Running(run)) << run.Err();
+  server.Kill();
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(20))) << "the game hangs on its lost display\n" << run.Err();
+  ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
+  EXPECT_EQ(WEXITSTATUS(run.Status()), 1);
+  EXPECT_NE(run.Err().find("The connection to the display was lost.\n"), std::string::npos) << run.Err();
 }
 
 }  // namespace
