@@ -3,11 +3,6 @@
 // program). SDL runs on its X11 driver; a small host Direct3D draws into
 // framebuffer objects for texture targets, as the host's would.
 #pragma once
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "PellarFixture.h"
+#include "fixture/x11/Server.h"
 #include "mac/appkit.h"
 #include "mac/cgl.h"
 #include "wine/ddraw.h"
@@ -39,16 +35,6 @@ namespace pellar_test {
 
 namespace detail {
 
-inline pid_t xvfbPid = 0;
-
-inline void StopXvfb() {
-  if (xvfbPid > 0) {
-    kill(xvfbPid, SIGTERM);
-    waitpid(xvfbPid, nullptr, 0);
-    xvfbPid = 0;
-  }
-}
-
 inline bool DisplayAnswers() {
   const char* name = getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return false;
@@ -58,51 +44,17 @@ inline bool DisplayAnswers() {
   return true;
 }
 
-inline constexpr char kNoXvfb[] = "there is no display and no Xvfb to start (install the xvfb package)";
-
-// Starts Xvfb on the first free display number it finds itself (-displayfd).
-// -noreset: a server that resets when its last client leaves refuses the next
-// connection for a moment, and the test connects more than once.
-inline std::string StartXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe for Xvfb";
-  const pid_t pid = fork();
-  if (pid < 0) return "cannot fork for Xvfb";
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test program
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  xvfbPid = pid;
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c = 0;
-  // A loaded machine (parallel tests, each server compiling its keymap) can take a while.
-  while (poll(&p, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) {
-    int status = 0;
-    const bool missing = waitpid(pid, &status, WNOHANG) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 127;
-    if (missing) xvfbPid = 0;
-    StopXvfb();
-    return missing ? std::string(kNoXvfb) : "Xvfb did not start";
-  }
-  std::atexit(StopXvfb);
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return DisplayAnswers() ? "" : "Xvfb started but its display does not answer";
-}
-
 }  // namespace detail
 
-// Empty when a display with GL can be had; else why not.
+// Empty when a display with GL can be had; else why not. A server started
+// here ends with the test program.
 inline const std::string& GLUnavailable() {
   static const std::string reason = [] {
     if (detail::DisplayAnswers()) return std::string();
-    return detail::StartXvfb();
+    static fixture::x11::Server server;
+    if (server.Display().empty()) return server.Why();
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    return detail::DisplayAnswers() ? std::string() : std::string("Xvfb started but its display does not answer");
   }();
   return reason;
 }
@@ -259,7 +211,7 @@ class GLDriverTest : public DriverTest {
  protected:
   void SetUp() override {
     // Only a machine without any X server skips; an Xvfb that fails is a failure.
-    if (GLUnavailable() == detail::kNoXvfb) GTEST_SKIP() << "no GL to draw on: " << GLUnavailable();
+    if (GLUnavailable() == fixture::x11::kNoXvfb) GTEST_SKIP() << "no GL to draw on: " << GLUnavailable();
     ASSERT_EQ(GLUnavailable(), "") << "no GL to draw on";
     DriverTest::SetUp();
     setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -12,11 +12,15 @@ namespace fixture::x11 {
 // accepts connections. -noreset keeps it up between a program's connections.
 Server::Server() {
   int fds[2];
-  if (pipe(fds) != 0) return;
+  if (pipe(fds) != 0) {
+    why_ = "no pipe for Xvfb";
+    return;
+  }
   pid_ = fork();
   if (pid_ < 0) {
     close(fds[0]);
     close(fds[1]);
+    why_ = "cannot fork for Xvfb";
     return;
   }
   if (pid_ == 0) {
@@ -35,7 +39,11 @@ Server::Server() {
   while (poll(&p, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (number.empty()) {
+    int status = 0;
+    const bool missing = waitpid(pid_, &status, WNOHANG) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 127;
+    if (missing) pid_ = -1;
     Kill();
+    why_ = missing ? kNoXvfb : "Xvfb did not start";
     return;
   }
   display_ = ":" + number;
