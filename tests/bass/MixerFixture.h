@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "bass/bass.h"
@@ -30,6 +31,13 @@ class MixerTest : public ::testing::Test {
                    fixtures::SoundFormat format = fixtures::SoundFormat::Wav16) {
     fixtures::WriteTone(folder_.Path() / name, format, tone);
     return name;
+  }
+
+  // A channel of the file loaded as a sample and the file opened as a stream:
+  // what holds for one must hold for both.
+  static std::array<DWORD, 2> SampleAndStreamOf(const std::string& name) {
+    const HSAMPLE sample = BASS_SampleLoad(FALSE, name.c_str(), 0, 0, 1, 0);
+    return {BASS_SampleGetChannel(sample, FALSE), BASS_StreamCreateFile(FALSE, name.c_str(), 0, 0, 0)};
   }
 
   static double Seconds(DWORD handle, QWORD bytes) { return BASS_ChannelBytes2Seconds(handle, bytes); }

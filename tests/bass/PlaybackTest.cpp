@@ -72,10 +72,7 @@ TEST_F(MixerTest, LoopingRepeatsAndOneShotEnds) {
 }
 
 TEST_F(MixerTest, PauseAndResumeHoldThePosition) {
-  std::string name = Tone("tone.wav", {.amplitude = 0.5, .seconds = 1.0});
-  HSAMPLE sample = BASS_SampleLoad(FALSE, name.c_str(), 0, 0, 1, 0);
-  HSTREAM stream = BASS_StreamCreateFile(FALSE, name.c_str(), 0, 0, 0);
-  for (DWORD h : {BASS_SampleGetChannel(sample, FALSE), stream}) {
+  for (DWORD h : SampleAndStreamOf(Tone("tone.wav", {.amplitude = 0.5, .seconds = 1.0}))) {
     SCOPED_TRACE(h);
     ASSERT_TRUE(BASS_ChannelPlay(h, FALSE));
     Render(0.2);
@@ -96,10 +93,7 @@ TEST_F(MixerTest, PauseAndResumeHoldThePosition) {
 
 TEST_F(MixerTest, AnEndedChannelCannotBePausedAndPlayingItAgainStartsItOver) {
   // What the engine's resume must allow for: the end is not a pause.
-  std::string name = Tone("short.wav", {.amplitude = 0.5, .seconds = 0.1});
-  HSAMPLE sample = BASS_SampleLoad(FALSE, name.c_str(), 0, 0, 1, 0);
-  HSTREAM stream = BASS_StreamCreateFile(FALSE, name.c_str(), 0, 0, 0);
-  for (DWORD h : {BASS_SampleGetChannel(sample, FALSE), stream}) {
+  for (DWORD h : SampleAndStreamOf(Tone("short.wav", {.amplitude = 0.5, .seconds = 0.1}))) {
     SCOPED_TRACE(h);
     ASSERT_TRUE(BASS_ChannelPlay(h, FALSE));
     Render(0.2);
