@@ -38,18 +38,20 @@ void EnterProgramFolder() {
 // failure is logged, and the player is told which file it was.
 bool CreateRenderer() {
   constexpr const char* kPlugin = "Prismel8.dll";
-  std::string file = win32::ModuleFilePath(kPlugin);
-  if (file.empty()) file = kPlugin;
+  // The file looked for beside the program, named only when something failed.
+  const auto pluginFile = [] {
+    const std::string file = win32::ModuleFilePath(kPlugin);
+    return "the renderer plug-in " + (file.empty() ? std::string(kPlugin) : file);
+  };
   HMODULE plugin = LoadLibraryA(kPlugin);
   if (plugin == nullptr) {
+    const std::string why = win32::LoadLibraryFailure();
     Log("Could not load 'Prismel.dll'.\n");
-    application->ReportStartupFailure(
-        ("the renderer plug-in " + file + " could not be loaded (" + win32::LoadLibraryFailure() + ")").c_str());
+    application->ReportStartupFailure((pluginFile() + " could not be loaded (" + why + ")").c_str());
     return false;
   }
   renderDevice = CreatePluginDevice(plugin);
-  if (renderDevice == nullptr)
-    application->ReportStartupFailure(("the renderer plug-in " + file + " made no render device").c_str());
+  if (renderDevice == nullptr) application->ReportStartupFailure((pluginFile() + " made no render device").c_str());
   return renderDevice != nullptr;
 }
 
