@@ -47,8 +47,9 @@ std::string DdsDxt1File(const Image& image);
 
 // The colour scaled by k, alpha kept.
 std::uint32_t Shade(std::uint32_t argb, float k);
-// A round fox-like face, 256 x 320; closed eyes for the blinking picture.
-Image Portrait(std::uint32_t color, bool blinking);
+// A round fox-like face, 256 x 320, centred `centre` pixels from the left, its
+// eyes in row 160 at centre -+ 30; closed eyes for the blinking picture.
+Image Portrait(std::uint32_t color, bool blinking, float centre = 128.0f);
 // One colour per character: Hollis, Marigold, Tamsin, Rudy.
 inline constexpr std::uint32_t kCharacterColors[4] = {0xFFE07A2Cu, 0xFFD9B31Au, 0xFF3C9D5Au, 0xFF4A6FD0u};
 // A sprite animation of one clip from frames of one size, side by side on one texture.

@@ -1,6 +1,7 @@
 // The interface pictures, the UI materials and the menu icons' animations.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "Art.h"
 #include "fixture/TextObjectWriter.h"
@@ -18,22 +19,48 @@ std::uint32_t Shade(std::uint32_t argb, float k) {
   return out;
 }
 
-Image Portrait(std::uint32_t color, bool blinking) {
+namespace {
+
+// Where the game draws a character's blink picture over its portrait (the
+// corner's offset, fixed in the game): each portrait puts its eyes 20 and 80
+// pixels right of it, so that a piece cut out there closes them.
+constexpr int kEyeOffsets[4][2] = {{75, 100}, {98, 87}, {107, 97}, {106, 128}};
+constexpr int kEyeRow = 160, kEyeRadius = 11;
+
+}  // namespace
+
+Image Portrait(std::uint32_t color, bool blinking, float centre) {
   Image img(256, 320);
-  img.FillCircle(128, 200, 110, Shade(color, 0.6f));
-  img.FillCircle(128, 170, 80, color);
+  img.FillCircle(centre, 200, 98, Shade(color, 0.6f));
+  img.FillCircle(centre, 170, 80, color);
   for (int side : {-1, 1}) {
-    for (int i = 0; i < 50; ++i) img.FillCircle(128.0f + side * (40 + i * 0.6f), 110.0f - i, 18 - i * 0.3f, color);
+    for (int i = 0; i < 50; ++i) img.FillCircle(centre + side * (40 + i * 0.6f), 110.0f - i, 18 - i * 0.3f, color);
     if (blinking) {
-      img.FillRect(128 + side * 30 - 12, 160, 24, 4, 0xFF202020u);
+      img.FillRect(int(centre) + side * 30 - 12, kEyeRow, 24, 4, 0xFF202020u);
     } else {
-      img.FillCircle(128.0f + side * 30, 160, 11, 0xFFFFFFFFu);
-      img.FillCircle(128.0f + side * 30, 162, 6, 0xFF202020u);
+      img.FillCircle(centre + side * 30, kEyeRow, kEyeRadius, 0xFFFFFFFFu);
+      img.FillCircle(centre + side * 30, kEyeRow + 2, 6, 0xFF202020u);
     }
   }
-  img.FillCircle(128, 195, 9, 0xFF202020u);
+  img.FillCircle(centre, 195, 9, 0xFF202020u);
   return img;
 }
+
+namespace {
+
+// Character c's portrait and the piece of it with the eyes closed that the
+// game lays over it at c's eye offset.
+std::pair<Image, Image> PortraitAndBlink(std::uint32_t color, int c) {
+  const auto [x, y] = kEyeOffsets[c];
+  const float centre = float(x + 50);
+  const Image closed = Portrait(color, true, centre);
+  Image blink(104, kEyeRow + kEyeRadius + 5 - y);
+  for (int row = 0; row < blink.height; ++row)
+    for (int col = 0; col < blink.width; ++col) blink.At(col, row) = closed.pixels[std::size_t(y + row) * closed.width + x + col];
+  return {Portrait(color, false, centre), blink};
+}
+
+}  // namespace
 
 std::string AnimationFile(const std::vector<Image>& frames, int frameRate) {
   fixture::sprite::SaFile file;
@@ -196,8 +223,9 @@ void AddArt(FileSet& files) {
   for (int c = 0; c < 4; ++c) {
     const std::string n = std::to_string(c + 1);
     files[ui + "Background" + n + ".tga"] = TgaFile(Background(kCharacterColors[c]));
-    files[ui + "Character_0" + n + ".tga"] = TgaFile(Portrait(kCharacterColors[c], false));
-    files[ui + "Character_0" + n + "_blinking.tga"] = TgaFile(Portrait(kCharacterColors[c], true));
+    const auto [portrait, blink] = PortraitAndBlink(kCharacterColors[c], c);
+    files[ui + "Character_0" + n + ".tga"] = TgaFile(portrait);
+    files[ui + "Character_0" + n + "_blinking.tga"] = TgaFile(blink);
   }
   files[ui + "Character_05.tga"] = TgaFile(Portrait(0xFF9A9A9Au, false));
   files[ui + "Cursors\\Cursor_Idle.tga"] = TgaFile(Cursor(0xFFFFFFFFu));
