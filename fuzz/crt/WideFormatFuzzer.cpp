@@ -2,6 +2,7 @@
 // buffer and never read past the arguments it was given.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "crt/codepage.h"
@@ -13,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char16_t out[64];
   crt::FormatWide(out, format.data(), 42, u"name", 2.5);
   crt::FormatWide(out, format.data());
-  crt::Utf8ToCodePage(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  crt::Utf8ToCodePage(bytes);
+  // Any host name comes back from its code-page form unchanged.
+  if (crt::CodePageToHost(crt::HostToCodePage(bytes)) != bytes) __builtin_trap();
+  crt::CodePageToUtf8(bytes);
   return 0;
 }

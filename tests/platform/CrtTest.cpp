@@ -106,6 +106,64 @@ TEST(CrtCodePage, Utf8RoundTripAndBadSequences) {
   EXPECT_EQ(crt::WideToCodePage(crt::CodePageToWide(cp)), cp);
 }
 
+// Expected forms by hand: code-page bytes for what windows-1251 holds, 0x98
+// and the hex of each other host byte.
+TEST(CrtCodePage, HostNamesEnterTheCodePageWithoutLoss) {
+  const struct {
+    const char* host;
+    const char* codePage;
+  } cases[] = {
+      {"Alpha.xml", "Alpha.xml"},
+      {"J\xC3\xB6rg", "J\x98" "c3\x98" "b6rg"},                                  // Jörg
+      {"J\xC3\xBCrg", "J\x98" "c3\x98" "bcrg"},                                  // Jürg
+      {"\xD0\x9F\xD1\x91\xD1\x82\xD1\x80", "\xCF\xB8\xF2\xF0"},                  // Пётр
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\x98" "e6\x98" "97\x98" "a5\x98" "e6\x98" "9c\x98" "ac"},  // 日本
+      {"\xF0\x9F\x98\x80", "\x98" "f0\x98" "9f\x98" "98\x98" "80"},              // an emoji
+      {"a\xFFz", "a\x98" "ffz"},                                                 // not UTF-8
+      {"\xC0\xAF", "\x98" "c0\x98" "af"},                                        // overlong '/'
+      {"a\\b", "a\x98" "5cb"},                                                   // no separator
+      {"\xC2\x98", "\x98" "c2\x98" "98"},                                        // U+0098 itself
+      {"why?", "why?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(crt::HostToCodePage(c.host), c.codePage);
+    EXPECT_EQ(crt::CodePageToHost(c.codePage), c.host);
+  }
+  EXPECT_NE(crt::HostToCodePage("\xE6\x97\xA5\xE6\x9C\xAC"), crt::HostToCodePage("\xE4\xB8\xAD\xE5\x9B\xBD"));  // 日本, 中国
+}
+
+TEST(CrtCodePage, TextForPeopleIsAlwaysUtf8) {
+  const struct {
+    const char* codePage;
+    const char* utf8;
+  } cases[] = {
+      {"\xCF\xB8\xF2\xF0", "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80"},
+      {"J\x98" "c3\x98" "b6rg", "J\xC3\xB6rg"},
+      {"a\x98" "ffz", "a\xEF\xBF\xBDz"},   // a host byte that is no UTF-8 shows as U+FFFD
+      {"\x98" "e6\x98" "97", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a cut character likewise
+      {"\x98", "\xC2\x98"},                // a lone 0x98 is U+0098
+      {"\x98" "E6", "\xC2\x98" "E6"},      // upper-case hex starts no escape
+  };
+  for (const auto& c : cases) EXPECT_EQ(crt::CodePageToUtf8(c.codePage), c.utf8) << c.codePage;
+}
+
+TEST(CrtCodePage, NamesCompareLettersWithoutCaseAndEscapesExactly) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"ALPHA.XML", "alpha.xml", true},
+      {"\xCF\xB8\xF2\xF0", "\xEF\xA8\xD2\xD0", true},  // пЁТР
+      {"J\x98" "c3\x98" "b6RG", "j\x98" "c3\x98" "b6rg", true},
+      {"J\x98" "c3\x98" "b6rg", "J\x98" "c3\x98" "bcrg", false},
+      {"\x98" "e6", "\x98" "E6", false},
+      {"ab", "abc", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(crt::SameNameIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST(CrtCodePage, LowerCaseFoldsLatinAndCyrillic) {
   const struct {
     unsigned char upper, lower;

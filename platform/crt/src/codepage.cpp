@@ -26,8 +26,13 @@ void PutUtf8(std::string& out, char32_t c) {
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
@@ -86,47 +91,138 @@ std::string WideToCodePage(std::u16string_view text) {
   return out;
 }
 
-std::string CodePageToUtf8(std::string_view text) {
+namespace {
+
+// One UTF-8 character at the start of `text`: its code point and length, or
+// length 0 when the bytes there are no valid, shortest-form sequence.
+struct Utf8Char {
+  char32_t code = 0;
+  std::size_t length = 0;
+};
+
+Utf8Char DecodeUtf8(std::string_view text) {
+  const auto b = static_cast<unsigned char>(text[0]);
+  char32_t c = 0;
+  std::size_t n = 0;
+  if (b < 0x80) return {b, 1};
+  if ((b & 0xE0) == 0xC0) c = b & 0x1F, n = 2;
+  else if ((b & 0xF0) == 0xE0) c = b & 0x0F, n = 3;
+  else if ((b & 0xF8) == 0xF0) c = b & 0x07, n = 4;
+  if (n == 0 || n > text.size()) return {};
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto cont = static_cast<unsigned char>(text[k]);
+    if ((cont & 0xC0) != 0x80) return {};
+    c = (c << 6) | (cont & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  return {c, n};
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte an escape at the start of `text` stands for, or -1 when none starts there.
+int EscapedByte(std::string_view text) {
+  if (text.size() < 3 || static_cast<unsigned char>(text[0]) != kHostByteEscape) return -1;
+  const int high = HexValue(text[1]), low = HexValue(text[2]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+void PutEscape(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += static_cast<char>(kHostByteEscape);
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
+}
+
+}  // namespace
+
+std::string HostToCodePage(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  for (std::size_t i = 0; i < host.size();) {
+    const Utf8Char c = DecodeUtf8(host.substr(i));
+    const char narrow = c.length != 0 && c.code <= 0xFFFF ? WideToCodePage(static_cast<char16_t>(c.code)) : '?';
+    const bool kept = c.length != 0 && (narrow != '?' || c.code == '?') && c.code != '\\' &&
+                      static_cast<unsigned char>(narrow) != kHostByteEscape;
+    if (kept) {
+      out += narrow;
+      i += c.length;
+      continue;
+    }
+    // Every byte of the character, or the one byte that starts no character.
+    const std::size_t n = c.length != 0 ? c.length : 1;
+    for (std::size_t k = 0; k < n; ++k) PutEscape(out, static_cast<unsigned char>(host[i + k]));
+    i += n;
+  }
+  return out;
+}
+
+std::string CodePageToHost(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) PutUtf8(out, CodePageToWide(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0; i < text.size();) {
+    if (const int byte = EscapedByte(text.substr(i)); byte >= 0) {
+      out += static_cast<char>(byte);
+      i += 3;
+    } else {
+      PutUtf8(out, CodePageToWide(static_cast<unsigned char>(text[i])));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string CodePageToUtf8(std::string_view text) {
+  const std::string host = CodePageToHost(text);
+  std::string out;
+  out.reserve(host.size());
+  for (std::size_t i = 0; i < host.size();) {
+    const Utf8Char c = DecodeUtf8(std::string_view(host).substr(i));
+    if (c.length == 0) {
+      PutUtf8(out, 0xFFFD);
+      ++i;
+    } else {
+      out.append(host, i, c.length);
+      i += c.length;
+    }
+  }
   return out;
 }
 
 std::string Utf8ToCodePage(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    char32_t c = 0;
-    std::size_t n = 0;
-    if (b < 0x80) {
-      c = b, n = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F, n = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F, n = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07, n = 4;
-    }
-    bool ok = n != 0 && n <= text.size() - i;
-    for (std::size_t k = 1; ok && k < n; ++k) {
-      auto cont = static_cast<unsigned char>(text[i + k]);
-      ok = (cont & 0xC0) == 0x80;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    // Overlong forms are as unmappable as anything outside the BMP.
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!ok || c < kMin[n]) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8(text.substr(i));
+    if (c.length == 0) {
       out += '?';
       ++i;
-      continue;
+    } else {
+      out += c.code > 0xFFFF ? '?' : WideToCodePage(static_cast<char16_t>(c.code));
+      i += c.length;
     }
-    out += c > 0xFFFF ? '?' : WideToCodePage(static_cast<char16_t>(c));
-    i += n;
   }
   return out;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const int x = EscapedByte(a.substr(i)), y = EscapedByte(b.substr(j));
+    if (x >= 0 || y >= 0) {
+      if (x != y) return false;
+      i += 3, j += 3;
+      continue;
+    }
+    if (CodePageToLower(static_cast<unsigned char>(a[i])) != CodePageToLower(static_cast<unsigned char>(b[j]))) return false;
+    ++i, ++j;
+  }
+  return i == a.size() && j == b.size();
 }
 
 }  // namespace crt
