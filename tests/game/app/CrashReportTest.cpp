@@ -48,14 +48,14 @@ class CrashReport : public ::testing::Test {
 
   fs::path Report() const { return home_ / "KestrumGames" / "Fennicks" / "LastCrash.log"; }
 
-  ProbeRun Probe(std::vector<std::string> args) {
+  ProbeRun Probe(std::vector<std::string> args, const fs::path& program = CRASH_PROBE) {
     const fs::path out = home_ / "stdout.txt";
     std::vector<std::string> env = {"XDG_DATA_HOME=" + home_.string(), "HOME=" + home_.string(),
                                     // The sanitizers must not take the faults over.
                                     "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:"
                                     "detect_leaks=0:use_sigaltstack=0",
                                     "UBSAN_OPTIONS=halt_on_error=1"};
-    args.insert(args.begin(), CRASH_PROBE);
+    args.insert(args.begin(), program.string());
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -66,7 +66,7 @@ class CrashReport : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, CRASH_PROBE, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0);
     int status = 0;
@@ -143,6 +143,24 @@ TEST_F(CrashReport, ProfileAndRunInProgressAreReported) {
                    "    Artifacts  : 1/3\n    Secrets    : 0/2\n    Enemies    : 4/9\n    Items      : 7/20\n"),
             std::string::npos)
       << r;
+}
+
+// The system names the program in its code page; the report is read on this
+// host, where the program's path is UTF-8 like the libraries' paths.
+TEST_F(CrashReport, TheProgramsPathIsWrittenAsUtf8) {
+  // I-ge-er-a: C8 E3 F0 E0 in the code page.
+  const fs::path folder = home_ / "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0";
+  fs::create_directories(folder);
+  fs::copy_file(CRASH_PROBE, folder / "crash_probe");
+  const ProbeRun run = Probe({"null-write"}, folder / "crash_probe");
+  EXPECT_EQ(run.signal, SIGSEGV);
+  const std::string r = ReadFile(Report());
+  ASSERT_FALSE(r.empty());
+  const std::size_t program = r.find("\n     crash_probe: 0x");
+  ASSERT_NE(program, std::string::npos) << r;
+  const std::string line = r.substr(program + 1, r.find('\n', program + 1) - program - 1);
+  EXPECT_EQ(line.substr(line.find(" '")), " '" + (folder / "crash_probe").string() + "'") << line;
+  EXPECT_EQ(r.find("\xC8\xE3\xF0\xE0"), std::string::npos) << "code-page text in the report";
 }
 
 TEST_F(CrashReport, ABreakpointWritesNothingAndIsPassedOn) {
