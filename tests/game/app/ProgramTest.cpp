@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "fennicks/datagen/DataSet.h"
+#include "fixtures/app/LocalTextWriter.h"
 #include "fixture/x11/Server.h"
 #include "fixture/x11/WindowPixels.h"
 
@@ -334,6 +335,33 @@ TEST_F(ProgramProcessTest, OnADisplayTheRendererDrawsIntoTheGamesWindow) {
   const std::string log = ReadFile(UserFolder() / "Render.log");
   EXPECT_NE(log.find("drawing into the program's window"), std::string::npos) << log;
   EXPECT_EQ(log.find("headless"), std::string::npos) << log;
+}
+
+// The title comes from the texts (wide) through the system code page; the
+// desktop reads the window's name as UTF-8 (_NET_WM_NAME), where it must say
+// what the texts say.
+TEST_F(ProgramProcessTest, OnADisplayTheWindowTitleFromTheTextsIsUtf8) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under an X server (ctest starts Xvfb)";
+  const fixture::x11::Connection x;
+  ASSERT_TRUE(x.IsOpen()) << "no X server answers on " << std::getenv("DISPLAY");
+  // The loose file comes before the archive's copy.
+  std::string texts = fennicks::datagen::MakeEnglishTexts();
+  const std::string english = fixtures::LocalTextBytes(u"GAME_TITLE\t\tFennicks\r\n", false);
+  const std::size_t at = texts.find(english);
+  ASSERT_NE(at, std::string::npos);
+  texts.replace(at, english.size(), fixtures::LocalTextBytes(u"GAME_TITLE\t\t\u0424\u0435\u043D\u043D\u0438\u043A\u0441\r\n", false));
+  std::ofstream(root_ / "game" / "Data" / "Locals" / "English.txt", std::ios::binary) << texts;
+  // Ef, ie, en, en, i, ka, es in UTF-8.
+  const std::string title = "\xD0\xA4\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81";
+  ProgramRun run(root_, "title", 5, false);
+  ASSERT_TRUE(Running(run)) << run.Err();
+  fixture::x11::WindowId window = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (window == 0 && std::chrono::steady_clock::now() < end && !run.Wait(std::chrono::milliseconds(50)))
+    window = x.FindViewableWindowNamedInUtf8(title);
+  EXPECT_NE(window, 0u) << "no viewable window whose _NET_WM_NAME is the title in UTF-8";
+  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0) << run.Err();
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(30)));
 }
 
 // The box that reports a failed start-up on a real display: the X11 message
