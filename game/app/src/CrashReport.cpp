@@ -27,24 +27,6 @@ char reportPath[4096] = "";
 
 constexpr const char* kCharacterNames[] = {"Hollis", "Marigold", "Tamsin", "Rudy", "Ogden"};
 
-// The system names the program in its code page, the libraries by their host
-// paths. The report is read on this host: the program's path is kept in UTF-8
-// beside the system's form, converted before any fault (conversion allocates).
-char programPath[MAX_PATH] = "";
-// Each byte of the code page is at most 3 bytes of UTF-8 (an escape of 3 bytes
-// is one host byte, or U+FFFD).
-char programPathShown[3 * MAX_PATH] = "";
-
-void KeepProgramPath() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (n == 0) return;
-  const std::string shown = crt::CodePageToUtf8(std::string_view(path, n));
-  if (shown.size() >= sizeof programPathShown) return;
-  std::memcpy(programPath, path, n + 1);
-  std::memcpy(programPathShown, shown.c_str(), shown.size() + 1);
-}
-
 class Out {
  public:
   explicit Out(int fd) : fd_(fd) {}
@@ -126,12 +108,10 @@ void WriteModules(Out& out) {
   }
   out.Text("\nModules:\n");
   do {
-    const bool program = programPath[0] != '\0' && std::strcmp(entry.szExePath, programPath) == 0;
-    const char* path = program ? programPathShown : entry.szExePath;
-    const char* slash = std::strrchr(path, '/');
-    const char* name = program ? (slash != nullptr ? slash + 1 : path) : entry.szModule;
-    out.Format("%16s: 0x%.8llx - 0x%.8llx '%s'\n", name, H(entry.modBaseAddr), H(entry.modBaseAddr) + entry.modBaseSize,
-               path);
+    // The system names modules in its code page; the report is read on this
+    // host. The snapshot already takes memory from the heap, so may this.
+    out.Format("%16s: 0x%.8llx - 0x%.8llx '%s'\n", crt::CodePageToUtf8(entry.szModule).c_str(), H(entry.modBaseAddr),
+               H(entry.modBaseAddr) + entry.modBaseSize, crt::CodePageToUtf8(entry.szExePath).c_str());
   } while (Module32Next(snapshot, &entry));
   CloseHandle(snapshot);
 }
@@ -301,7 +281,6 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
 void InstallCrashFilter() {
   if (filterInstalled) return;
   filterInstalled = true;
-  KeepProgramPath();
   previousFilter = SetUnhandledExceptionFilter(&CrashFilter);
 }
 
