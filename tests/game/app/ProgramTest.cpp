@@ -336,6 +336,64 @@ TEST_F(ProgramProcessTest, OnADisplayTheRendererDrawsIntoTheGamesWindow) {
   EXPECT_EQ(log.find("headless"), std::string::npos) << log;
 }
 
+// The brightness as the player meets it: the intro's page and emblem read back
+// from the game's full-screen window at both ends of the slider, which the
+// profile holds. Brightness b sets gamma g = 0.2 + 1.6 b, and a channel c
+// shows as 255 (c / 256)^(1 / g), worked out by hand: at 0 (g = 0.2) the white
+// page (255) shows as 250 and the ring's orange (224, 122, 44) as (131, 6, 0);
+// at 1 (g = 1.8) as 254 and (237, 169, 96), and the navy (48, 64, 90) as
+// (101, 118, 143). Drawn colours that the ramp did not touch stay away.
+TEST_F(ProgramProcessTest, OnADisplayTheBrightnessDarkensAndLightensTheGamesWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under an X server (ctest starts Xvfb)";
+  const fixture::x11::Connection x;
+  ASSERT_TRUE(x.IsOpen()) << "no X server answers on " << std::getenv("DISPLAY");
+  constexpr std::uint32_t kDrawnOrange = 0xE07A2C;
+  constexpr long kEnoughOrange = 400, kEnoughNavy = 100;
+  constexpr int kTolerance = 24;
+  struct End {
+    const char* brightness;
+    std::uint32_t white, orange, navy;
+  };
+  // At 0 the navy shows as (0, 0, 1), too near black to tell: the page and the ring suffice.
+  const End ends[] = {{"0", 0xFAFAFA, 0x830600, 0}, {"1", 0xFEFEFE, 0xEDA960, 0x65768F}};
+  double level[2] = {};  // mean of the channels over the last capture of each end
+  for (int e = 0; e < 2; ++e) {
+    const End& end = ends[e];
+    SCOPED_TRACE(std::string("brightness ") + end.brightness);
+    fs::create_directories(UserFolder() / "Profiles");
+    std::ofstream(UserFolder() / "Profiles" / "Player.xml")
+        << "<Player><VideoOptions fullscreen='1' width='800' height='600' colorDepth='32' brightness='"
+        << end.brightness << "'/></Player>";
+    ProgramRun run(root_, std::string("brightness") + end.brightness, 5, false);
+    ASSERT_TRUE(Running(run)) << run.Err();
+    fixture::x11::WindowPixels shot;
+    long white = 0, orange = 0, navy = 0, drawnOrange = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && !run.Wait(std::chrono::milliseconds(50))) {
+      if (!x.Read(x.FindViewableWindow("Fennicks"), shot)) continue;
+      // The page's white is exact: one step off is the picture as drawn.
+      white = shot.CountNear(end.white, 0);
+      orange = shot.CountNear(end.orange, kTolerance);
+      navy = end.navy != 0 ? shot.CountNear(end.navy, kTolerance) : kEnoughNavy;
+      drawnOrange = shot.CountNear(kDrawnOrange, kTolerance);
+      if (2 * white >= long(shot.rgb.size()) && orange >= kEnoughOrange && navy >= kEnoughNavy) break;
+    }
+    ASSERT_FALSE(shot.rgb.empty()) << "no viewable window titled Fennicks";
+    SCOPED_TRACE("the last capture of the game's window, " + std::to_string(shot.width) + " x " +
+                 std::to_string(shot.height));
+    EXPECT_GE(2 * white, long(shot.rgb.size())) << "the page is not the ramp's white";
+    EXPECT_GE(orange, kEnoughOrange) << "the emblem's ring is not the ramp's orange";
+    EXPECT_GE(navy, kEnoughNavy) << "the emblem's centre is not the ramp's navy";
+    EXPECT_LT(4 * drawnOrange, orange) << "the ring shows as drawn";
+    double sum = 0;
+    for (const std::uint32_t p : shot.rgb) sum += double((p >> 16) & 0xFF) + double((p >> 8) & 0xFF) + double(p & 0xFF);
+    level[e] = sum / (3.0 * double(shot.rgb.size()));
+    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0) << run.Err();
+    ASSERT_TRUE(run.Wait(std::chrono::seconds(30)));
+  }
+  EXPECT_LT(level[0], level[1]) << "the lowest brightness is not the darker picture";
+}
+
 // The box that reports a failed start-up on a real display: the X11 message
 // box runs in a child process that the game waits on. A stop request still
 // ends the game, and the instance lock is free at once, even while the box's
