@@ -314,6 +314,51 @@ TEST_F(ProfilesTest, DamagedFilesAreMovedAsideBeforeASaveCanOverwriteThem) {
             (std::vector<std::string>{"Amy.xml.damaged", "Tester.xml", "Tester.xml.damaged", "Zed.xml"}));
 }
 
+// A file damaged again while earlier copies are still aside: each copy gets a
+// name of its own and the log says which. Names are matched without regard to
+// case, so a copy under other capitals is taken too; a copy the player mended
+// in place parses but is no profile file and is never listed.
+TEST_F(ProfilesTest, EveryDamagedCopyKeepsANameOfItsOwn) {
+  Write("Profiles/ALPHA.XML.DAMAGED", "first copy");
+  const std::string mended = ProfileXml("Alpha", "<Progress levelsCompleted='2'/>");
+  Write("Profiles/Alpha.xml.damaged.3", mended);
+  const struct {
+    const char* profileAside;  // in Profiles
+    const char* sharedAside;   // beside Profiles.xml
+  } rounds[] = {
+      {"Alpha.xml.damaged.2", "Profiles.xml.damaged"},
+      {"Alpha.xml.damaged.4", "Profiles.xml.damaged.2"},
+      {"Alpha.xml.damaged.5", "Profiles.xml.damaged.3"},
+  };
+  std::map<std::string, std::string> aside = {{"Profiles/ALPHA.XML.DAMAGED", "first copy"},
+                                              {"Profiles/Alpha.xml.damaged.3", mended}};
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.profileAside);
+    const std::string profile = "<Alpha><Progress level='" + std::string(r.profileAside) + "'";
+    const std::string shared = "<Profiles lastProfile='" + std::string(r.sharedAside) + "'";
+    Write("Profiles/Alpha.xml", profile);
+    Write("Profiles.xml", shared);
+    const std::size_t logStart = LogText().size();
+    LoadProfiles();
+    EXPECT_TRUE(profileList.empty());
+    aside[std::string("Profiles/") + r.profileAside] = profile;
+    aside[r.sharedAside] = shared;
+    const std::string log = LogText().substr(logStart);
+    for (const auto& [from, to] : {std::pair{"Profiles/Alpha.xml", std::string("Profiles/") + r.profileAside},
+                                   std::pair{"Profiles.xml", std::string(r.sharedAside)}}) {
+      const std::string path = (scratch_.Path() / from).string();
+      EXPECT_NE(log.find("The profile file '" + path + "' is damaged; it was moved to '" +
+                         (scratch_.Path() / to).string() + "'.\n"),
+                std::string::npos)
+          << log;
+    }
+    for (const auto& [name, bytes] : aside) EXPECT_EQ(ReadFileBytes(name), bytes) << name;
+  }
+  EXPECT_EQ(FilesIn("Profiles"),
+            (std::vector<std::string>{"ALPHA.XML.DAMAGED", "Alpha.xml.damaged.2", "Alpha.xml.damaged.3",
+                                      "Alpha.xml.damaged.4", "Alpha.xml.damaged.5"}));
+}
+
 TEST_F(ProfilesTest, TopScoresPlaces) {
   LoadProfiles();
   const auto fill = [] {
