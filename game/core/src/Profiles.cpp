@@ -485,10 +485,12 @@ void ClampProfileValues(PlayerProfile& record, std::size_t levelCount) {
   clamp("lives", record.lives, 0, kMaxProfileLives);
   if (levelCount > 0) {
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(levelCount, INT32_MAX));
-    // level == count is what CompleteLevel leaves after the last level: the
-    // world map starts the second game from it.
-    clamp("level", record.level, 0, count);
     clamp("levelsCompleted", record.levelsCompleted, 0, count);
+    // level == count is what CompleteLevel leaves after the last level, every
+    // level completed: the world map starts the second game from it, anew.
+    // Any other level past the list (a shorter list, a hand edit) would start
+    // it too, with the run lost, so it comes back to the last level.
+    clamp("level", record.level, 0, record.levelsCompleted == count ? count : count - 1);
   }
 }
 
