@@ -2,7 +2,9 @@
 // node of 100,000 particles, through the plug-in (projection, batching and
 // drawing), and the same triangles drawn by a plain SDL_RenderGeometry loop on
 // SDL's software renderer. Frames per second are the items per second; the
-// last line prints the plug-in's time as a ratio to the plain loop's.
+// last lines print the plug-in's time as a ratio to the plain loop's, in a
+// window (gamma 1.0, no gamma pass) and full screen at gamma 1.8, where every
+// frame is mapped through the gamma ramp.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -35,7 +37,7 @@ struct Scene {
 };
 const Scene scene;
 
-double pluginSeconds = 0, plainSeconds = 0;
+double pluginSeconds = 0, gammaSeconds = 0, plainSeconds = 0;
 
 RenderDevice* Device() {
   [[maybe_unused]] volatile auto keep = &KEngine::allocator;
@@ -45,13 +47,16 @@ RenderDevice* Device() {
   return create ? create(kRenderDeviceVersion) : nullptr;
 }
 
-void Plugin(benchmark::State& state) {
+// `gamma` 1 draws in a window; any other value full screen at that gamma.
+void RunPlugin(benchmark::State& state, float gamma, double& seconds) {
   RenderDevice* device = Device();
   KAppParams params{&defaultAllocator, nullptr, nullptr, 0, nullptr};
-  if (device == nullptr || !device->Init(&params, "") || !device->SetMode(kWidth, kHeight, 32, 0, 4)) {
+  const std::int32_t flags = gamma == 1.0f ? 4 : 5;
+  if (device == nullptr || !device->Init(&params, "") || !device->SetMode(kWidth, kHeight, 32, 0, flags)) {
     state.SkipWithError("no device");
     return;
   }
+  device->SetGamma(gamma);
   auto texture = device->CreateTexture(16, 16, 13, 8, 0);
   std::uint32_t* p = texture->Lock(nullptr, nullptr);
   for (int i = 0; i < 256; ++i) p[i] = 0xC0000000u | std::uint32_t(i * 0x010203);
@@ -92,7 +97,7 @@ void Plugin(benchmark::State& state) {
   layers.lists[RenderLayers::kParticleLayer].PushFront(&particles);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) device->Render(&camera, &layers, nullptr, {}, nullptr);
-  pluginSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
   state.SetItemsProcessed(state.iterations());
   layers.Clear();
   quads.clear();
@@ -101,7 +106,29 @@ void Plugin(benchmark::State& state) {
   texture = nullptr;
   device->Release();
 }
+
+void Plugin(benchmark::State& state) { RunPlugin(state, 1.0f, pluginSeconds); }
 BENCHMARK(Plugin)->Unit(benchmark::kMillisecond);
+
+void PluginFullScreenGamma18(benchmark::State& state) { RunPlugin(state, 1.8f, gammaSeconds); }
+BENCHMARK(PluginFullScreenGamma18)->Unit(benchmark::kMillisecond);
+
+// A frame with nothing drawn, full screen: at gamma 1.0 only the clear,
+// at 1.8 the gamma pass on top (its read-back finishes the queued clear).
+void EmptyFrame(benchmark::State& state, float gamma) {
+  RenderDevice* device = Device();
+  KAppParams params{&defaultAllocator, nullptr, nullptr, 0, nullptr};
+  if (device == nullptr || !device->Init(&params, "") || !device->SetMode(kWidth, kHeight, 32, 0, 5)) {
+    state.SkipWithError("no device");
+    return;
+  }
+  device->SetGamma(gamma);
+  for (auto _ : state) device->Render(nullptr, nullptr, nullptr, {}, nullptr);
+  state.SetItemsProcessed(state.iterations());
+  device->Release();
+}
+BENCHMARK_CAPTURE(EmptyFrame, gamma_1_0, 1.0f)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EmptyFrame, gamma_1_8, 1.8f)->Unit(benchmark::kMicrosecond);
 
 void PlainSdl(benchmark::State& state) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -155,6 +182,9 @@ struct Report {
       std::printf("prismel frame %.2f ms (%.1f fps), plain SDL_RenderGeometry %.2f ms (%.1f fps), ratio %.2f\n",
                   pluginSeconds * 1e3, 1 / pluginSeconds, plainSeconds * 1e3, 1 / plainSeconds,
                   pluginSeconds / plainSeconds);
+    if (gammaSeconds > 0 && plainSeconds > 0)
+      std::printf("prismel frame full screen at gamma 1.8 %.2f ms (%.1f fps), ratio %.2f\n", gammaSeconds * 1e3,
+                  1 / gammaSeconds, gammaSeconds / plainSeconds);
   }
 } report;
 

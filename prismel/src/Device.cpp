@@ -159,7 +159,16 @@ class Device final : public KEngine::RenderDevice {
     return fullscreen_;
   }
 
-  void SetGamma(float gamma) override { Record("SetGamma", {gamma}); }
+  // Kept whatever the mode, but only a full-screen picture shows it: in a
+  // window the game neither sets the gamma nor lets the player change it, so
+  // a window keeps its colours as drawn.
+  void SetGamma(float gamma) override {
+    Record("SetGamma", {gamma});
+    if (GammaAltersPicture(gamma))
+      ramp_ = MakeGammaRamp(gamma);
+    else
+      ramp_.reset();
+  }
 
   void Render(KEngine::Camera* camera, KEngine::RenderLayers* layers, KEngine::RenderSettings* settings,
               KEngine::KUnknownPtr<KEngine::RenderViewport> viewport, KEngine::RenderOverlay* overlay) override {
@@ -179,6 +188,11 @@ class Device final : public KEngine::RenderDevice {
       target_->SetClip(nullptr);
     }
     lastTriangles_ = target_->TriangleCount();
+    // At gamma 1.0 (and in a window) the pass is skipped altogether.
+    if (ramp_ && fullscreen_ && !target_->MapChannels(*ramp_) && !gammaFailed_) {
+      gammaFailed_ = true;
+      log_.Line("Gamma not applied: %s", SDL_GetError());
+    }
     Journal& j = TheJournal();
     const bool shot = std::getenv("PRISMEL_SCREENSHOT") != nullptr;
     if (j.keepFrames || shot) {
@@ -338,6 +352,8 @@ class Device final : public KEngine::RenderDevice {
   RenderLog log_;
   std::string apiName_ = "SDL2";
   bool fullscreen_ = false;
+  std::optional<GammaRamp> ramp_;  // none while the gamma leaves the picture as drawn
+  bool gammaFailed_ = false;       // logged once, not every frame
   std::uint32_t width_ = 640;
   std::uint32_t height_ = 480;
   int frames_ = 0;

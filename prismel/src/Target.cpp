@@ -32,6 +32,7 @@ std::shared_ptr<Target> Target::Create(SDL_Window* window, int width, int height
 }
 
 Target::~Target() {
+  if (mapped_ != nullptr) SDL_DestroyTexture(mapped_);
   if (frame_ != nullptr) SDL_DestroyTexture(frame_);
   if (white_ != nullptr) SDL_DestroyTexture(white_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -45,6 +46,8 @@ bool Target::MakeFrame(int width, int height) {
   SDL_SetTextureBlendMode(fresh, SDL_BLENDMODE_NONE);
   if (frame_ != nullptr) SDL_DestroyTexture(frame_);
   frame_ = fresh;
+  if (mapped_ != nullptr) SDL_DestroyTexture(mapped_);
+  mapped_ = nullptr;
   width_ = width;
   height_ = height;
   return true;
@@ -64,6 +67,34 @@ void Target::BeginFrame(const float clear[4]) {
   auto byte = [](float v) { return Uint8(v >= 1.0f ? 255 : v > 0.0f ? int(v * 255.0f + 0.5f) : 0); };
   SDL_SetRenderDrawColor(renderer_, byte(clear[0]), byte(clear[1]), byte(clear[2]), byte(clear[3]));
   SDL_RenderClear(renderer_);
+}
+
+bool Target::MapChannels(const GammaRamp& ramp) {
+  if (mapped_ == nullptr) {
+    mapped_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    if (mapped_ == nullptr) return false;
+    SDL_SetTextureBlendMode(mapped_, SDL_BLENDMODE_NONE);
+  }
+  SDL_SetRenderTarget(renderer_, frame_);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  // The frame is read straight into the texture's own buffer, mapped there and
+  // copied back whole: one read, one pass over the bytes, one copy.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(mapped_, nullptr, &pixels, &pitch) != 0) return false;
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels, pitch) == 0;
+  if (read) {
+    for (int y = 0; y < height_; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch);
+      for (int x = 0; x < width_; ++x) {
+        const std::uint32_t c = row[x];
+        row[x] = (c & 0xFF000000u) | std::uint32_t(ramp[(c >> 16) & 0xFF]) << 16 |
+                 std::uint32_t(ramp[(c >> 8) & 0xFF]) << 8 | ramp[c & 0xFF];
+      }
+    }
+  }
+  SDL_UnlockTexture(mapped_);
+  return read && SDL_RenderCopy(renderer_, mapped_, nullptr, nullptr) == 0;
 }
 
 void Target::Present() {

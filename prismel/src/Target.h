@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "GammaRamp.h"
 
 namespace prismel {
 
@@ -29,6 +30,10 @@ class Target {
 
   // Starts a frame filled with the clear colour (r, g, b, a from 0 to 1).
   void BeginFrame(const float clear[4]);
+  // Maps every colour channel of the finished frame through the ramp, so that
+  // what is read back and what the window shows both have it. False, with
+  // SDL's reason, when the frame could not be read or written.
+  bool MapChannels(const GammaRamp& ramp);
   // Puts the frame on the window, if there is one.
   void Present();
   // The frame as 0xAARRGGBB words, row after row.
@@ -52,6 +57,7 @@ class Target {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;
   SDL_Texture* white_ = nullptr;  // drawn with when there is no texture
+  SDL_Texture* mapped_ = nullptr;  // the frame's copy that MapChannels rewrites; made on first use
   int width_ = 0, height_ = 0;
   std::size_t triangles_ = 0;
   std::vector<SDL_Vertex> clamped_;

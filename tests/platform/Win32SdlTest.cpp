@@ -273,6 +273,91 @@ TEST_F(Win32Sdl, WindowEventsBecomeActivationAndClose) {
   EXPECT_TRUE(IsWindow(window));  // closing is the program's decision
 }
 
+// Whether a window is minimised is the machine's to say: a window manager may
+// refuse, or there may be none (SDL's offscreen driver minimises nothing, as
+// an X server without one does not). A program that minimises itself on
+// losing the focus and then waits for a restore must find its window still
+// on the screen, or it would wait for ever.
+TEST_F(Win32Sdl, AMinimiseThatTheMachineDoesNotCarryOutLeavesTheWindowOnTheScreen) {
+  for (const int command : {SW_MINIMIZE, SW_SHOWMINNOACTIVE, SW_SHOWMINIMIZED}) {
+    SCOPED_TRACE(command);
+    seen.clear();
+    ShowWindow(window, command);
+    Drain();
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED);
+    for (const Seen& s : Of(WM_SIZE)) EXPECT_NE(s.wParam, WPARAM(SIZE_MINIMIZED));
+    for (const Seen& s : Of(WM_ACTIVATE)) EXPECT_EQ(HIWORD(s.wParam), 0) << "told it is minimised";
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
+  }
+}
+
+// The record follows what the machine reports: minimised by the window
+// manager, then back on the screen by each of the events that say so. Back on
+// the screen, the window is to be drawn: a WM_PAINT waits in the queue, so
+// that a program waiting for a message while minimised wakes for it.
+TEST_F(Win32Sdl, TheMinimisedStateFollowsTheWindowEvents) {
+  const struct {
+    const char* name;
+    Uint8 event;
+    bool activates;
+  } backs[] = {
+      {"restored", SDL_WINDOWEVENT_RESTORED, true},
+      {"shown", SDL_WINDOWEVENT_SHOWN, false},
+      {"exposed", SDL_WINDOWEVENT_EXPOSED, false},
+      {"given the focus", SDL_WINDOWEVENT_FOCUS_GAINED, true},
+  };
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = Id();
+  for (const auto& back : backs) {
+    SCOPED_TRACE(back.name);
+    SetActiveWindow(window);
+    Drain();
+    seen.clear();
+    // An unmapped window hears that it is hidden, then minimised.
+    e.window.event = SDL_WINDOWEVENT_HIDDEN;
+    Push(e);
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    Push(e);
+    Drain();
+    EXPECT_TRUE(IsIconic(window));
+    ASSERT_EQ(Of(WM_SIZE).size(), 1u);
+    EXPECT_EQ(Of(WM_SIZE)[0].wParam, WPARAM(SIZE_MINIMIZED));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    ASSERT_EQ(Of(WM_ACTIVATE).size(), 1u);
+    EXPECT_EQ(Of(WM_ACTIVATE)[0].wParam, MAKEWPARAM(WA_INACTIVE, 1));
+    // Losing the focus as well changes nothing more.
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(e);
+    Drain();
+    EXPECT_TRUE(IsIconic(window));
+
+    seen.clear();
+    e.window.event = back.event;
+    Push(e);
+    MSG paint{};
+    EXPECT_TRUE(PeekMessageA(&paint, window, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "nothing wakes a waiting program";
+    Drain();
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_EQ(Of(WM_PAINT).size(), 1u);
+    ASSERT_EQ(Of(WM_SIZE).size(), 1u);
+    EXPECT_EQ(Of(WM_SIZE)[0].wParam, WPARAM(SIZE_RESTORED));
+    EXPECT_EQ(Of(WM_SIZE)[0].lParam, MAKELPARAM(320, 240));
+    EXPECT_EQ(GetActiveWindow(), back.activates ? window : nullptr);
+    for (const Seen& s : Of(WM_ACTIVATE)) EXPECT_EQ(s.wParam, MAKEWPARAM(WA_ACTIVE, 0));
+    // Drawn on again while on the screen: nothing more to wake.
+    seen.clear();
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    Push(e);
+    Drain();
+    EXPECT_TRUE(Of(WM_PAINT).empty());
+  }
+}
+
 TEST_F(Win32Sdl, WaitingTakesTheNextEventAndNoControllerMeansNoJoystick) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;

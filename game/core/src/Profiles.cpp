@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -84,15 +85,27 @@ void DeleteStoredFile(const std::string& path) {
   if (IsInProfilesFolder(path)) DeleteFileA(path.c_str());
 }
 
+// Moves a file to the first free name of "<path>.damaged", "<path>.damaged.2",
+// "<path>.damaged.3", ...: a copy moved aside before is never replaced. None of
+// these names ends in ".xml", so no listing of profiles reads them.
+bool MoveAside(const std::string& path, std::string& aside) {
+  for (std::uint64_t copy = 1;; ++copy) {
+    aside = path + ".damaged";
+    if (copy > 1) aside += "." + std::to_string(copy);
+    if (MoveFileExA(path.c_str(), aside.c_str(), 0)) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+}
+
 // Reads a profile document. A file that is there but does not parse would be
 // overwritten by the next save (the player's name is free again), so it is
 // moved aside first: what is left of it stays for the player to mend.
 bool LoadProfileDocument(Utility::XmlRoot& root, const std::string& path) {
   if (LoadXmlFile(root, KEngine::KString(path.c_str()))) return true;
   if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  const std::string aside = path + ".damaged";
+  std::string aside;
   const std::string shown = win32::HostPathToShow(path);
-  if (MoveFileExA(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (MoveAside(path, aside))
     KEngine::Log("The profile file '%s' is damaged; it was moved to '%s'.\n", shown.c_str(),
                  win32::HostPathToShow(aside).c_str());
   else
@@ -472,10 +485,12 @@ void ClampProfileValues(PlayerProfile& record, std::size_t levelCount) {
   clamp("lives", record.lives, 0, kMaxProfileLives);
   if (levelCount > 0) {
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(levelCount, INT32_MAX));
-    // level == count is what CompleteLevel leaves after the last level: the
-    // world map starts the second game from it.
-    clamp("level", record.level, 0, count);
     clamp("levelsCompleted", record.levelsCompleted, 0, count);
+    // level == count is what CompleteLevel leaves after the last level, every
+    // level completed: the world map starts the second game from it, anew.
+    // Any other level past the list (a shorter list, a hand edit) would start
+    // it too, with the run lost, so it comes back to the last level.
+    clamp("level", record.level, 0, record.levelsCompleted == count ? count : count - 1);
   }
 }
 

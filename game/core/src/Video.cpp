@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <string>
 
 #include "crt/codepage.h"
 #include "game/core/Paths.h"
@@ -52,22 +53,37 @@ bool Listed(const VideoMode& mode) {
   });
 }
 
-// Sizes and depths of 0 or less are no mode at all: the default mode stands in
-// for them. A mode the list lacks becomes the one full screen would pick for it.
+// Full screen needs a listed mode: one the list lacks becomes the mode full
+// screen picks for it. A window takes any client size (SetVideoMode shrinks it
+// to the desktop), so there only a size of 0 or less changes. A size of 0 or
+// less is no size at all and takes the default one; a depth of 0 or less asks
+// full screen for any depth, as FindVideoMode reads depth 0.
 void FitVideoMode(PlayerProfile& p) {
   const PlayerProfile defaults;
-  const bool usable = p.width > 0 && p.height > 0 && p.colorDepth > 0;
-  const PlayerProfile& from = usable ? p : defaults;
-  VideoMode mode{static_cast<std::uint32_t>(from.width), static_cast<std::uint32_t>(from.height),
-                 static_cast<std::uint32_t>(from.colorDepth), 0};
-  if (!Listed(mode)) FindVideoMode(mode);
-  const auto width = static_cast<std::int32_t>(mode.width);
-  const auto height = static_cast<std::int32_t>(mode.height);
-  const auto depth = static_cast<std::int32_t>(mode.depth);
+  const bool sized = p.width > 0 && p.height > 0;
+  std::int32_t width = sized ? p.width : defaults.width;
+  std::int32_t height = sized ? p.height : defaults.height;
+  std::int32_t depth = p.colorDepth;
+  if (p.fullscreen) {
+    VideoMode mode{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                   static_cast<std::uint32_t>(std::max(depth, 0)), 0};
+    // With no mode listed there is nothing to fit to; SetVideoMode falls back to a window.
+    if (Listed(mode) || FindVideoMode(mode)) {
+      width = static_cast<std::int32_t>(mode.width);
+      height = static_cast<std::int32_t>(mode.height);
+      depth = static_cast<std::int32_t>(mode.depth);
+    }
+  }
   if (width == p.width && height == p.height && depth == p.colorDepth) return;
-  KEngine::Log("Profile '%s': video mode %" PRId32 " x %" PRId32 " x %" PRId32 " is not listed; %" PRId32 " x %" PRId32
-               " x %" PRId32 " is used.\n",
-               crt::WideToCodePage(p.name.View()).c_str(), p.width, p.height, p.colorDepth, width, height, depth);
+  const std::string name = crt::WideToCodePage(p.name.View());
+  if (p.fullscreen)
+    KEngine::Log("Profile '%s': video mode %" PRId32 " x %" PRId32 " x %" PRId32 " is not listed; %" PRId32 " x %" PRId32
+                 " x %" PRId32 " is used.\n",
+                 name.c_str(), p.width, p.height, p.colorDepth, width, height, depth);
+  else
+    KEngine::Log("Profile '%s': window size %" PRId32 " x %" PRId32 " is out of range; %" PRId32 " x %" PRId32
+                 " is used.\n",
+                 name.c_str(), p.width, p.height, width, height);
   p.width = width;
   p.height = height;
   p.colorDepth = depth;
@@ -78,6 +94,11 @@ HWND MainWindow() { return appParams != nullptr ? appParams->mainWindow : nullpt
 // Shrinks the client area to what a centred window on the desktop can show and
 // places the window; width and height become the client size used.
 void PlaceWindow(std::int32_t& width, std::int32_t& height) {
+  // A client area wider than the desktop ends at the desktop less the frame
+  // whatever its width, so cutting it to the desktop first changes nothing but
+  // keeps a window of any size from overflowing the frame arithmetic.
+  width = std::min(width, desktopWidth);
+  height = std::min(height, desktopHeight);
   RECT outer{0, 0, width, height};
   AdjustWindowRect(&outer, WS_VISIBLE | WS_CAPTION | WS_SYSMENU, FALSE);
   std::int32_t outerWidth = outer.right - outer.left;

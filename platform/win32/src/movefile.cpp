@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,32 @@
 #include <string>
 
 #include "win32/fileapi.h"
+
+namespace {
+
+// EEXIST from a replacing rename is a non-empty folder in the way, which
+// Windows refuses as access denied.
+DWORD MoveError(int e, bool replacing) {
+  if (e == EEXIST && !replacing) return ERROR_ALREADY_EXISTS;
+  return e == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+}
+
+// Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced, not
+// even one that appears between a check and the rename: the kernel refuses it.
+// A file system without RENAME_NOREPLACE gets a hard link, which refuses an
+// existing name as well, and the old name is then removed.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlink(to.c_str());  // one name for the file, as before the move
+  errno = error;
+  return false;
+}
+
+}  // namespace
 
 BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
   if (!existing || !existing[0] || !target || !target[0]) {
@@ -19,12 +46,10 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  if (!(flags & MOVEFILE_REPLACE_EXISTING) && ::lstat(to.c_str(), &st) == 0) {
-    SetLastError(ERROR_ALREADY_EXISTS);
-    return FALSE;
-  }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+  const bool replacing = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+  const bool moved = replacing ? ::rename(from.c_str(), to.c_str()) == 0 : RenameWithoutReplacing(from, to);
+  if (!moved) {
+    SetLastError(MoveError(errno, replacing));
     return FALSE;
   }
   if (flags & MOVEFILE_WRITE_THROUGH) {

@@ -217,9 +217,12 @@ BOOL ShowWindow(HWND window, int command) {
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
     case SW_SHOWMINIMIZED:
-      w->iconic = true;
+      // A window the machine shows is minimised when the machine says so: a
+      // program that waits while its window is minimised must not wait on one
+      // that is still on the screen.
+      if (win32::Backend* b = win32::ActiveBackend(); b == nullptr || !b->Minimise(window)) w->iconic = true;
       SetVisible(window, true);
-      if (!wasIconic) SendSize(window);
+      if (!wasIconic && IsIconic(window)) SendSize(window);
       if (command == SW_SHOWMINIMIZED)
         Activate(window);
       else if (command == SW_MINIMIZE && State().active == window)
@@ -419,6 +422,13 @@ bool GetWindowState(HWND window, WindowState& state) {
   GetClientRect(window, &client);
   state = {w->title, w->rect, int(client.right), int(client.bottom), w->visible, w->iconic, w->style};
   return true;
+}
+
+void SetIconic(HWND window, bool iconic) {
+  WindowRecord* w = FindWindowRecord(window);
+  if (w == nullptr || w->iconic == iconic) return;
+  w->iconic = iconic;
+  SendSize(window);
 }
 
 }  // namespace win32

@@ -85,7 +85,6 @@ class SdlBackend final : public win32::Backend {
     const Uint32 flags = SDL_GetWindowFlags(w);
     if (s.visible && (flags & SDL_WINDOW_HIDDEN)) SDL_ShowWindow(w);
     if (!s.visible && !(flags & SDL_WINDOW_HIDDEN)) SDL_HideWindow(w);
-    if (s.iconic && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w);
     if (!s.iconic && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(w);
     // The style decides the frame: a caption gives a bordered window; a
     // pop-up without one is the full-screen game.
@@ -105,6 +104,16 @@ class SdlBackend final : public win32::Backend {
       }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
+  }
+
+  // The window manager decides, and there may be none: what it did comes
+  // back as window events.
+  bool Minimise(HWND hwnd) override {
+    SDL_Window* w = WindowOf(hwnd);
+    if (w == nullptr) return false;
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(w);
+    SDL_MinimizeWindow(w);
+    return true;
   }
 
   void ShowPointer(bool show) override {
@@ -301,15 +310,24 @@ class SdlBackend final : public win32::Backend {
   void Window(const SDL_WindowEvent& w) {
     const HWND hwnd = WindowOfEvent(w.windowID);
     if (hwnd == nullptr) return;
+    const bool wasIconic = IsIconic(hwnd);
     applying_ = true;
     switch (w.event) {
       case SDL_WINDOWEVENT_CLOSE: PostMessageA(hwnd, WM_CLOSE, 0, 0); break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: SetActiveWindow(hwnd); break;
+      // A window that takes the keyboard, is shown or is drawn on is on the
+      // screen, whatever was asked of it before.
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        win32::SetIconic(hwnd, false);
+        SetActiveWindow(hwnd);
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED: win32::SetIconic(hwnd, false); break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         if (GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
         break;
       case SDL_WINDOWEVENT_MINIMIZED:
-        if (!IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);
+        win32::SetIconic(hwnd, true);
+        if (GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
         break;
       case SDL_WINDOWEVENT_RESTORED:
         if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
@@ -317,6 +335,9 @@ class SdlBackend final : public win32::Backend {
       default: break;
     }
     applying_ = false;
+    // Back on the screen it is drawn again, as Windows asks with WM_PAINT: a
+    // program that waited while it was minimised wakes for it.
+    if (wasIconic && IsWindow(hwnd) && !IsIconic(hwnd)) PostMessageA(hwnd, WM_PAINT, 0, 0);
   }
 
   // A full-screen window covers the desktop while the game keeps its client

@@ -1,6 +1,7 @@
 // The program itself, started headless on a freshly generated data set: it
 // runs its frames, saves a screenshot and says where, and logs its start-up in
 // the XDG data folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,15 +13,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "fennicks/datagen/DataSet.h"
-#include "fixtures/app/LocalTextWriter.h"
+#include "fixture/x11/OtherWindow.h"
 #include "fixture/x11/Server.h"
 #include "fixture/x11/WindowPixels.h"
+#include "fixtures/app/LocalTextWriter.h"
 
 // Leaks inside the X library are its own.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\nleak:libxcb.so\n"; }
@@ -364,6 +368,64 @@ TEST_F(ProgramProcessTest, OnADisplayTheWindowTitleFromTheTextsIsUtf8) {
   ASSERT_TRUE(run.Wait(std::chrono::seconds(30)));
 }
 
+// The brightness as the player meets it: the intro's page and emblem read back
+// from the game's full-screen window at both ends of the slider, which the
+// profile holds. Brightness b sets gamma g = 0.2 + 1.6 b, and a channel c
+// shows as 255 (c / 256)^(1 / g), worked out by hand: at 0 (g = 0.2) the white
+// page (255) shows as 250 and the ring's orange (224, 122, 44) as (131, 6, 0);
+// at 1 (g = 1.8) as 254 and (237, 169, 96), and the navy (48, 64, 90) as
+// (101, 118, 143). Drawn colours that the ramp did not touch stay away.
+TEST_F(ProgramProcessTest, OnADisplayTheBrightnessDarkensAndLightensTheGamesWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under an X server (ctest starts Xvfb)";
+  const fixture::x11::Connection x;
+  ASSERT_TRUE(x.IsOpen()) << "no X server answers on " << std::getenv("DISPLAY");
+  constexpr std::uint32_t kDrawnOrange = 0xE07A2C;
+  constexpr long kEnoughOrange = 400, kEnoughNavy = 100;
+  constexpr int kTolerance = 24;
+  struct End {
+    const char* brightness;
+    std::uint32_t white, orange, navy;
+  };
+  // At 0 the navy shows as (0, 0, 1), too near black to tell: the page and the ring suffice.
+  const End ends[] = {{"0", 0xFAFAFA, 0x830600, 0}, {"1", 0xFEFEFE, 0xEDA960, 0x65768F}};
+  double level[2] = {};  // mean of the channels over the last capture of each end
+  for (int e = 0; e < 2; ++e) {
+    const End& end = ends[e];
+    SCOPED_TRACE(std::string("brightness ") + end.brightness);
+    fs::create_directories(UserFolder() / "Profiles");
+    std::ofstream(UserFolder() / "Profiles" / "Player.xml")
+        << "<Player><VideoOptions fullscreen='1' width='800' height='600' colorDepth='32' brightness='"
+        << end.brightness << "'/></Player>";
+    ProgramRun run(root_, std::string("brightness") + end.brightness, 5, false);
+    ASSERT_TRUE(Running(run)) << run.Err();
+    fixture::x11::WindowPixels shot;
+    long white = 0, orange = 0, navy = 0, drawnOrange = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && !run.Wait(std::chrono::milliseconds(50))) {
+      if (!x.Read(x.FindViewableWindow("Fennicks"), shot)) continue;
+      // The page's white is exact: one step off is the picture as drawn.
+      white = shot.CountNear(end.white, 0);
+      orange = shot.CountNear(end.orange, kTolerance);
+      navy = end.navy != 0 ? shot.CountNear(end.navy, kTolerance) : kEnoughNavy;
+      drawnOrange = shot.CountNear(kDrawnOrange, kTolerance);
+      if (2 * white >= long(shot.rgb.size()) && orange >= kEnoughOrange && navy >= kEnoughNavy) break;
+    }
+    ASSERT_FALSE(shot.rgb.empty()) << "no viewable window titled Fennicks";
+    SCOPED_TRACE("the last capture of the game's window, " + std::to_string(shot.width) + " x " +
+                 std::to_string(shot.height));
+    EXPECT_GE(2 * white, long(shot.rgb.size())) << "the page is not the ramp's white";
+    EXPECT_GE(orange, kEnoughOrange) << "the emblem's ring is not the ramp's orange";
+    EXPECT_GE(navy, kEnoughNavy) << "the emblem's centre is not the ramp's navy";
+    EXPECT_LT(4 * drawnOrange, orange) << "the ring shows as drawn";
+    double sum = 0;
+    for (const std::uint32_t p : shot.rgb) sum += double((p >> 16) & 0xFF) + double((p >> 8) & 0xFF) + double(p & 0xFF);
+    level[e] = sum / (3.0 * double(shot.rgb.size()));
+    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0) << run.Err();
+    ASSERT_TRUE(run.Wait(std::chrono::seconds(30)));
+  }
+  EXPECT_LT(level[0], level[1]) << "the lowest brightness is not the darker picture";
+}
+
 // The box that reports a failed start-up on a real display: the X11 message
 // box runs in a child process that the game waits on. A stop request still
 // ends the game, and the instance lock is free at once, even while the box's
@@ -423,6 +485,148 @@ TEST_F(ProgramProcessTest, WhenItsDisplayGoesAwayTheGameEnds) {
   ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
   EXPECT_EQ(WEXITSTATUS(run.Status()), 1);
   EXPECT_NE(run.Err().find("The connection to the display was lost.\n"), std::string::npos) << run.Err();
+}
+
+// A window manager of the old kind on a private server: it makes a window
+// that asks to be minimised an icon, and gives the focus to the window under
+// the pointer. It draws with the server's built-in font.
+class Twm {
+ public:
+  Twm(const fs::path& folder, const std::string& display) {
+    const fs::path rc = folder / "twmrc";
+    std::ofstream(rc) << "RandomPlacement\nUsePPosition \"on\"\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
+                         "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+    err_ = folder / "twm.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string name = "twm", option = "-display", on = display, file = "-f", path = rc.string();
+    char* argv[] = {name.data(), option.data(), on.data(), file.data(), path.data(), nullptr};
+    if (posix_spawnp(&pid_, "twm", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Twm() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  Twm(const Twm&) = delete;
+  Twm& operator=(const Twm&) = delete;
+  bool Started() const { return pid_ > 0; }
+  std::string Err() const { return ReadFile(err_); }
+
+ private:
+  pid_t pid_ = -1;
+  fs::path err_;
+};
+
+bool WaitUntil(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// The other program's colour: nothing in the game is drawn in it.
+constexpr std::uint32_t kMagenta = 0xFF00FF;
+
+// The game's window as the screen shows it: covering the screen, with none of
+// the other window's picture left on it, and not the black of a window that
+// was never drawn into since it was mapped.
+bool ShowsTheGame(const fixture::x11::WindowPixels& shot) {
+  return shot.width == 1024 && shot.height == 768 && shot.CountNear(kMagenta, 8) == 0 &&
+         2 * shot.CountNear(0x000000, 8) < long(shot.rgb.size());
+}
+
+// A full-screen game that loses the focus to another program's window asks to
+// be minimised, and while it is minimised it only waits for messages. Where
+// nothing minimises it (no window manager) it stays on the screen, and must go
+// on drawing: once the other window has closed, its picture is gone from the
+// game's. Where the window manager does (twm makes it an icon), the game waits
+// until the player shows it again, and then draws again. In both it goes on
+// drawing once the player clicks into it.
+TEST_F(ProgramProcessTest, OnADisplayAFullScreenGameThatLosesTheFocusDrawsAgain) {
+  using namespace std::chrono_literals;
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "under twm" : "without a window manager");
+    fixture::x11::Server server;
+    ASSERT_FALSE(server.Display().empty()) << server.Why();
+    const std::string display = server.Display();
+    const fixture::x11::Connection x(display.c_str());
+    ASSERT_TRUE(x.IsOpen());
+    std::optional<Twm> twm;
+    if (windowManager) {
+      twm.emplace(root_, display);
+      ASSERT_TRUE(twm->Started()) << "twm could not be started (install the twm package)";
+      ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << twm->Err();
+    }
+    // Real X requests and input, as the player's.
+    const auto xdotool = [&](const std::string& arguments) {
+      return std::system(("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null").c_str());
+    };
+    // As a click on its icon: twm shows the window again when asked to map it.
+    const auto showGame = [&] {
+      return xdotool("windowmap " + std::to_string(x.FindWindow("Fennicks")));
+    };
+    fixture::x11::WindowPixels shot;
+    // The game draws: its window shows it, and two captures in a row differ
+    // (the menu's backdrop scrolls and its particles drift).
+    const auto draws = [&](std::chrono::seconds limit) {
+      std::vector<std::uint32_t> last;
+      return WaitUntil(limit, [&] {
+        if (!x.Read(x.FindViewableWindow("Fennicks"), shot) || !ShowsTheGame(shot)) {
+          last.clear();
+          return false;
+        }
+        if (!last.empty() && last != shot.rgb) return true;
+        last = shot.rgb;
+        return false;
+      });
+    };
+    const auto onScreen = [&] { return x.FindViewableWindow("Fennicks") != 0; };
+
+    fs::remove_all(root_ / "xdg");
+    ProgramRun run(root_, "focus", 5, false, "DISPLAY=" + display);
+    ASSERT_TRUE(Running(run)) << run.Err();
+    // Under twm the game may have minimised itself while starting (the
+    // switch to full screen loses the focus there): the player shows it.
+    if (windowManager && WaitUntil(10s, [&] { return x.FindWindow("Fennicks") != 0; }) && !onScreen())
+      ASSERT_EQ(showGame(), 0) << "xdotool could not be run (install the xdotool package)";
+    ASSERT_TRUE(draws(60s)) << "the game does not draw on the screen at all; last capture " << shot.width << " x "
+                            << shot.height;
+    // The player is in the game: it has the focus.
+    const fixture::x11::WindowId game = x.FindViewableWindow("Fennicks");
+    ASSERT_EQ(xdotool("windowfocus " + std::to_string(game)), 0);
+    ASSERT_TRUE(WaitUntil(10s, [&] { return x.FocusedWindow() == game; }));
+
+    fixture::x11::OtherWindow other(display.c_str(), 312, 284, 400, 200, kMagenta);
+    ASSERT_TRUE(other.IsShown());
+    other.TakeFocus();
+    ASSERT_TRUE(other.HasFocus());
+    if (windowManager) {
+      EXPECT_TRUE(WaitUntil(20s, [&] { return !onScreen(); })) << "the game did not minimise itself";
+    } else {
+      // SDL tells of a lost focus a moment late; the game then asks in vain.
+      std::this_thread::sleep_for(1500ms);
+      EXPECT_TRUE(onScreen());
+    }
+    other.Close();
+    if (windowManager) {
+      std::this_thread::sleep_for(1s);
+      EXPECT_FALSE(onScreen()) << "nothing showed the game again";
+      ASSERT_EQ(showGame(), 0);
+    }
+    EXPECT_TRUE(draws(30s)) << "the game no longer draws; it shows " << shot.CountNear(kMagenta, 8)
+                            << " pixels of the other window's picture";
+
+    ASSERT_EQ(xdotool("mousemove --sync 100 700 click 1"), 0);
+    EXPECT_TRUE(draws(30s)) << "the game no longer draws after a click into it";
+    ASSERT_FALSE(run.Wait(0ms)) << run.Err();
+    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(run.Wait(30s)) << "the game did not end";
+  }
 }
 
 }  // namespace

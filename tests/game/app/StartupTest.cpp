@@ -402,27 +402,45 @@ TEST(Startup, StartsAtOtherTimesDrawOtherUidsFromTheClocksSeed) {
   EXPECT_NE(uids[0], uids[1]);
 }
 
-// A hand-edited size no window can have would stop start-up at the device;
-// the profile's mode becomes a listed one before it is set, and stays so.
-TEST(Startup, TheProfilesModeIsAListedOneBeforeItIsSet) {
-  GameRig rig;
-  fs::create_directories(rig.UserFolder() / "Profiles");
-  fixtures::WriteFileBytes(
-      rig.UserFolder() / "Profiles" / "Edited.xml",
-      "<Edited><VideoOptions fullscreen='0' width='-800' height='-600' colorDepth='32'/></Edited>");
-  ASSERT_TRUE(rig.Start()) << rig.Log();
-  const fennicks::game::PlayerProfile* p = fennicks::game::currentProfile;
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(std::u16string(p->name.View()), u"Edited");
-  EXPECT_EQ(p->width, 800);
-  EXPECT_EQ(p->height, 600);
-  EXPECT_EQ(p->colorDepth, 32);
-  EXPECT_NE(rig.Log().find("Profile 'Edited': video mode -800 x -600 x 32 is not listed; 800 x 600 x 32 is used."),
-            std::string::npos)
-      << rig.Log();
-  rig.Stop();
-  const std::string saved = fixtures::ReadFileBytes(rig.UserFolder() / "Profiles" / "Edited.xml");
-  EXPECT_NE(saved.find("width = \"800\""), std::string::npos) << saved;
+// A hand-edited size no window can have would stop start-up at the device:
+// the profile's mode becomes one the device takes before it is set, and stays
+// so. Full screen that is a listed mode; a window keeps any size it can have.
+TEST(Startup, TheProfilesModeIsOneTheDeviceTakesBeforeItIsSet) {
+  const struct {
+    const char* video;  // attributes of VideoOptions
+    std::int32_t width, height, depth;
+    const char* logged;  // null: no change logged
+  } cases[] = {
+      {"fullscreen='0' width='-800' height='-600' colorDepth='32'", 800, 600, 32,
+       "Profile 'Edited': window size -800 x -600 is out of range; 800 x 600 is used."},
+      {"fullscreen='0' width='1000' height='700' colorDepth='32'", 1000, 700, 32, nullptr},
+      {"fullscreen='1' width='1000' height='700' colorDepth='32'", 1024, 768, 32,
+       "Profile 'Edited': video mode 1000 x 700 x 32 is not listed; 1024 x 768 x 32 is used."},
+      {"fullscreen='1' width='800' height='600' colorDepth='0'", 800, 600, 16,
+       "Profile 'Edited': video mode 800 x 600 x 0 is not listed; 800 x 600 x 16 is used."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.video);
+    GameRig rig;
+    fs::create_directories(rig.UserFolder() / "Profiles");
+    fixtures::WriteFileBytes(rig.UserFolder() / "Profiles" / "Edited.xml",
+                             std::string("<Edited><VideoOptions ") + c.video + "/></Edited>");
+    ASSERT_TRUE(rig.Start()) << rig.Log();
+    const fennicks::game::PlayerProfile* p = fennicks::game::currentProfile;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::u16string(p->name.View()), u"Edited");
+    EXPECT_EQ(p->width, c.width);
+    EXPECT_EQ(p->height, c.height);
+    EXPECT_EQ(p->colorDepth, c.depth);
+    if (c.logged != nullptr)
+      EXPECT_NE(rig.Log().find(c.logged), std::string::npos) << rig.Log();
+    else
+      EXPECT_EQ(rig.Log().find("Profile 'Edited'"), std::string::npos) << rig.Log();
+    rig.Stop();
+    const std::string saved = fixtures::ReadFileBytes(rig.UserFolder() / "Profiles" / "Edited.xml");
+    EXPECT_NE(saved.find("width = \"" + std::to_string(c.width) + "\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("height = \"" + std::to_string(c.height) + "\""), std::string::npos) << saved;
+  }
 }
 
 TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {

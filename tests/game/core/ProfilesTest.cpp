@@ -314,6 +314,51 @@ TEST_F(ProfilesTest, DamagedFilesAreMovedAsideBeforeASaveCanOverwriteThem) {
             (std::vector<std::string>{"Amy.xml.damaged", "Tester.xml", "Tester.xml.damaged", "Zed.xml"}));
 }
 
+// A file damaged again while earlier copies are still aside: each copy gets a
+// name of its own and the log says which. Names are matched without regard to
+// case, so a copy under other capitals is taken too; a copy the player mended
+// in place parses but is no profile file and is never listed.
+TEST_F(ProfilesTest, EveryDamagedCopyKeepsANameOfItsOwn) {
+  Write("Profiles/ALPHA.XML.DAMAGED", "first copy");
+  const std::string mended = ProfileXml("Alpha", "<Progress levelsCompleted='2'/>");
+  Write("Profiles/Alpha.xml.damaged.3", mended);
+  const struct {
+    const char* profileAside;  // in Profiles
+    const char* sharedAside;   // beside Profiles.xml
+  } rounds[] = {
+      {"Alpha.xml.damaged.2", "Profiles.xml.damaged"},
+      {"Alpha.xml.damaged.4", "Profiles.xml.damaged.2"},
+      {"Alpha.xml.damaged.5", "Profiles.xml.damaged.3"},
+  };
+  std::map<std::string, std::string> aside = {{"Profiles/ALPHA.XML.DAMAGED", "first copy"},
+                                              {"Profiles/Alpha.xml.damaged.3", mended}};
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.profileAside);
+    const std::string profile = "<Alpha><Progress level='" + std::string(r.profileAside) + "'";
+    const std::string shared = "<Profiles lastProfile='" + std::string(r.sharedAside) + "'";
+    Write("Profiles/Alpha.xml", profile);
+    Write("Profiles.xml", shared);
+    const std::size_t logStart = LogText().size();
+    LoadProfiles();
+    EXPECT_TRUE(profileList.empty());
+    aside[std::string("Profiles/") + r.profileAside] = profile;
+    aside[r.sharedAside] = shared;
+    const std::string log = LogText().substr(logStart);
+    for (const auto& [from, to] : {std::pair{"Profiles/Alpha.xml", std::string("Profiles/") + r.profileAside},
+                                   std::pair{"Profiles.xml", std::string(r.sharedAside)}}) {
+      const std::string path = (scratch_.Path() / from).string();
+      EXPECT_NE(log.find("The profile file '" + path + "' is damaged; it was moved to '" +
+                         (scratch_.Path() / to).string() + "'.\n"),
+                std::string::npos)
+          << log;
+    }
+    for (const auto& [name, bytes] : aside) EXPECT_EQ(ReadFileBytes(name), bytes) << name;
+  }
+  EXPECT_EQ(FilesIn("Profiles"),
+            (std::vector<std::string>{"ALPHA.XML.DAMAGED", "Alpha.xml.damaged.2", "Alpha.xml.damaged.3",
+                                      "Alpha.xml.damaged.4", "Alpha.xml.damaged.5"}));
+}
+
 TEST_F(ProfilesTest, TopScoresPlaces) {
   LoadProfiles();
   const auto fill = [] {
@@ -622,8 +667,9 @@ TEST_F(ProfilesTest, HandEditedValuesAreClampedAndLogged) {
 }
 
 // The level a profile continues with must be one of the list's, or the count
-// itself (every level done: the world map starts the second game): checked when
-// the list is loaded after the profiles, and when the profiles load after the list.
+// itself when every level is done (the world map starts the second game):
+// checked when the list is loaded after the profiles, and when the profiles
+// load after the list.
 TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
   for (const char* level : {"Data/Levels/A.lvl", "Data/Levels/B.lvl", "Data/Levels/C.lvl"}) Write(level, "level");
   Write("Data/Levels.xml",
@@ -633,10 +679,12 @@ TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
   Write("Profiles/Far.xml", ProfileXml("Far", "<Progress level='4' levelsCompleted='50'/>"));
   Write("Profiles/Low.xml", ProfileXml("Low", "<Progress level='-3' levelsCompleted='2'/>"));
   Write("Profiles/Ok.xml", ProfileXml("Ok", "<Progress level='2' levelsCompleted='3'/>"));
+  // Left after the third level of a longer list, one level short of done.
+  Write("Profiles/Short.xml", ProfileXml("Short", "<Progress level='3' levelsCompleted='1' score='900' lives='2'/>"));
   Write("Profiles.xml", "<Profiles><QuickGame levelsOpened='40'/></Profiles>");
 
   const auto check = [&](std::size_t logStart) {
-    ASSERT_EQ(profileList.size(), 4u);
+    ASSERT_EQ(profileList.size(), 5u);
     auto it = profileList.begin();
     EXPECT_EQ(it->level, 3);  // Done: past the last of three, as the game leaves it
     EXPECT_EQ(it->levelsCompleted, 3);
@@ -649,11 +697,17 @@ TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
     ++it;
     EXPECT_EQ(it->level, 2);  // Ok, as written
     EXPECT_EQ(it->levelsCompleted, 3);
+    ++it;
+    EXPECT_EQ(it->level, 2);  // Short: the last level, the run kept
+    EXPECT_EQ(it->levelsCompleted, 1);
+    EXPECT_EQ(it->score, 900);
+    EXPECT_EQ(it->lives, 2);
     EXPECT_EQ(quickGameLevelsOpened, 3);
     const std::string log = LogText().substr(logStart);
     EXPECT_NE(log.find("Profile 'Far': level 4 is out of range 0-3; 3 is used."), std::string::npos) << log;
-    EXPECT_NE(log.find("Profile 'Low': level -3 is out of range 0-3; 0 is used."), std::string::npos) << log;
+    EXPECT_NE(log.find("Profile 'Low': level -3 is out of range 0-2; 0 is used."), std::string::npos) << log;
     EXPECT_EQ(log.find("Profile 'Ok'"), std::string::npos) << log;
+    EXPECT_NE(log.find("Profile 'Short': level 3 is out of range 0-2; 2 is used."), std::string::npos) << log;
     EXPECT_EQ(log.find("Profile 'Done'"), std::string::npos) << log;
   };
   // Start-up order: profiles first, then the list.
@@ -665,6 +719,45 @@ TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
   const std::size_t mark = LogText().size();
   LoadProfiles();
   check(mark);
+}
+
+// Past the list, level == count means every level done (the world map starts
+// the second game from it); only levelsCompleted says whether it is so. A game
+// in progress, left past a list that has since grown shorter or edited there by
+// hand, comes back to the last level and keeps its run.
+TEST_F(ProfilesTest, ALevelPastTheListIsTheFinishedGameOnlyWithEveryLevelCompleted) {
+  const struct {
+    std::int32_t level, completed;  // as read, with three levels listed
+    std::int32_t keptLevel, keptCompleted;
+    const char* logged;  // null: nothing logged
+  } cases[] = {
+      {3, 3, 3, 3, nullptr},
+      {3, 2, 2, 2, "Profile 'P': level 3 is out of range 0-2; 2 is used."},
+      {3, 0, 2, 0, "level 3 is out of range 0-2; 2 is used."},
+      {1000000, 1, 2, 1, "level 1000000 is out of range 0-2; 2 is used."},
+      {7, 3, 3, 3, "level 7 is out of range 0-3; 3 is used."},
+      // More completed than listed is every level done.
+      {3, 50, 3, 3, "levelsCompleted 50 is out of range 0-3; 3 is used."},
+      {5, -1, 2, 0, "level 5 is out of range 0-2; 2 is used."},
+      {2, 0, 2, 0, nullptr},
+      {-3, 3, 0, 3, "level -3 is out of range 0-3; 0 is used."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << ", levelsCompleted " << c.completed);
+    const std::size_t logStart = LogText().size();
+    PlayerProfile p;
+    p.name = KUString(u"P");
+    p.level = c.level;
+    p.levelsCompleted = c.completed;
+    ClampProfileValues(p, 3);
+    EXPECT_EQ(p.level, c.keptLevel);
+    EXPECT_EQ(p.levelsCompleted, c.keptCompleted);
+    const std::string log = LogText().substr(logStart);
+    if (c.logged != nullptr)
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    else
+      EXPECT_EQ(log.find("out of range"), std::string::npos) << log;
+  }
 }
 
 // Paths hold 259 characters and a terminator; a longer one is refused whole.

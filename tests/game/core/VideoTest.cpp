@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,45 @@ TEST_F(VideoTest, WindowedModesFitTheDesktopAndLeaveFullScreenFirst) {
   DestroyWindow(window);
 }
 
+// A window takes the client size asked for, listed or not, up to what the
+// desktop shows with the frame; no size is too large to ask for.
+TEST_F(VideoTest, AWindowOfAnySizeIsMadeAndShrunkToTheDesktop) {
+  Desktop(1280, 1024);
+  Modes({{800, 600, 32, 0}, {1024, 768, 32, 0}});
+  HWND window = KEngine::CreateMainWindow(params_.instance, nullptr);
+  ASSERT_NE(window, nullptr);
+  params_.mainWindow = window;
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRect(&frame, WS_VISIBLE | WS_CAPTION | WS_SYSMENU, FALSE);
+  const int frameW = frame.right - frame.left, frameH = frame.bottom - frame.top;
+  const struct {
+    std::int32_t width, height;  // asked for
+    std::int32_t madeW, madeH;   // the client size set
+  } cases[] = {
+      {1000, 700, 1000, 700},
+      {1280 - frameW, 700, 1280 - frameW, 700},
+      {1281 - frameW, 1024 - frameH + 1, 1280 - frameW, 1024 - frameH},
+      {5000, 4000, 1280 - frameW, 1024 - frameH},
+      {INT32_MAX, INT32_MAX, 1280 - frameW, 1024 - frameH},
+  };
+  profile_->fullscreen = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    device_.calls.clear();
+    ASSERT_TRUE(SetVideoMode(c.width, c.height, false, 32));
+    EXPECT_EQ(device_.calls, (std::vector<ModeCall>{{c.madeW, c.madeH, 32, 4}}));
+    RECT placed;
+    GetWindowRect(window, &placed);
+    EXPECT_EQ(placed.right - placed.left, c.madeW + frameW);
+    EXPECT_EQ(placed.bottom - placed.top, c.madeH + frameH);
+    EXPECT_EQ(placed.left, (1280 - (c.madeW + frameW)) / 2);
+    EXPECT_EQ(placed.top, (1024 - (c.madeH + frameH)) / 2);
+    EXPECT_EQ(camera.orthoWidth, static_cast<float>(c.madeW));
+    EXPECT_EQ(camera.orthoHeight, static_cast<float>(c.madeH));
+  }
+  DestroyWindow(window);
+}
+
 TEST_F(VideoTest, FailuresAreLoggedAndNoModeListedFallsBackToAWindow) {
   Desktop(1024, 768);
   Modes({});
@@ -256,9 +296,10 @@ TEST_F(VideoTest, BrightnessBecomesGamma) {
   }
 }
 
-// Hand-edited options: the mode becomes a listed one once the modes are read
-// (start-up order: profiles, then modes), brightness and volumes a share of
-// 0-1 as the profile loads; NaN takes the default. Each change is logged.
+// Hand-edited options: a full-screen mode becomes a listed one once the modes
+// are read (start-up order: profiles, then modes), a window keeps any size it
+// can have; brightness and volumes become a share of 0-1 as the profile loads;
+// NaN takes the default. Each change is logged.
 TEST_F(VideoTest, AProfilesOptionsBecomeAListedModeAndSharesOfOne) {
   const std::vector<VideoMode> listed = {{1280, 1024, 32, 0}, {640, 480, 32, 0}, {800, 600, 16, 0}, {800, 600, 32, 0}};
   const struct {
@@ -274,8 +315,28 @@ TEST_F(VideoTest, AProfilesOptionsBecomeAListedModeAndSharesOfOne) {
       // Not listed: the first listed mode not below it, as full screen picks.
       {"width='1024' height='768'", "", listed, 1280, 1024, 32, 0.5f, 0.5f, 1.0f,
        "Profile 'P': video mode 1024 x 768 x 32 is not listed; 1280 x 1024 x 32 is used."},
-      {"width='640' height='480' colorDepth='0'", "", listed, 800, 600, 32, 0.5f, 0.5f, 1.0f,
-       "video mode 640 x 480 x 0 is not listed; 800 x 600 x 32 is used."},
+      // Depth 0 or less: any depth of that size.
+      {"width='640' height='480' colorDepth='0'", "", listed, 640, 480, 32, 0.5f, 0.5f, 1.0f,
+       "video mode 640 x 480 x 0 is not listed; 640 x 480 x 32 is used."},
+      {"width='800' height='600' colorDepth='0'", "", listed, 800, 600, 16, 0.5f, 0.5f, 1.0f,
+       "video mode 800 x 600 x 0 is not listed; 800 x 600 x 16 is used."},
+      {"width='640' height='480' colorDepth='-8'", "", listed, 640, 480, 32, 0.5f, 0.5f, 1.0f,
+       "video mode 640 x 480 x -8 is not listed; 640 x 480 x 32 is used."},
+      {"width='0' height='0' colorDepth='0'", "", listed, 800, 600, 16, 0.5f, 0.5f, 1.0f,
+       "video mode 0 x 0 x 0 is not listed; 800 x 600 x 16 is used."},
+      {"fullscreen='1' width='1000' height='700'", "", listed, 1280, 1024, 32, 0.5f, 0.5f, 1.0f,
+       "video mode 1000 x 700 x 32 is not listed; 1280 x 1024 x 32 is used."},
+      // A window has any size the player gave it; the desktop limits it when it is made.
+      {"fullscreen='0' width='1000' height='700'", "", listed, 1000, 700, 32, 0.5f, 0.5f, 1.0f, nullptr},
+      {"fullscreen='0' width='5000' height='4000' colorDepth='16'", "", listed, 5000, 4000, 16, 0.5f, 0.5f, 1.0f,
+       nullptr},
+      {"fullscreen='0' width='640' height='480' colorDepth='0'", "", listed, 640, 480, 0, 0.5f, 0.5f, 1.0f, nullptr},
+      {"fullscreen='0' width='0' height='700'", "", listed, 800, 600, 32, 0.5f, 0.5f, 1.0f,
+       "Profile 'P': window size 0 x 700 is out of range; 800 x 600 is used."},
+      {"fullscreen='0' width='-1000' height='-700' colorDepth='16'", "", listed, 800, 600, 16, 0.5f, 0.5f, 1.0f,
+       "window size -1000 x -700 is out of range; 800 x 600 is used."},
+      {"fullscreen='0' width='1000' height='0'", "", {}, 800, 600, 32, 0.5f, 0.5f, 1.0f,
+       "window size 1000 x 0 is out of range; 800 x 600 is used."},
       {"width='640' height='480' colorDepth='32'", "", listed, 640, 480, 32, 0.5f, 0.5f, 1.0f, nullptr},
       {"width='800' height='600' colorDepth='16'", "", listed, 800, 600, 16, 0.5f, 0.5f, 1.0f, nullptr},
       // No mode listed: nothing to compare with, but no window has a size of 0 or less.

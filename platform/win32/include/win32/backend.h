@@ -34,6 +34,11 @@ class Backend {
   virtual void Created(HWND window) = 0;
   virtual void Changed(HWND window) = 0;
   virtual void Destroyed(HWND window) = 0;
+  // Asks the machine to minimise a top-level window it shows; false when it
+  // shows none for it (the record is then minimised at once). The machine may
+  // not do it (no window manager, or one that never minimises): the window
+  // counts as minimised only once the back-end reports it with SetIconic.
+  virtual bool Minimise(HWND window) { return false; }
   // Turns waiting platform events into messages; with `wait`, first waits up
   // to `timeoutMs` for one.
   virtual void Pump(bool wait, DWORD timeoutMs) = 0;
@@ -55,6 +60,10 @@ class Backend {
     return false;
   }
 };
+
+// The machine minimised (true) or restored a window: the record follows,
+// with the WM_SIZE that Windows sends. Activation is the back-end's to report.
+void SetIconic(HWND window, bool iconic);
 
 // A program that links a back-end registers it before main runs.
 void RegisterBackend(Backend* (*make)());

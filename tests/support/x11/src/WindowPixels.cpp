@@ -44,15 +44,15 @@ bool HasUtf8Name(Display* display, Window window, std::string_view name) {
 
 using NameTest = bool (*)(Display*, Window, std::string_view);
 
-Window FindUnder(Display* display, Window parent, std::string_view name, NameTest named) {
+Window FindUnder(Display* display, Window parent, std::string_view name, bool viewableOnly, NameTest named) {
   Window root = 0, up = 0, *children = nullptr;
   unsigned count = 0;
   if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
   Window found = 0;
   for (unsigned i = 0; i < count && found == 0; ++i) {
     XWindowAttributes a{};
-    if (Viewable(display, children[i], a) && named(display, children[i], name)) found = children[i];
-    if (found == 0) found = FindUnder(display, children[i], name, named);
+    if ((!viewableOnly || Viewable(display, children[i], a)) && named(display, children[i], name)) found = children[i];
+    if (found == 0) found = FindUnder(display, children[i], name, viewableOnly, named);
   }
   if (children != nullptr) XFree(children);
   return found;
@@ -68,7 +68,7 @@ long WindowPixels::CountNear(std::uint32_t colour, int tolerance) const {
                        [&](std::uint32_t p) { return near(p, 16) && near(p, 8) && near(p, 0); });
 }
 
-Connection::Connection() : display_(XOpenDisplay(nullptr)) {
+Connection::Connection(const char* display) : display_(XOpenDisplay(display)) {
   if (display_ != nullptr) XSetErrorHandler(IgnoreXError);
 }
 
@@ -111,11 +111,45 @@ WindowId Connection::LargestViewableWindow() const {
 }
 
 WindowId Connection::FindViewableWindow(std::string_view name) const {
-  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, HasName);
+  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, true, HasName);
+}
+
+WindowId Connection::FindWindow(std::string_view name) const {
+  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, false, HasName);
+}
+
+WindowId Connection::FocusedWindow() const {
+  if (display_ == nullptr) return 0;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus == PointerRoot || focus == DefaultRootWindow(display_) ? 0 : focus;
+}
+
+// Only one client may redirect the root's children: the request fails with
+// BadAccess while a window manager does.
+bool Connection::HasWindowManager() const {
+  if (display_ == nullptr) return false;
+  static bool refused;
+  refused = false;
+  XSync(display_, False);
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent* e) {
+    if (e->error_code == BadAccess) refused = true;
+    return 0;
+  });
+  const Window root = DefaultRootWindow(display_);
+  XWindowAttributes a{};
+  XGetWindowAttributes(display_, root, &a);
+  XSelectInput(display_, root, SubstructureRedirectMask);
+  XSync(display_, False);
+  if (!refused) XSelectInput(display_, root, a.your_event_mask);
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return refused;
 }
 
 WindowId Connection::FindViewableWindowNamedInUtf8(std::string_view name) const {
-  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, HasUtf8Name);
+  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, true, HasUtf8Name);
 }
 
 }  // namespace fixture::x11

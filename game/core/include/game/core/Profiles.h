@@ -107,7 +107,8 @@ inline constexpr std::int32_t kMaxProfileLives = 99;
 // Brings hand-edited values of a loaded record into the ranges the game can
 // use, logging each one changed. The level index is checked only when a level
 // list is given (levelCount > 0); it may be the level count itself, which
-// stands for a finished game whose second game starts next.
+// stands for a finished game whose second game starts next, only when
+// levelsCompleted reaches the count too.
 void ClampProfileValues(PlayerProfile& record, std::size_t levelCount);
 // The same for every listed record against the level list now loaded.
 void ClampLoadedProfiles();

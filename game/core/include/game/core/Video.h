@@ -50,10 +50,11 @@ bool CreateGameWindow(KEngine::KAppParams* params);
 // Start-up: reads the device's modes and sorts them; false (logged) when the
 // device refuses one.
 bool EnumerateVideoModes();
-// Start-up, once the modes are listed: every loaded profile's mode (and the
-// guest's) becomes a listed one, logging each change. A mode the list lacks
-// takes the one FindVideoMode gives for it; a size or depth of 0 or less takes
-// the default mode first. With no mode listed only the latter applies.
+// Start-up, once the modes are listed: every loaded profile (and the guest)
+// gets a mode it can be set to, logging each change. Full screen: a mode the
+// list lacks takes the one FindVideoMode gives for it, a depth of 0 or less
+// searching for any depth. A window keeps its size. Either way a size of 0 or
+// less takes the default size; with no mode listed only that applies.
 void FitProfileVideoModes();
 // -1, 0 or 1: width, height, depth, then the fourth value, all unsigned.
 int CompareVideoModes(const VideoMode& a, const VideoMode& b);
