@@ -191,7 +191,7 @@ class Device final : public KEngine::RenderDevice {
     // At gamma 1.0 (and in a window) the pass is skipped altogether.
     if (ramp_ && fullscreen_ && !target_->MapChannels(*ramp_) && !gammaFailed_) {
       gammaFailed_ = true;
-      log_.Line("Gamma not applied: %s", SDL_GetError());
+      log_.Line("Gamma not applied: %s", HostText(SDL_GetError()).c_str());
     }
     Journal& j = TheJournal();
     const bool shot = std::getenv("PRISMEL_SCREENSHOT") != nullptr;
