@@ -231,6 +231,23 @@ TEST(ToolHelp, TheSnapshotListsTheProgramFirstAndLibrariesWithTheirPaths) {
   EXPECT_EQ(CreateToolhelp32Snapshot(0x2 /* processes */, 0), INVALID_HANDLE_VALUE);
 }
 
+// Modules in folders of any name: the snapshot gives each path in the code
+// page, the program's as GetModuleFileNameA does and a library's alike.
+TEST(ToolHelp, ModulePathsOfAnyNameAreInTheCodePage) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    SCOPED_TRACE(row.label);
+    fixtures::ScratchFolder scratch;
+    const fs::path folder = scratch.Path() / row.name;
+    fs::create_directories(folder);
+    fs::copy_file(WIN32_PROBE, folder / "probe");
+    fs::copy_file(SOME_LIBRARY, folder / "library.so");
+    const std::string listed = RunProbe(folder / "probe", {"modules", (folder / "library.so").string()}, folder, {});
+    const std::string named = crt::HostToCodePage(folder.string());
+    EXPECT_EQ(listed.rfind(named + "/probe\n", 0), 0u) << listed;
+    EXPECT_NE(listed.find("\n" + named + "/library.so\n"), std::string::npos) << listed;
+  }
+}
+
 TEST(SystemInfo, VersionRecordsOfEitherSizeAndNoOther) {
   OSVERSIONINFOEXA ex{};
   ex.dwOSVersionInfoSize = sizeof ex;

@@ -4,6 +4,11 @@
 //                         folder handed over, the folder too long to hand over
 //   win32_probe module    GetModuleFileNameA, then the current folder after
 //                         entering the program's folder
+//   win32_probe modules LIBRARY
+//                         loads the library, then the path of each module of
+//                         a Tool Help snapshot
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +16,7 @@
 #include "windows.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc < 2) return 2;
   if (std::strcmp(argv[1], "appdata") == 0) {
     char path[MAX_PATH] = "junk";
     const HRESULT result =
@@ -26,6 +31,16 @@ int main(int argc, char** argv) {
     char folder[MAX_PATH] = "";
     if (GetCurrentDirectoryA(MAX_PATH, folder) == 0) return 1;
     std::printf("%s\n%s\n", module, folder);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "modules") == 0) {
+    if (dlopen(argv[2], RTLD_NOW | RTLD_LOCAL) == nullptr) return 1;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
+    MODULEENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry))
+      std::printf("%s\n", entry.szExePath);
+    CloseHandle(snapshot);
     return 0;
   }
   return 2;
