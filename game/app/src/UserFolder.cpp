@@ -78,8 +78,9 @@ void InitUserFolder() {
     // nothing is written (no log, no lock, no crash report).
     appDataFolder = tooLong;
     SetCrashReportPath("");
-    folderFailure = "the user folder " + win32::HostPathToShow(tooLong) +
-                    " has too long a path for the game; XDG_DATA_HOME can name a shorter one";
+    // The path on a line of its own: the error box does not wrap.
+    folderFailure = "the path of the user folder is too long for the game:\n" + win32::HostPathToShow(tooLong) +
+                    "\n(XDG_DATA_HOME can name a shorter folder)";
     return;
   }
   inCurrentFolder = folder.empty();

@@ -370,10 +370,10 @@ TEST_F(ProgramProcessTest, AUserFolderTooLongForTheGameIsNamedAndNothingIsWritte
                                                : "-u XDG_DATA_HOME 'HOME=" + home.string() + "'";
     const NamedRun run = RunFrom(root_ / "elsewhere", root_ / "game" / "fennicks", environment);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.err.rfind("Fennicks could not start: the user folder ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("/KestrumGames/Fennicks has too long a path for the game; XDG_DATA_HOME can name a shorter "
-                           "one.\n"),
-              std::string::npos)
+    // The path between is checked where the text is made (the user folder's tests).
+    EXPECT_EQ(run.err.rfind("Fennicks could not start: the path of the user folder is too long for the game:\n", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find("/KestrumGames/Fennicks\n(XDG_DATA_HOME can name a shorter folder).\n"), std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(home));
     EXPECT_EQ(FilesUnder(root_ / "game"), programFiles);

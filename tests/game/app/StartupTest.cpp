@@ -445,8 +445,8 @@ TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
       // 260 characters with "KestrumGames\Fennicks\LastCrash.log" would not
       // fit: start-up ends, and no folder stands in for it.
       {"too long", tooLong, "", tooLong + "\\KestrumGames\\Fennicks\\",
-       "the user folder " + tooLong + "/KestrumGames/Fennicks has too long a path for the game; "
-       "XDG_DATA_HOME can name a shorter one"},
+       "the path of the user folder is too long for the game:\n" + tooLong +
+           "/KestrumGames/Fennicks\n(XDG_DATA_HOME can name a shorter folder)"},
   };
   const char* savedHome = std::getenv("HOME");
   const std::string home = savedHome ? savedHome : "";
@@ -502,8 +502,8 @@ TEST(UserFolder, EveryNameIsUsedWhereTheHostHasIt) {
       EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
       if (name == fixtures::NameTooLongForTheCodePage()) {
         EXPECT_EQ(fennicks::game::UserFolderFailure(),
-                  "the user folder " + crt::HostToCodePage(game.string()) +
-                      " has too long a path for the game; XDG_DATA_HOME can name a shorter one");
+                  "the path of the user folder is too long for the game:\n" + crt::HostToCodePage(game.string()) +
+                      "\n(XDG_DATA_HOME can name a shorter folder)");
         EXPECT_FALSE(fs::exists(user));
         EXPECT_STREQ(fennicks::game::CrashReportHostPath(), "");
         continue;
@@ -531,8 +531,9 @@ TEST(Startup, AUserFolderTooLongForTheGameEndsStartUpNamingIt) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(rig.Start());
   const std::string printed = ::testing::internal::GetCapturedStderr();
-  const std::string told = "Fennicks could not start: the user folder " + (data / "KestrumGames" / "Fennicks").string() +
-                           " has too long a path for the game; XDG_DATA_HOME can name a shorter one.\n";
+  const std::string told = "Fennicks could not start: the path of the user folder is too long for the game:\n" +
+                           (data / "KestrumGames" / "Fennicks").string() +
+                           "\n(XDG_DATA_HOME can name a shorter folder).\n";
   EXPECT_EQ(printed, told);
   const auto boxes = headless::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
