@@ -10,6 +10,7 @@
 #include "kengine/render/RenderMaterialDesc.h"
 #include "kengine/render/RenderSettings.h"
 #include "texmo/texmo.h"
+#include "win32/fileapi.h"
 #include "wine/d3d8_standin.h"
 
 // The SDL window behind a window handle, when the program runs the SDL
@@ -37,13 +38,12 @@ constexpr std::int64_t kMaxGeometryFloats = std::int64_t{1} << 26;
 // "Render.log": one line per event, flushed at once so a crash keeps it.
 class RenderLog {
  public:
+  // `path` is a Windows path in the code page, as the program's own files
+  // are named: resolved as they are, so the log lands beside them.
   void Open(const char* path) {
     Close();
     if (path == nullptr || *path == 0) return;
-    std::string p(path);
-    for (char& c : p)
-      if (c == '\\') c = '/';
-    file_ = std::fopen(p.c_str(), "w");
+    file_ = std::fopen(win32::ResolveWindowsPath(path).c_str(), "w");
   }
   void Close() {
     if (file_ != nullptr) std::fclose(file_);
