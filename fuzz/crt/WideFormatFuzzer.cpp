@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   crt::FormatWide(out, format.data(), 42, u"name", 2.5);
   crt::FormatWide(out, format.data());
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  crt::Utf8ToCodePage(bytes);
   // Any host name comes back from its code-page form unchanged.
   if (crt::CodePageToHost(crt::HostToCodePage(bytes)) != bytes) __builtin_trap();
   crt::CodePageToUtf8(bytes);

@@ -40,12 +40,13 @@ constexpr std::int64_t kMaxGeometryFloats = std::int64_t{1} << 26;
 // without loss, for a log line that is code-page text throughout.
 std::string HostText(const char* text) { return crt::HostToCodePage(text != nullptr ? text : ""); }
 
-// "Render.log": one line per event, flushed at once so a crash keeps it. The
-// path is a Windows path like every file the program names; lines are
-// code-page text (file names come from the game), written as UTF-8 for the
+// "Render.log": one line per event, flushed at once so a crash keeps it. Lines
+// are code-page text (file names come from the game), written as UTF-8 for the
 // person who reads the file on this host.
 class RenderLog {
  public:
+  // `path` is a Windows path in the code page, as the program's own files
+  // are named: resolved as they are, so the log lands beside them.
   void Open(const char* path) {
     Close();
     if (path == nullptr || *path == 0) return;

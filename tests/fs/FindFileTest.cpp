@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+#include "crt/codepage.h"
+#include "fixtures/fs/HostNames.h"
 #include "fixtures/fs/PakWriter.h"
 #include "fixtures/fs/ScratchFolder.h"
 
@@ -40,6 +43,51 @@ TEST(FindFile, WildcardsMatchWithoutRegardToCaseInNameOrder) {
   EXPECT_EQ(data.nFileSizeLow, 5u);
   EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   FindClose(h);
+}
+
+std::string ReadThrough(const std::string& windowsPath) {
+  HANDLE f = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return "(none)";
+  char buffer[256];
+  DWORD n = 0;
+  ReadFile(f, buffer, sizeof buffer, &n, nullptr);
+  CloseHandle(f);
+  return std::string(buffer, n);
+}
+
+// Every kind of host name in one folder, namesakes beside each other: each
+// entry is listed once, under a name of its own that opens that entry.
+TEST(FindFile, EachEntryIsListedUnderANameThatOpensIt) {
+  fixtures::ScratchFolder scratch;
+  std::vector<std::string> hosts;
+  for (const fixtures::HostName& row : fixtures::HostNames())
+    for (const std::string& name : {row.name, row.namesake})
+      if (!name.empty() && std::find(hosts.begin(), hosts.end(), name + ".xml") == hosts.end())
+        hosts.push_back(name + ".xml");
+  for (const std::string& host : hosts) fixtures::WriteFileBytes("Profiles/" + host, host);
+
+  const std::vector<std::string> listed = Find("profiles\\*.xml");
+  ASSERT_EQ(listed.size(), hosts.size());
+  for (const std::string& host : hosts) {
+    const std::string named = crt::HostToCodePage(host);
+    SCOPED_TRACE(crt::CodePageToUtf8(named));
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), named), 1);
+    EXPECT_EQ(ReadThrough("Profiles\\" + named), host);
+  }
+}
+
+// A name whose code-page form does not fit the record is left out, as it
+// could not be opened by that name; one that just fits is listed.
+TEST(FindFile, NamesTooLongForTheRecordAreLeftOut) {
+  fixtures::ScratchFolder scratch;
+  std::string fits, tooLong;
+  for (int i = 0; i < 28; ++i) fits += "\xE6\x97\xA5";  // 28 x 9 = 252 characters
+  tooLong = fits + "\xE6\x97\xA5";                      // 261
+  fixtures::WriteFileBytes("Data/" + fits, "fits");
+  fixtures::WriteFileBytes("Data/" + tooLong, "too long");
+  fixtures::WriteFileBytes("Data/" + fixtures::NameTooLongForTheCodePage(), "too long");
+  EXPECT_EQ(Find("Data\\*"), (std::vector<std::string>{".", "..", crt::HostToCodePage(fits)}));
+  EXPECT_EQ(ReadThrough("Data\\" + crt::HostToCodePage(fits)), "fits");
 }
 
 TEST(FindFile, FailuresReportTheirReason) {

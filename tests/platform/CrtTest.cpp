@@ -93,16 +93,11 @@ TEST(CrtCodePage, MatchesTheSystemConverterBothWays) {
   EXPECT_EQ(crt::WideToCodePage(u'\u4E2D'), '?');
 }
 
-TEST(CrtCodePage, Utf8RoundTripAndBadSequences) {
+TEST(CrtCodePage, CodePageTextInUtf8AndWide) {
   const std::string cp = "Profile \xCF\xF0\xEE\xF4\xE8\xEB\xFC \xA8\xB8";
   const std::string utf8 = crt::CodePageToUtf8(cp);
   EXPECT_EQ(utf8, "Profile \xD0\x9F\xD1\x80\xD0\xBE\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C \xD0\x81\xD1\x91");
-  EXPECT_EQ(crt::Utf8ToCodePage(utf8), cp);
-  // Truncated, overlong, stray continuation and non-BMP input become '?'.
-  EXPECT_EQ(crt::Utf8ToCodePage("a\xD0"), "a?");
-  EXPECT_EQ(crt::Utf8ToCodePage("\xC0\xAF"), "??");
-  EXPECT_EQ(crt::Utf8ToCodePage("\x80z"), "?z");
-  EXPECT_EQ(crt::Utf8ToCodePage("\xF0\x9F\x98\x80"), "?");
+  EXPECT_EQ(crt::HostToCodePage(utf8), cp);
   EXPECT_EQ(crt::WideToCodePage(crt::CodePageToWide(cp)), cp);
 }
 

@@ -7,6 +7,11 @@
 
 #include <windows.h>
 
+#include "crt/codepage.h"
+#include "fixtures/fs/HostNames.h"
+#include "fixtures/fs/PakWriter.h"
+#include "fixtures/fs/ScratchFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -108,6 +113,137 @@ TEST_F(FileApiTest, FailuresSetTheLastError) {
   EXPECT_FALSE(CreateDirectoryA(Win("\\DATA\\levels").c_str(), nullptr));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_EQ(GetFileAttributesA(Win("\\nothing").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// What a file holds, or "(none)" when the system cannot open it.
+std::string ReadThrough(const std::string& windowsPath) {
+  HANDLE f = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return "(none)";
+  char buffer[256];
+  DWORD n = 0;
+  ReadFile(f, buffer, sizeof buffer, &n, nullptr);
+  CloseHandle(f);
+  return std::string(buffer, n);
+}
+
+// The code-page form with its letters in capitals; escapes stay as they are.
+std::string Capitals(const std::string& codePage) {
+  std::string out;
+  for (std::size_t i = 0; i < codePage.size(); ++i) {
+    const auto c = static_cast<unsigned char>(codePage[i]);
+    if (c == crt::kHostByteEscape && i + 2 < codePage.size()) {
+      out += codePage.substr(i, 3);
+      i += 2;
+    } else if (c >= 'a' && c <= 'z') {
+      out += static_cast<char>(c - 32);
+    } else if (c >= 0xE0) {
+      out += static_cast<char>(c - 32);  // Cyrillic а-я
+    } else if (c == 0xB8) {
+      out += '\xA8';  // ё
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Each name is what a lossy conversion would make of it: one '?' a letter.
+std::string Lossy(const std::string& host) {
+  std::string out;
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    const auto c = static_cast<unsigned char>(host[i]);
+    if (c < 0x80) out += host[i];
+    else if (c >= 0xC0 || (c >= 0x80 && (i == 0 || static_cast<unsigned char>(host[i - 1]) < 0x80))) out += '?';
+  }
+  return out;
+}
+
+// Every kind of host name, and its namesake beside it: the name the system is
+// handed reaches its own file, in any case of the letters the code page has;
+// a lossy spelling reaches none of them.
+TEST(HostNames, EachNameInTheCodePageReachesItsOwnFile) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    SCOPED_TRACE(row.label);
+    fixtures::ScratchFolder scratch;
+    fixtures::WriteFileBytes("Names/" + row.name, "own");
+    if (!row.namesake.empty()) fixtures::WriteFileBytes("Names/" + row.namesake, "namesake");
+    const std::string folder = scratch.Path().string() + "\\names\\";
+    const std::string named = crt::HostToCodePage(row.name);
+    EXPECT_EQ(win32::ResolveWindowsPath(folder + named), (scratch.Path() / "Names" / row.name).string());
+    EXPECT_EQ(ReadThrough(folder + named), "own");
+    EXPECT_EQ(ReadThrough(folder + Capitals(named)), "own") << Capitals(named);
+    if (!row.namesake.empty()) EXPECT_EQ(ReadThrough(folder + crt::HostToCodePage(row.namesake)), "namesake");
+    if (Lossy(row.name) != row.name) EXPECT_EQ(ReadThrough(folder + Lossy(row.name)), "(none)") << Lossy(row.name);
+    // A folder of that name, and a file made in it through the system.
+    fs::create_directories(scratch.Path() / "Folders" / row.name);
+    const std::string made = scratch.Path().string() + "\\folders\\" + Capitals(named) + "\\made.txt";
+    HANDLE f = CreateFileA(made.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+    EXPECT_TRUE(fs::exists(scratch.Path() / "Folders" / row.name / "made.txt"));
+  }
+}
+
+// An entry spelt exactly is taken before one that matches only without regard
+// to case, escapes included.
+TEST(HostNames, TheExactNameComesFirst) {
+  fixtures::ScratchFolder scratch;
+  for (const char* name : {"anna", "ANNA", "j\xC3\xB6rg", "J\xC3\xB6rg", "J\xC3\xB6RG"}) fixtures::WriteFileBytes(name, name);
+  for (const char* name : {"anna", "ANNA", "j\xC3\xB6rg", "J\xC3\xB6rg", "J\xC3\xB6RG"})
+    EXPECT_EQ(ReadThrough(crt::HostToCodePage(name)), name) << name;
+  // Without an exact entry a case-folded one is taken, never one whose escaped
+  // bytes differ: U+00D6 is no capital of U+00F6 to the system.
+  const std::string either = ReadThrough("anNA");
+  EXPECT_TRUE(either == "anna" || either == "ANNA") << either;
+  fs::remove("ANNA");
+  EXPECT_EQ(ReadThrough("anNA"), "anna");
+  EXPECT_EQ(ReadThrough(crt::HostToCodePage("J\xC3\x96RG")), "(none)");
+}
+
+// Escapes can spell bytes no entry name holds: such a name reaches nothing,
+// neither a file further down nor the folder itself nor its parent.
+TEST(HostNames, AnEscapeNeverLeadsToAnotherFile) {
+  fixtures::ScratchFolder scratch;
+  fixtures::WriteFileBytes("Sub/file", "deep");
+  fixtures::WriteFileBytes("Sub/x", "x");
+  fixtures::WriteFileBytes("top", "top");
+  const std::string escape(1, static_cast<char>(crt::kHostByteEscape));
+  const std::string cases[] = {
+      "Sub" + escape + "2ffile",            // '/'
+      "Sub\\x" + escape + "00",             // NUL: "Sub/x" to a C string
+      "Sub\\" + escape + "2e" + escape + "2e\\top",  // ".."
+      "Sub\\" + escape + "2e\\x",           // "."
+  };
+  for (const std::string& name : cases) {
+    SCOPED_TRACE(crt::CodePageToUtf8(name));
+    EXPECT_EQ(ReadThrough(name), "(none)");
+    EXPECT_EQ(GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
+// The current folder and full paths are handed over in the code page and
+// lead back to the same folder, its namesake beside it.
+TEST(HostNames, TheCurrentFolderComesBackToItself) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    SCOPED_TRACE(row.label);
+    fixtures::ScratchFolder scratch;
+    fs::create_directories(row.name);
+    if (!row.namesake.empty()) fs::create_directories(row.namesake);
+    fs::current_path(row.name);
+    const std::string expected = crt::HostToCodePage((scratch.Path() / row.name).string());
+    char folder[MAX_PATH];
+    ASSERT_EQ(GetCurrentDirectoryA(MAX_PATH, folder), expected.size());
+    EXPECT_EQ(std::string(folder), expected);
+    char full[MAX_PATH];
+    LPSTR filePart = nullptr;
+    ASSERT_EQ(GetFullPathNameA("Game.log", MAX_PATH, full, &filePart), expected.size() + 9);
+    EXPECT_EQ(std::string(full), expected + "/Game.log");
+    EXPECT_STREQ(filePart, "Game.log");
+    EXPECT_EQ(win32::HostPathToShow(".\\Game.log"), expected + "/Game.log");
+    fs::current_path(scratch.Path());
+    ASSERT_TRUE(SetCurrentDirectoryA(folder));
+    EXPECT_EQ(fs::current_path(), scratch.Path() / row.name);
+  }
 }
 
 }  // namespace

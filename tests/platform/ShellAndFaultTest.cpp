@@ -1,14 +1,23 @@
-// The stand-in's application data folder, the exception codes the fault
-// signals become, the module snapshot and the system version record.
+// The stand-in's application data folder, the program's own path and folder,
+// the exception codes the fault signals become, the module snapshot and the
+// system version record.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "crt/codepage.h"
+#include "fixtures/fs/HostNames.h"
+#include "fixtures/fs/PakWriter.h"
+#include "fixtures/fs/ScratchFolder.h"
 #include "windows.h"
 #include "win32/shellapi.h"
 #include "win32/sysinfo.h"
@@ -64,42 +73,111 @@ TEST(ShellFolder, CommonAppDataIsTheXdgDataFolder) {
   fs::remove_all(root);
 }
 
-// The account's home as the password database has it (getent's view of it).
-std::string AccountHome() {
-  const std::string command = "getent passwd " + std::to_string(getuid());
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  char line[4096] = "";
-  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-  pclose(pipe);
-  if (!read) return {};
-  std::string entry = line;
-  // name:password:uid:gid:gecos:home:shell
-  for (int field = 0; field < 5; ++field) entry.erase(0, entry.find(':') + 1);
-  return entry.substr(0, entry.find(':'));
+// Runs `program` with `arguments` in `folder`, with only the variables given;
+// its stdout, or "(failed)" when it did not exit with 0.
+std::string RunProbe(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder,
+                std::vector<std::string> environment) {
+  const fs::path out = folder / "probe.out";
+  std::vector<std::string> args = {program.string()};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(failed)";
+  std::ifstream in(out, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(out);
+  return text;
+}
+
+// Every kind of name in the data folder's path, through XDG_DATA_HOME and
+// through HOME: the folder is made where the host names it and handed over in
+// the code page, which leads back to it (a namesake beside it is left alone).
+// A form too long for the system is not handed over, and nothing is made for it.
+TEST(ShellFolder, EveryNameIsHandedOverInTheCodePage) {
+  EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
+  std::vector<std::pair<std::string, std::string>> rows;  // name, namesake
+  for (const fixtures::HostName& row : fixtures::HostNames()) rows.emplace_back(row.name, row.namesake);
+  rows.emplace_back(fixtures::NameTooLongForTheCodePage(), "");
+  for (const auto& [name, namesake] : rows) {
+    for (const bool throughXdg : {true, false}) {
+      SCOPED_TRACE(crt::CodePageToUtf8(crt::HostToCodePage(name)) + (throughXdg ? " in XDG_DATA_HOME" : " in HOME"));
+      fixtures::ScratchFolder scratch;
+      const fs::path user = scratch.Path() / name;
+      if (!namesake.empty()) fs::create_directories(scratch.Path() / namesake);
+      xdg.Set(throughXdg ? (user / "data").string() : "");
+      home.Set(throughXdg ? "/home/elsewhere" : user.string());
+      const fs::path expected = throughXdg ? user / "data" : user / ".local" / "share";
+      const std::string named = crt::HostToCodePage(expected.string());
+      const bool fits = named.size() < MAX_PATH;
+      char path[MAX_PATH] = "junk";
+      EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+                fits ? S_OK : E_FAIL);
+      EXPECT_EQ(std::string(path), fits ? named : "");
+      EXPECT_EQ(win32::ShellFolderTooLong(), fits ? "" : named);
+      EXPECT_EQ(fs::is_directory(expected), fits);
+      EXPECT_EQ(fs::exists(user), fits);
+      if (fits) EXPECT_EQ(win32::ResolveWindowsPath(path), expected.string());
+      if (!namesake.empty()) EXPECT_TRUE(fs::is_empty(scratch.Path() / namesake));
+    }
+  }
 }
 
 // Without HOME (a service, "env -i") the data folder is under the account's
-// home, as every Linux program finds it.
+// home as the password database has it. The probe runs with a made-up
+// database whose account has a home inside the test's folder, of any name.
 TEST(ShellFolder, WithoutHomeTheAccountsHomeIsUsed) {
-  const std::string home = AccountHome();
-  ASSERT_FALSE(home.empty()) << "no password entry for this user";
-  ASSERT_EQ(home[0], '/') << home;
-  const fs::path local = fs::path(home) / ".local", share = local / "share";
-  // What the lookup makes is taken away again: the test leaves the home as it was.
-  const bool hadLocal = fs::exists(local), hadShare = fs::exists(share);
-  for (const char* empty : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
-    SCOPED_TRACE(empty ? "HOME empty" : "HOME unset");
-    EnvGuard xdg("XDG_DATA_HOME"), homeVariable("HOME");
-    unsetenv("XDG_DATA_HOME");
-    empty ? setenv("HOME", empty, 1) : unsetenv("HOME");
-    char path[MAX_PATH] = "junk";
-    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
-    EXPECT_EQ(std::string(path), share.string());
+  ASSERT_TRUE(fs::exists(NSS_WRAPPER_LIBRARY)) << "libnss_wrapper.so is missing: install libnss-wrapper";
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    for (const bool emptyHome : {false, true}) {
+      SCOPED_TRACE(std::string(row.label) + (emptyHome ? ", HOME empty" : ", HOME unset"));
+      fixtures::ScratchFolder scratch;
+      const fs::path home = scratch.Path() / row.name;
+      if (!row.namesake.empty()) fs::create_directories(scratch.Path() / row.namesake);
+      const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+      fixtures::WriteFileBytes(scratch.Path() / "passwd", "player:x:" + uid + ":" + gid + ":Player:" + home.string() + ":/bin/sh\n");
+      fixtures::WriteFileBytes(scratch.Path() / "group", "players:x:" + gid + ":\n");
+      std::vector<std::string> environment = {"LD_PRELOAD=" NSS_WRAPPER_LIBRARY,
+                                              "NSS_WRAPPER_PASSWD=" + (scratch.Path() / "passwd").string(),
+                                              "NSS_WRAPPER_GROUP=" + (scratch.Path() / "group").string()};
+      if (emptyHome) environment.push_back("HOME=");
+      const fs::path expected = home / ".local" / "share";
+      EXPECT_EQ(RunProbe(WIN32_PROBE, {"appdata"}, scratch.Path(), environment),
+                "00000000\n" + crt::HostToCodePage(expected.string()) + "\n\n");
+      EXPECT_TRUE(fs::is_directory(expected));
+      if (!row.namesake.empty()) EXPECT_TRUE(fs::is_empty(scratch.Path() / row.namesake));
+    }
   }
-  std::error_code ignored;
-  if (!hadShare) fs::remove(share, ignored);
-  if (!hadLocal) fs::remove(local, ignored);
+}
+
+// The program's own path and folder, whatever their names, its namesake's
+// copy beside it: started by its full path from another folder, it is told
+// its path in the code page and enters its own folder.
+TEST(ProgramFolder, EveryNameLeadsToTheProgramsOwnFolder) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    SCOPED_TRACE(row.label);
+    fixtures::ScratchFolder scratch;
+    for (const std::string& name : {row.name, row.namesake}) {
+      if (name.empty()) continue;
+      fs::create_directories(scratch.Path() / name / "bin");
+      fs::copy_file(WIN32_PROBE, scratch.Path() / name / "bin" / "probe");
+    }
+    const fs::path folder = scratch.Path() / row.name / "bin";
+    const std::string named = crt::HostToCodePage(folder.string());
+    fs::create_directories(scratch.Path() / "elsewhere");
+    EXPECT_EQ(RunProbe(folder / "probe", {"module"}, scratch.Path() / "elsewhere", {}), named + "/probe\n" + named + "\n");
+    EXPECT_EQ(win32::ResolveWindowsPath(named + "/probe"), (folder / "probe").string());
+  }
 }
 
 TEST(FaultSignals, BecomeTheExceptionCodesOfTheirFault) {
@@ -151,6 +229,23 @@ TEST(ToolHelp, TheSnapshotListsTheProgramFirstAndLibrariesWithTheirPaths) {
   EXPECT_STREQ(entry.szModule, "platform_shell_tests");
   EXPECT_TRUE(CloseHandle(snapshot));
   EXPECT_EQ(CreateToolhelp32Snapshot(0x2 /* processes */, 0), INVALID_HANDLE_VALUE);
+}
+
+// Modules in folders of any name: the snapshot gives each path in the code
+// page, the program's as GetModuleFileNameA does and a library's alike.
+TEST(ToolHelp, ModulePathsOfAnyNameAreInTheCodePage) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    SCOPED_TRACE(row.label);
+    fixtures::ScratchFolder scratch;
+    const fs::path folder = scratch.Path() / row.name;
+    fs::create_directories(folder);
+    fs::copy_file(WIN32_PROBE, folder / "probe");
+    fs::copy_file(SOME_LIBRARY, folder / "library.so");
+    const std::string listed = RunProbe(folder / "probe", {"modules", (folder / "library.so").string()}, folder, {});
+    const std::string named = crt::HostToCodePage(folder.string());
+    EXPECT_EQ(listed.rfind(named + "/probe\n", 0), 0u) << listed;
+    EXPECT_NE(listed.find("\n" + named + "/library.so\n"), std::string::npos) << listed;
+  }
 }
 
 TEST(SystemInfo, VersionRecordsOfEitherSizeAndNoOther) {

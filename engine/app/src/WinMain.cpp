@@ -20,19 +20,7 @@
 namespace KEngine {
 namespace {
 
-constexpr DWORD kModulePathSize = 2047;
 constexpr DWORD kInactiveSleepMs = 30;
-
-void EnterProgramFolder() {
-  char module[kModulePathSize];
-  if (GetModuleFileNameA(nullptr, module, kModulePathSize) == 0) return;
-  char full[kModulePathSize];
-  char* filePart = nullptr;
-  const DWORD n = GetFullPathNameA(module, kModulePathSize, full, &filePart);
-  if (n == 0 || n >= kModulePathSize || filePart == nullptr) return;
-  *filePart = '\0';
-  SetCurrentDirectoryA(full);
-}
 
 // Binds the renderer plug-in; it stays loaded until the process ends. A
 // failure is logged, and the player is told which file it was.
@@ -97,7 +85,9 @@ void RunMainLoop(const KAppParams& params) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   using namespace KEngine;
-  EnterProgramFolder();
+  // The data is read relative to the program's folder, entered by its host
+  // path: handed through the system's paths it could be too long for them.
+  win32::EnterProgramFolder();
   KArray<char*> tokens;
   SplitCommandLine(commandLine, tokens);
   if (application == nullptr) return 1;

@@ -174,11 +174,9 @@ const char* GameApplication::GetLogFileName() {
     std::_Exit(1);
   }
   InstallQuitSignals();
-  if (logPath.empty()) {
-    logPath = JoinPath(appDataFolder, "Game.log");
-    // The folder leaves room for its own file names; this only guards the rule.
-    if (logPath.empty()) logPath = "Game.log";
-  }
+  // Empty, and no log, only for a folder too long for the game's names:
+  // start-up ends then without writing anywhere.
+  if (logPath.empty()) logPath = JoinPath(appDataFolder, "Game.log");
   return logPath.c_str();
 }
 

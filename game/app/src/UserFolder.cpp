@@ -54,17 +54,35 @@ void InitUserFolder() {
   if (folderDone) return;
   folderDone = true;
   char shell[MAX_PATH] = "";
-  std::string folder, studio;
+  std::string folder, studio, tooLong;
   if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, shell))) {
     folder = shell;
     if (folder.empty() || folder.back() != '\\') folder += '\\';
-    // Each step is used only when the whole path fits; a folder too long for
-    // the names that go into it is refused like a failed lookup.
-    studio = JoinPath(folder, "KestrumGames\\");
-    if (!studio.empty()) CreateDirectoryA(studio.c_str(), nullptr);
-    std::string game = studio.empty() ? std::string() : JoinPath(studio, "Fennicks\\");
-    if (!game.empty()) CreateDirectoryA(game.c_str(), nullptr);
-    folder = !game.empty() && !JoinPath(game, kLongestFixedName).empty() ? game : std::string();
+    // Nothing is made unless the whole path fits, with the longest name the
+    // game puts in the folder.
+    studio = folder + "KestrumGames\\";
+    const std::string game = studio + "Fennicks\\";
+    folder.clear();
+    if (JoinPath(game, kLongestFixedName).empty()) {
+      tooLong = game;
+    } else {
+      CreateDirectoryA(studio.c_str(), nullptr);
+      CreateDirectoryA(game.c_str(), nullptr);
+      folder = game;
+    }
+  } else if (const std::string found = win32::ShellFolderTooLong(); !found.empty()) {
+    tooLong = found + "\\KestrumGames\\Fennicks\\";
+  }
+  if (!tooLong.empty()) {
+    // The folder is there, or could be, but the game cannot name its files:
+    // start-up ends, and no folder stands in for it. Its paths do not fit, so
+    // nothing is written (no log, no lock, no crash report).
+    appDataFolder = tooLong;
+    SetCrashReportPath("");
+    // The path on a line of its own: the error box does not wrap.
+    folderFailure = "the path of the user folder is too long for the game:\n" + win32::HostPathToShow(tooLong) +
+                    "\n(XDG_DATA_HOME can name a shorter folder)";
+    return;
   }
   inCurrentFolder = folder.empty();
   appDataFolder = inCurrentFolder ? ".\\" : folder;

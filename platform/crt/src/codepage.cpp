@@ -194,22 +194,6 @@ std::string CodePageToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToCodePage(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Char c = DecodeUtf8(text.substr(i));
-    if (c.length == 0) {
-      out += '?';
-      ++i;
-    } else {
-      out += c.code > 0xFFFF ? '?' : WideToCodePage(static_cast<char16_t>(c.code));
-      i += c.length;
-    }
-  }
-  return out;
-}
-
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {

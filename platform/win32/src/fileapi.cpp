@@ -47,24 +47,29 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (crt::CodePageToLower(static_cast<unsigned char>(a[i])) != crt::CodePageToLower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-// The entry of `folder` whose name matches `component` (both in the code page)
-// without regard to case; empty when there is none.
+// The entry of `folder` whose name in the code page is `component` without
+// regard to case; empty when there is none.
 std::string FindEntry(const std::string& folder, std::string_view component) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
   if (!dir) return {};
   while (dirent* entry = ::readdir(dir.get())) {
     std::string_view name(entry->d_name);
-    if (SameIgnoringCase(crt::Utf8ToCodePage(name), component)) return std::string(name);
+    if (crt::SameNameIgnoringCase(crt::HostToCodePage(name), component)) return std::string(name);
   }
   return {};
+}
+
+// The host name a component spells. An escape can spell any byte, but no
+// entry's name holds '/' or NUL or is "." or ".." spelt with escapes: such a
+// component names no entry, so its bytes are taken as characters, a name no
+// listing hands out, rather than a path to some other file.
+std::string HostName(std::string_view component) {
+  std::string host = crt::CodePageToHost(component);
+  const bool dots = host == "." || host == "..";
+  if (host.find_first_of(std::string_view("/\0", 2)) == std::string::npos && (!dots || host == component)) return host;
+  host.clear();
+  for (std::size_t i = 0; i < component.size(); ++i) host += crt::CodePageToHost(component.substr(i, 1));
+  return host;
 }
 
 }  // namespace
@@ -80,7 +85,7 @@ std::string ResolveWindowsPath(std::string_view windowsPath) {
     std::string_view component = windowsPath.substr(i, end - i);
     i = end + 1;
     if (component.empty()) continue;  // doubled or trailing separators
-    std::string host = crt::CodePageToUtf8(component);
+    std::string host = HostName(component);
     std::string folder = out;
     if (!out.empty() && out.back() != '/') out += '/';
     std::string candidate = out;
@@ -105,7 +110,7 @@ std::string HostPathToShow(std::string_view windowsPath) {
   }
   host = std::filesystem::path(host).lexically_normal().string();
   if (host.size() > 1 && host.back() == '/') host.pop_back();
-  return host;
+  return crt::HostToCodePage(host);
 }
 
 int FileDescriptor(HANDLE file) {

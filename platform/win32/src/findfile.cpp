@@ -89,7 +89,9 @@ HANDLE WINAPI FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   }
   auto search = std::make_unique<FindObject>();
   while (dirent* entry = ::readdir(dir.get())) {
-    const std::string name = crt::Utf8ToCodePage(entry->d_name);
+    // The name the system can hand back to reach this entry; one too long for
+    // the record could not be opened by its name either.
+    const std::string name = crt::HostToCodePage(entry->d_name);
     if (name.size() >= MAX_PATH || !WildcardMatch(mask, name)) continue;
     WIN32_FIND_DATAA found{};
     std::memcpy(found.cFileName, name.c_str(), name.size() + 1);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "crt/codepage.h"
+
 namespace {
 
 std::string ProgramFolder() {
@@ -65,7 +67,7 @@ std::string ModuleFilePath(LPCSTR name) {
   const std::string folder = ProgramFolder();
   if (wanted.empty() || folder.empty()) return {};
   const std::string found = FindInFolder(folder, wanted);
-  return folder + "/" + (found.empty() ? wanted : found);
+  return crt::HostToCodePage(folder + "/" + (found.empty() ? wanted : found));
 }
 
 std::string LoadLibraryFailure() { return failure; }
@@ -83,8 +85,9 @@ HMODULE LoadLibraryA(LPCSTR name) {
   const std::string path = folder + "/" + found;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
+    // The loader's message names host files.
     const char* why = dlerror();
-    return Refuse(why != nullptr ? why : "the system loader refused it");
+    return Refuse(why != nullptr ? crt::HostToCodePage(why) : "the system loader refused it");
   }
   return static_cast<HMODULE>(module);
 }

@@ -20,18 +20,34 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::string CurrentFolder() {
   char path[PATH_MAX];
-  // Host names are UTF-8; the system's are in its code page.
-  return getcwd(path, sizeof path) ? crt::Utf8ToCodePage(path) : std::string();
+  return getcwd(path, sizeof path) ? crt::HostToCodePage(path) : std::string();
+}
+
+// The running program's host path, or empty.
+std::string ProgramPath() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) return {};
+  return std::string(path, static_cast<std::size_t>(n));
 }
 
 }  // namespace
 
+namespace win32 {
+
+bool EnterProgramFolder() {
+  const std::string program = ProgramPath();
+  const std::size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return false;
+  return chdir(slash == 0 ? "/" : program.substr(0, slash).c_str()) == 0;
+}
+
+}  // namespace win32
+
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   if (module != nullptr || buffer == nullptr || size == 0) return 0;
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return 0;
-  const std::string name = crt::Utf8ToCodePage(std::string_view(path, static_cast<std::size_t>(n)));
+  const std::string name = crt::HostToCodePage(ProgramPath());
+  if (name.empty()) return 0;
   const DWORD length = name.size() < size - 1 ? static_cast<DWORD>(name.size()) : size - 1;
   std::memcpy(buffer, name.data(), length);
   buffer[length] = '\0';

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "crt/codepage.h"
 #include "win32/shellapi.h"
 
 namespace {
+
+// The folder the last lookup on this thread could not hand over, in the code page.
+thread_local std::string tooLong;
 
 // $HOME, else the account's home in the password database, as a login
 // shell would set it.
@@ -46,17 +50,31 @@ bool MakeFolders(const std::string& path) {
 
 }  // namespace
 
+namespace win32 {
+
+std::string ShellFolderTooLong() { return tooLong; }
+
+}  // namespace win32
+
 HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
+  tooLong.clear();
   if (path == nullptr) return E_INVALIDARG;
   path[0] = '\0';
   const int id = folder & ~CSIDL_FLAG_CREATE;
   if (id != CSIDL_APPDATA && id != CSIDL_LOCAL_APPDATA && id != CSIDL_COMMON_APPDATA) return E_INVALIDARG;
   std::string dir = DataHome();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (dir.empty() || dir.size() >= MAX_PATH) return E_FAIL;
+  if (dir.empty()) return E_FAIL;
+  // Checked before anything is made: a folder that cannot be handed over is
+  // of no use to the caller.
+  const std::string named = crt::HostToCodePage(dir);
+  if (named.size() >= MAX_PATH) {
+    tooLong = named;
+    return E_FAIL;
+  }
   struct stat st{};
   const bool exists = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (!exists && ((folder & CSIDL_FLAG_CREATE) == 0 || !MakeFolders(dir))) return E_FAIL;
-  std::memcpy(path, dir.c_str(), dir.size() + 1);
+  std::memcpy(path, named.c_str(), named.size() + 1);
   return S_OK;
 }

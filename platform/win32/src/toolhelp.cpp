@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "crt/codepage.h"
 #include "win32/processenv.h"
 #include "win32/tlhelp32.h"
 
@@ -31,7 +32,8 @@ int AddModule(dl_phdr_info* info, std::size_t, void* data) {
     high = std::max(high, start + ph.p_memsz);
   }
   if (high <= low) return 0;
-  std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+  // Host paths, handed over in the code page as the program's own is.
+  std::string path = info->dlpi_name != nullptr ? crt::HostToCodePage(info->dlpi_name) : "";
   if (path.empty()) {  // the program itself
     char self[MAX_PATH];
     const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);

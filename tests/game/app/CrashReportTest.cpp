@@ -17,6 +17,7 @@
 
 #include "CrashReportText.h"
 #include "fennicks/app/CrashReport.h"
+#include "fixtures/fs/HostNames.h"
 
 extern char** environ;
 
@@ -48,9 +49,11 @@ class CrashReport : public ::testing::Test {
 
   fs::path Report() const { return home_ / "KestrumGames" / "Fennicks" / "LastCrash.log"; }
 
-  ProbeRun Probe(std::vector<std::string> args, const fs::path& program = CRASH_PROBE) {
+  // `dataHome`: XDG_DATA_HOME when not the test's own folder.
+  ProbeRun Probe(std::vector<std::string> args, const fs::path& dataHome = {}, const fs::path& program = CRASH_PROBE) {
     const fs::path out = home_ / "stdout.txt";
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + home_.string(), "HOME=" + home_.string(),
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + (dataHome.empty() ? home_ : dataHome).string(),
+                                    "HOME=" + home_.string(),
                                     // The sanitizers must not take the faults over.
                                     "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:"
                                     "detect_leaks=0:use_sigaltstack=0",
@@ -152,7 +155,7 @@ TEST_F(CrashReport, TheProgramsPathIsWrittenAsUtf8) {
   const fs::path folder = home_ / "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0";
   fs::create_directories(folder);
   fs::copy_file(CRASH_PROBE, folder / "crash_probe");
-  const ProbeRun run = Probe({"null-write"}, folder / "crash_probe");
+  const ProbeRun run = Probe({"null-write"}, {}, folder / "crash_probe");
   EXPECT_EQ(run.signal, SIGSEGV);
   const std::string r = ReadFile(Report());
   ASSERT_FALSE(r.empty());
@@ -179,6 +182,21 @@ TEST_F(CrashReport, AReportedFaultIsPassedToThePreviousFilterTooAndASecondCrashR
   const std::string r = ReadFile(Report());
   EXPECT_NE(r.find("Integer divide by zero."), std::string::npos);
   EXPECT_EQ(r.find("Access violation"), std::string::npos);
+}
+
+// The report lands in the user folder whatever the names in its path, and
+// never in a namesake's.
+TEST_F(CrashReport, TheReportLandsInTheUserFolderOfAnyName) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    SCOPED_TRACE(row.label);
+    const fs::path data = home_ / row.label / row.name;
+    if (!row.namesake.empty()) fs::create_directories(home_ / row.label / row.namesake);
+    const ProbeRun run = Probe({"null-write"}, data);
+    EXPECT_EQ(run.signal, SIGSEGV);
+    const std::string r = ReadFile(data / "KestrumGames" / "Fennicks" / "LastCrash.log");
+    EXPECT_EQ(r.rfind("Unhandled exception at address 0x", 0), 0u) << r.substr(0, 200);
+    if (!row.namesake.empty()) EXPECT_TRUE(fs::is_empty(home_ / row.label / row.namesake));
+  }
 }
 
 // The fault section for records the processor tests cannot make.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,12 +20,15 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "crt/codepage.h"
 #include "fennicks/datagen/DataSet.h"
 #include "fixture/x11/OtherWindow.h"
 #include "fixture/x11/Server.h"
 #include "fixture/x11/WindowPixels.h"
 #include "fixtures/app/LocalTextWriter.h"
+#include "fixtures/fs/HostNames.h"
 
 // Leaks inside the X library are its own.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\nleak:libxcb.so\n"; }
@@ -272,6 +276,109 @@ TEST_F(ProgramProcessTest, AUserFolderThatCannotBeWrittenEndsStartUp) {
     ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
     EXPECT_EQ(WEXITSTATUS(run.Status()), 1) << run.Err();
     EXPECT_NE(run.Err().find("Fennicks could not start: " + c.told + ".\n"), std::string::npos) << run.Err();
+  }
+}
+
+// The files a folder holds, all the way down, as paths relative to it.
+std::vector<std::string> FilesUnder(const fs::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) files.push_back(fs::relative(entry.path(), folder));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+struct NamedRun {
+  int status = -1;
+  std::string err;
+};
+
+// The program at `program`, started by its full path from `from`, headless
+// for a few frames, with the data folder's variables given in `environment`.
+NamedRun RunFrom(const fs::path& from, const fs::path& program, const std::string& environment) {
+  const auto quoted = [](const fs::path& p) { return "'" + p.string() + "'"; };
+  const fs::path err = from / "run.err";
+  const std::string command = "cd " + quoted(from) + " && env " + environment +
+                              " FENNICKS_VIDEO=headless FENNICKS_FRAMES=5 FENNICKS_SCREENSHOT=" +
+                              quoted(from / "shot.png") + " ALSOFT_DRIVERS=no-such-driver " + quoted(program) +
+                              " > /dev/null 2> " + quoted(err);
+  NamedRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadFile(err);
+  fs::remove(err);
+  return run;
+}
+
+// Every kind of name in the program's folder and in the user folder. The game
+// sits in "<name>/game", a namesake's folder beside it holding a game folder
+// without data, and is started by its full path from another folder: it reads
+// its own data, and its log, the renderer's log and its lock land in the user
+// folder where the host has it, through HOME and through XDG_DATA_HOME. The
+// namesake's folder and the program's folder are left as they were.
+TEST_F(ProgramProcessTest, EveryNameReachesItsOwnFolders) {
+  struct Row {
+    std::string label, name, namesake;
+  };
+  std::vector<Row> rows;
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    rows.push_back({row.label, row.name, row.namesake});
+    // Namesakes both ways round: whichever a folder lists first.
+    if (!row.namesake.empty()) rows.push_back({std::string(row.label) + "_swapped", row.namesake, row.name});
+  }
+  for (const Row& row : rows) {
+    const fs::path base = root_ / "names" / row.label;
+    const fs::path game = base / row.name / "game";
+    fs::create_directories(game);
+    // The program's own file in that folder (its path is what it goes by), the data copied.
+    for (const auto& entry : fs::directory_iterator(root_ / "game")) {
+      const fs::path to = game / entry.path().filename();
+      if (entry.is_regular_file()) fs::create_hard_link(entry.path(), to);
+      else fs::copy(entry.path(), to, fs::copy_options::recursive);
+    }
+    if (!row.namesake.empty()) fs::create_directories(base / row.namesake / "game");
+    const std::vector<std::string> programFiles = FilesUnder(game);
+    for (const bool throughXdg : {true, false}) {
+      SCOPED_TRACE(row.label + (throughXdg ? " in XDG_DATA_HOME" : " in HOME"));
+      const fs::path home = base / row.name / "home";
+      const fs::path dataHome = throughXdg ? base / row.name / "data" : home / ".local" / "share";
+      const std::string environment = throughXdg ? "HOME=" + (root_ / "elsewhere").string() + " 'XDG_DATA_HOME=" +
+                                                       dataHome.string() + "'"
+                                                 : "-u XDG_DATA_HOME 'HOME=" + home.string() + "'";
+      fs::create_directories(root_ / "elsewhere");
+      const NamedRun run = RunFrom(root_ / "elsewhere", game / "fennicks", environment);
+      EXPECT_EQ(run.status, 0) << run.err;
+      const fs::path user = dataHome / "KestrumGames" / "Fennicks";
+      EXPECT_NE(ReadFile(user / "Game.log").find("Create window... SUCCESS"), std::string::npos);
+      EXPECT_NE(ReadFile(user / "Render.log").find("Device: SDL2 renderer"), std::string::npos);
+      EXPECT_TRUE(fs::exists(user / "Game.lock"));
+      EXPECT_EQ(FilesUnder(game), programFiles) << "the game wrote into its program's folder";
+      if (!row.namesake.empty())
+        EXPECT_EQ(FilesUnder(base / row.namesake), std::vector<std::string>{"game"}) << "the namesake was touched";
+    }
+    fs::remove_all(base);
+  }
+}
+
+// A user folder whose path, in the code page, is too long for the game: the
+// game does not start, says so, and writes nothing anywhere.
+TEST_F(ProgramProcessTest, AUserFolderTooLongForTheGameIsNamedAndNothingIsWritten) {
+  const fs::path home = root_ / fixtures::NameTooLongForTheCodePage();
+  fs::create_directories(root_ / "elsewhere");
+  const std::vector<std::string> programFiles = FilesUnder(root_ / "game");
+  for (const bool throughXdg : {true, false}) {
+    SCOPED_TRACE(throughXdg ? "in XDG_DATA_HOME" : "in HOME");
+    const std::string environment = throughXdg ? "'XDG_DATA_HOME=" + (home / "data").string() + "'"
+                                               : "-u XDG_DATA_HOME 'HOME=" + home.string() + "'";
+    const NamedRun run = RunFrom(root_ / "elsewhere", root_ / "game" / "fennicks", environment);
+    EXPECT_EQ(run.status, 1) << run.err;
+    // The path between is checked where the text is made (the user folder's tests).
+    EXPECT_EQ(run.err.rfind("Fennicks could not start: the path of the user folder is too long for the game:\n", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find("/KestrumGames/Fennicks\n(XDG_DATA_HOME can name a shorter folder).\n"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(home));
+    EXPECT_EQ(FilesUnder(root_ / "game"), programFiles);
+    EXPECT_EQ(FilesUnder(root_ / "elsewhere"), std::vector<std::string>{});
   }
 }
 

@@ -9,10 +9,13 @@
 #include <filesystem>
 
 #include "GameRig.h"
+#include "fixtures/fs/HostNames.h"
 #include "fixtures/fs/PakWriter.h"
 #include "fennicks/datagen/SampleLevels.h"
 #include "bass/loopback.h"
+#include "crt/codepage.h"
 #include "crt/rand.h"
+#include "fennicks/app/CrashReport.h"
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
 #include "fennicks/app/ProcessGuard.h"
@@ -446,17 +449,22 @@ TEST(Startup, TheProfilesModeIsOneTheDeviceTakesBeforeItIsSet) {
 TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
   fixtures::ScratchFolder scratch;
   const std::string xdg = (scratch.Path() / "data").string();
+  const std::string tooLong = xdg + "/" + std::string(200, 'x');
   struct Case {
     const char* name;
     std::string xdgValue;  // "" unsets it
     std::string home;
     std::string expected;
+    std::string failure;
   } cases[] = {
-      {"XDG set", xdg, "", xdg + "\\KestrumGames\\Fennicks\\"},
-      {"home only", "", scratch.Path().string(), scratch.Path().string() + "/.local/share\\KestrumGames\\Fennicks\\"},
-      {"neither a relative XDG nor a relative HOME is used", "relative/data", "relative/home", ".\\"},
-      // 260 characters with "KestrumGames\Fennicks\LastCrash.log" would not fit.
-      {"too long", xdg + "/" + std::string(200, 'x'), "", ".\\"},
+      {"XDG set", xdg, "", xdg + "\\KestrumGames\\Fennicks\\", ""},
+      {"home only", "", scratch.Path().string(), scratch.Path().string() + "/.local/share\\KestrumGames\\Fennicks\\", ""},
+      {"neither a relative XDG nor a relative HOME is used", "relative/data", "relative/home", ".\\", ""},
+      // 260 characters with "KestrumGames\Fennicks\LastCrash.log" would not
+      // fit: start-up ends, and no folder stands in for it.
+      {"too long", tooLong, "", tooLong + "\\KestrumGames\\Fennicks\\",
+       "the path of the user folder is too long for the game:\n" + tooLong +
+           "/KestrumGames/Fennicks\n(XDG_DATA_HOME can name a shorter folder)"},
   };
   const char* savedHome = std::getenv("HOME");
   const std::string home = savedHome ? savedHome : "";
@@ -469,6 +477,7 @@ TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
     fennicks::game::InitUserFolder();
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fennicks::game::appDataFolder, c.expected);
+    EXPECT_EQ(fennicks::game::UserFolderFailure(), c.failure);
     // The player learns where the files went when it is not the usual place.
     EXPECT_EQ(printed, c.expected == ".\\" ? "fennicks: no user data folder was found; the log and profiles are kept in " +
                                                   scratch.Path().string() + "\n"
@@ -477,12 +486,81 @@ TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
       std::string host = c.expected;
       for (char& ch : host)
         if (ch == '\\') ch = '/';
-      EXPECT_TRUE(fs::is_directory(host));
+      EXPECT_EQ(fs::is_directory(host), c.failure.empty());
+    }
+  }
+  EXPECT_FALSE(fs::exists(fs::path(tooLong) / "KestrumGames"));
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  fennicks::game::ResetUserFolderForTests();
+}
+
+// Every kind of name in the data folder's path, through XDG_DATA_HOME and
+// through HOME: the game's folder is made and used where the host has it, a
+// namesake beside it untouched. A path whose form in the code page is too
+// long for the game ends start-up, naming it, and nothing is made for it.
+TEST(UserFolder, EveryNameIsUsedWhereTheHostHasIt) {
+  const char* savedHome = std::getenv("HOME");
+  const std::string home = savedHome ? savedHome : "";
+  std::vector<std::pair<std::string, std::string>> rows;  // name, namesake
+  for (const fixtures::HostName& row : fixtures::HostNames()) rows.emplace_back(row.name, row.namesake);
+  rows.emplace_back(fixtures::NameTooLongForTheCodePage(), "");
+  for (const auto& [name, namesake] : rows) {
+    for (const bool throughXdg : {true, false}) {
+      SCOPED_TRACE(crt::CodePageToUtf8(crt::HostToCodePage(name)) + (throughXdg ? " in XDG_DATA_HOME" : " in HOME"));
+      fixtures::ScratchFolder scratch;
+      const fs::path user = scratch.Path() / name;
+      if (!namesake.empty()) fs::create_directories(scratch.Path() / namesake);
+      if (throughXdg) setenv("XDG_DATA_HOME", (user / "data").c_str(), 1); else unsetenv("XDG_DATA_HOME");
+      setenv("HOME", throughXdg ? "/home/elsewhere" : user.c_str(), 1);
+      const fs::path game = (throughXdg ? user / "data" : user / ".local" / "share") / "KestrumGames" / "Fennicks";
+      fennicks::game::ResetUserFolderForTests();
+      ::testing::internal::CaptureStderr();
+      fennicks::game::InitUserFolder();
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+      if (name == fixtures::NameTooLongForTheCodePage()) {
+        EXPECT_EQ(fennicks::game::UserFolderFailure(),
+                  "the path of the user folder is too long for the game:\n" + crt::HostToCodePage(game.string()) +
+                      "\n(XDG_DATA_HOME can name a shorter folder)");
+        EXPECT_FALSE(fs::exists(user));
+        EXPECT_STREQ(fennicks::game::CrashReportHostPath(), "");
+        continue;
+      }
+      EXPECT_EQ(fennicks::game::UserFolderFailure(), "");
+      EXPECT_FALSE(fennicks::game::UserFolderIsCurrentFolder());
+      EXPECT_EQ(fennicks::game::appDataFolder, crt::HostToCodePage(game.parent_path().parent_path().string()) +
+                                                   "\\KestrumGames\\Fennicks\\");
+      EXPECT_TRUE(fs::is_directory(game));
+      EXPECT_EQ(fennicks::game::CrashReportHostPath(), (game / "LastCrash.log").string());
+      if (!namesake.empty()) EXPECT_TRUE(fs::is_empty(scratch.Path() / namesake));
     }
   }
   setenv("HOME", home.c_str(), 1);
   unsetenv("XDG_DATA_HOME");
   fennicks::game::ResetUserFolderForTests();
+}
+
+// A user folder the game cannot name its files in: start-up ends and says
+// which folder, and nothing stands in for it (no crash report, no lock).
+TEST(Startup, AUserFolderTooLongForTheGameEndsStartUpNamingIt) {
+  GameRig rig;
+  const fs::path data = rig.Folder() / "xdg" / std::string(200, 'x');
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(rig.Start());
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  const std::string told = "Fennicks could not start: the path of the user folder is too long for the game:\n" +
+                           (data / "KestrumGames" / "Fennicks").string() +
+                           "\n(XDG_DATA_HOME can name a shorter folder).\n";
+  EXPECT_EQ(printed, told);
+  const auto boxes = headless::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, told);
+  EXPECT_STREQ(fennicks::game::CrashReportHostPath(), "");
+  rig.Stop();
+  EXPECT_FALSE(fs::exists(data / "KestrumGames"));
+  EXPECT_FALSE(fs::exists(rig.Folder() / "Game.lock"));
+  EXPECT_FALSE(fs::exists(rig.Folder() / "LastCrash.log"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -9,6 +10,7 @@
 #include "CoreFixture.h"
 #include "crt/codepage.h"
 #include "crt/rand.h"
+#include "fixtures/fs/HostNames.h"
 #include "game/core/Profiles.h"
 #include "kengine/xml/Xml.h"
 
@@ -531,6 +533,46 @@ TEST_F(ProfilesTest, ACyrillicNameRoundTrips) {
   EXPECT_EQ(topScores[0].playerName, name);
   // Letters outside the code page have no file name.
   EXPECT_FALSE(IsValidProfileName(KUString(u"\u4E2D\u6587")));
+}
+
+// Profile files whose names are of every kind the host has, namesakes beside
+// each other: each file is listed under a name that reaches it, so each
+// profile is loaded from its own file; damaged, each is kept apart.
+TEST_F(ProfilesTest, FilesOfAnyNameAreEachLoadedAndEachKeptWhenDamaged) {
+  std::vector<std::string> files;
+  for (const fixtures::HostName& row : fixtures::HostNames())
+    for (const std::string& name : {row.name, row.namesake})
+      if (!name.empty() && std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+  // File i holds the profile "Player<i>" at level i + 1.
+  const auto root = [](std::size_t i) { return "Player" + std::to_string(i); };
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "whole");
+    fs::remove_all("Profiles");
+    std::vector<std::string> written;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      written.push_back(ProfileXml(root(i), "<Progress level='" + std::to_string(i + 1) + "'/>"));
+      if (damaged) written.back().resize(written.back().size() - 3);
+      Write("Profiles/" + files[i] + ".xml", written.back());
+    }
+    LoadProfiles();
+    if (!damaged) {
+      ASSERT_EQ(profileList.size(), files.size());
+      for (const PlayerProfile& p : profileList) {
+        const std::string name = crt::WideToCodePage(p.name.View());
+        ASSERT_EQ(name.rfind("Player", 0), 0u) << name;
+        const std::size_t i = std::stoul(name.substr(6));
+        EXPECT_EQ(p.level, static_cast<std::int32_t>(i + 1)) << crt::CodePageToUtf8(crt::HostToCodePage(files[i]));
+      }
+      continue;
+    }
+    EXPECT_TRUE(profileList.empty());
+    // Every damaged file is still there, under some name of its own.
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator("Profiles")) kept.push_back(ReadFileBytes(entry.path()));
+    std::sort(kept.begin(), kept.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(kept, written);
+  }
 }
 
 // Root names swapped by hand between files: each record's old file is another

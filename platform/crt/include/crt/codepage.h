@@ -29,9 +29,6 @@ std::string CodePageToHost(std::string_view text);
 // Text for a person on this host, always valid UTF-8: as CodePageToHost, with
 // each byte that is not part of UTF-8 shown as U+FFFD.
 std::string CodePageToUtf8(std::string_view text);
-// Text that is not a name (typed or shown): '?' for what the code page lacks
-// and for sequences that are not UTF-8.
-std::string Utf8ToCodePage(std::string_view text);
 // Names compared as the file system compares them: letters without regard to
 // case, escaped bytes exactly.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);

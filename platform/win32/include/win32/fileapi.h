@@ -1,6 +1,8 @@
 // Files as the system calls them. Names are Windows paths in the system code
 // page: backslashes become slashes and each component is matched without
-// regard to case against the folder's entries (ResolveWindowsPath).
+// regard to case against the folder's entries (ResolveWindowsPath). Host names
+// enter the code page without loss (crt::HostToCodePage): what the system is
+// handed as a name reaches the same host file when it hands it back.
 #pragma once
 #include <string>
 #include <string_view>
@@ -10,15 +12,19 @@
 
 namespace win32 {
 
-// The host path (UTF-8) for a Windows path (system code page). Components that
-// exist are matched case-insensitively, an exact match preferred; the first
-// missing component and the rest are kept as written, so that a file can be
+// The host path for a Windows path (system code page). Each component is the
+// host name it spells (crt::CodePageToHost) when that exists, else the
+// folder's entry whose code-page form matches it without regard to case
+// (crt::SameNameIgnoringCase: letters folded, escaped bytes exact); the first
+// missing component and the rest are kept as spelt, so that a file can be
 // created. "." and ".." are kept as they are; the path stays relative when it is.
 std::string ResolveWindowsPath(std::string_view windowsPath);
 
 // The same file as a person would paste it into a shell: the host path made
 // absolute from the current folder, resolved as above, with '/' separators
 // and no ".", ".." or doubled separators; a folder has no trailing '/'.
+// Returned in the code page (crt::HostToCodePage), as text of the system:
+// whatever writes it out for a person converts it (crt::CodePageToUtf8).
 // Empty for an empty path.
 std::string HostPathToShow(std::string_view windowsPath);
 

@@ -1,7 +1,9 @@
 // Folder listing: FindFirstFileA / FindNextFileA / FindClose. The folder part of
 // the pattern is resolved without regard to case; the name part may hold the
 // wildcards "*" and "?" and matches without regard to case. Entries come in name
-// order, letters compared as capitals, as an NTFS volume lists them.
+// order, letters compared as capitals, as an NTFS volume lists them. Each name
+// is the entry's host name in the code page without loss (crt::HostToCodePage),
+// so it opens that entry; an entry whose name does not fit cFileName is not listed.
 #pragma once
 #include "win32/windef.h"
 

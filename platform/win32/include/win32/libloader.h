@@ -18,11 +18,13 @@ using FARPROC = LONG_PTR (*)();
 namespace win32 {
 
 // The file LoadLibraryA(name) loads, or would load were it there: the match in
-// the program's folder, else the mapped name there. Empty when the name is
-// refused or the program's folder is unknown.
+// the program's folder, else the mapped name there, as text of the system
+// (the host path in the code page, crt::HostToCodePage). Empty when the name
+// is refused or the program's folder is unknown.
 std::string ModuleFilePath(LPCSTR name);
 // Why the last LoadLibraryA on this thread that returned null found nothing to
-// load: the file missing, or the system loader's own message.
+// load: the file missing, or the system loader's own message (in the code
+// page, as above).
 std::string LoadLibraryFailure();
 
 }  // namespace win32

@@ -1,9 +1,12 @@
 // Shell folders. The common and per-user application data folders are the XDG
 // data folder: $XDG_DATA_HOME when it is an absolute path, else
 // $HOME/.local/share, with the account's home from the password database when
-// HOME is unset. The answer is a host path; the system appends Windows path
-// parts to it, which the file functions resolve.
+// HOME is unset. The answer is the host path in the code page without loss
+// (crt::HostToCodePage); the system appends Windows path parts to it, which
+// the file functions resolve.
 #pragma once
+#include <string>
+
 #include "win32/windef.h"
 
 inline constexpr int CSIDL_APPDATA = 0x001A;
@@ -28,6 +31,16 @@ inline constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 
 // Writes the folder into `path` (MAX_PATH characters with the terminator).
 // With CSIDL_FLAG_CREATE a missing folder is created with its parents. E_FAIL
-// when no folder can be named, it does not fit, or it is missing and cannot be
-// made; E_INVALIDARG for any other folder id.
+// when no folder can be named, it does not fit (nothing is made then), or it
+// is missing and cannot be made; E_INVALIDARG for any other folder id.
 HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
+
+namespace win32 {
+
+// The folder that the last SHGetFolderPathA on this thread found but could
+// not hand over because its form in the code page does not fit `path`, in
+// that form (a Windows path the file functions resolve, of any length), so
+// that the caller can name it; empty after any other outcome.
+std::string ShellFolderTooLong();
+
+}  // namespace win32
