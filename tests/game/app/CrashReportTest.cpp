@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CrashReportText.h"
@@ -148,22 +149,37 @@ TEST_F(CrashReport, ProfileAndRunInProgressAreReported) {
       << r;
 }
 
-// The system names the program in its code page; the report is read on this
-// host, where the program's path is UTF-8 like the libraries' paths.
-TEST_F(CrashReport, TheProgramsPathIsWrittenAsUtf8) {
-  // I-ge-er-a: C8 E3 F0 E0 in the code page.
-  const fs::path folder = home_ / "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0";
-  fs::create_directories(folder);
-  fs::copy_file(CRASH_PROBE, folder / "crash_probe");
-  const ProbeRun run = Probe({"null-write"}, {}, folder / "crash_probe");
-  EXPECT_EQ(run.signal, SIGSEGV);
-  const std::string r = ReadFile(Report());
-  ASSERT_FALSE(r.empty());
-  const std::size_t program = r.find("\n     crash_probe: 0x");
-  ASSERT_NE(program, std::string::npos) << r;
-  const std::string line = r.substr(program + 1, r.find('\n', program + 1) - program - 1);
-  EXPECT_EQ(line.substr(line.find(" '")), " '" + (folder / "crash_probe").string() + "'") << line;
-  EXPECT_EQ(r.find("\xC8\xE3\xF0\xE0"), std::string::npos) << "code-page text in the report";
+// The line of the module list that names `file`, from its name to the end.
+std::string ModuleLine(const std::string& report, const std::string& file) {
+  const std::size_t at = report.find(" " + file + ": 0x");
+  if (at == std::string::npos) return "";
+  return report.substr(at + 1, report.find('\n', at) - at - 1);
+}
+
+// The system names modules in its code page; the report is read on this host,
+// where a module's path is spelt as the host has it, in UTF-8: the program and
+// a library it loaded, in folders of every kind of name. A byte that is no
+// UTF-8 shows as U+FFFD (EF BF BD).
+TEST_F(CrashReport, ModulePathsOfAnyNameAreWrittenAsTheHostSpellsThem) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    if (!row.namesake.empty()) continue;  // the names alone matter here
+    SCOPED_TRACE(row.label);
+    const fs::path folder = home_ / row.label / row.name;
+    fs::create_directories(folder);
+    fs::copy_file(CRASH_PROBE, folder / "crash_probe");
+    fs::copy_file(SOME_LIBRARY, folder / "library.so");
+    fs::remove(Report());
+    const ProbeRun run = Probe({"null-write", "load=" + (folder / "library.so").string()}, {}, folder / "crash_probe");
+    EXPECT_EQ(run.signal, SIGSEGV);
+    std::string shown = folder.string();
+    if (std::string_view(row.label) == "not_utf8") shown.replace(shown.find('\xE4'), 1, "\xEF\xBF\xBD");
+    const std::string r = ReadFile(Report());
+    const std::string program = ModuleLine(r, "crash_probe"), library = ModuleLine(r, "library.so");
+    ASSERT_FALSE(program.empty()) << r;
+    ASSERT_FALSE(library.empty()) << r;
+    EXPECT_EQ(program.substr(program.find(" '")), " '" + shown + "/crash_probe'");
+    EXPECT_EQ(library.substr(library.find(" '")), " '" + shown + "/library.so'");
+  }
 }
 
 TEST_F(CrashReport, ABreakpointWritesNothingAndIsPassedOn) {
