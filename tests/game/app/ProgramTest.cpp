@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -356,6 +357,36 @@ TEST_F(ProgramProcessTest, EveryNameReachesItsOwnFolders) {
         EXPECT_EQ(FilesUnder(base / row.namesake), std::vector<std::string>{"game"}) << "the namesake was touched";
     }
     fs::remove_all(base);
+  }
+}
+
+// A failed start names the program's folder and the user folder on stderr,
+// which is read on this host: as the host spells them, in UTF-8, whatever
+// their names (a byte that is no UTF-8 shows as U+FFFD, EF BF BD).
+TEST_F(ProgramProcessTest, AFailedStartNamesFoldersOfAnyNameAsTheHostSpellsThem) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    if (!row.namesake.empty()) continue;  // the names alone matter here
+    SCOPED_TRACE(row.label);
+    const fs::path base = root_ / "failing" / row.label / row.name;
+    const fs::path game = base / "game";
+    fs::create_directories(game);
+    for (const auto& entry : fs::directory_iterator(root_ / "game")) {
+      const fs::path to = game / entry.path().filename();
+      if (entry.is_regular_file()) fs::create_hard_link(entry.path(), to);
+      else fs::copy(entry.path(), to, fs::copy_options::recursive);
+    }
+    fs::remove(game / "Data" / "Levels.xml");
+    fs::remove(game / "Data" / "Fennicks.pak");
+    fs::create_directories(root_ / "elsewhere");
+    const NamedRun run =
+        RunFrom(root_ / "elsewhere", game / "fennicks", "'XDG_DATA_HOME=" + (base / "data").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::string shown = base.string();
+    if (std::string_view(row.label) == "not_utf8") shown.replace(shown.find('\xE4'), 1, "\xEF\xBF\xBD");
+    EXPECT_EQ(run.err, "Fennicks could not start: the level list " + shown +
+                           "/game/Data/Levels.xml is missing or holds no playable level.\n"
+                           "The log files (Game.log, Render.log) are in " + shown + "/data/KestrumGames/Fennicks\n");
+    fs::remove_all(root_ / "failing");
   }
 }
 
