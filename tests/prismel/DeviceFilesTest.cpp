@@ -3,7 +3,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 #include "DrawFixture.h"
+#include "crt/codepage.h"
+#include "fixtures/fs/HostNames.h"
 #include "fixtures/fs/PakWriter.h"
 #include "fixtures/fs/ScratchFolder.h"
 #include "kengine/fs/Pak.h"
@@ -128,33 +133,46 @@ TEST_F(DeviceFiles, RenderLogHasTheDeviceTheModesAndTheStats) {
 // screenshot's path from the environment) as the host spells it.
 TEST(RenderLog, LandsInTheHostFolderOfItsWindowsPathAndHoldsUtf8) {
   fixtures::ScratchFolder scratch;
-  const struct {
-    const char* what;
-    const char* hostFolder;
-    const char* windowsFolder;  // as the program names it
-    const char* shownFolder;    // the same name in the log
-  } cases[] = {
-      // Fe-en-en-i-ka-es, named in lower case: D4 E5 ED ED E8 EA F1 and F4 ...
-      {"Cyrillic", "\xD0\xA4\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81",
-       "\xF4\xE5\xED\xED\xE8\xEA\xF1", "\xD1\x84\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81"},
-      // u with diaeresis is not in the code page: its two UTF-8 bytes escaped.
-      {"a letter the code page lacks", "Fennicks-\xC3\xBC", "Fennicks-\x98" "c3\x98" "bc", "Fennicks-\xC3\xBC"},
+  struct Case {
+    std::string what;
+    std::string hostFolder;
+    std::string windowsFolder;  // as the program names it
+    std::string shownFolder;    // the same name in the log
+    std::string shownHost;      // the host's name in the log
   };
+  std::vector<Case> cases = {
+      // Fe-en-en-i-ka-es, named in lower case: D4 E5 ED ED E8 EA F1 and F4 ...
+      {"Cyrillic in another case", "\xD0\xA4\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81",
+       "\xF4\xE5\xED\xED\xE8\xEA\xF1", "\xD1\x84\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81",
+       "\xD0\xA4\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81"},
+      // u with diaeresis is not in the code page: its two UTF-8 bytes escaped.
+      {"a letter the code page lacks", "Fennicks-\xC3\xBC", "Fennicks-\x98" "c3\x98" "bc", "Fennicks-\xC3\xBC",
+       "Fennicks-\xC3\xBC"},
+  };
+  // Every kind of host name, in its lossless form as the system hands it over;
+  // a byte that is no UTF-8 shows as U+FFFD (EF BF BD).
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    if (!row.namesake.empty()) continue;
+    std::string shown = row.name;
+    if (std::string_view(row.label) == "not_utf8") shown.replace(shown.find('\xE4'), 1, "\xEF\xBF\xBD");
+    cases.push_back({row.label, row.name, crt::HostToCodePage(row.name), shown, shown});
+  }
   // Ka-a-er-te-a (a map) in the code page and in UTF-8.
   const std::string picture = "\xCA\xE0\xF0\xF2\xE0.tga";
   const std::string pictureShown = "\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0.tga";
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::filesystem::path folder = scratch.Path() / c.hostFolder;
     std::filesystem::create_directories(folder);
-    const std::filesystem::path shot = folder / "\xD0\x9A\xD0\xB0\xD0\xB4\xD1\x80.png";  // Ka-a-de-er
+    const std::string shotName = "\xD0\x9A\xD0\xB0\xD0\xB4\xD1\x80.png";  // Ka-a-de-er
+    const std::filesystem::path shot = folder / shotName;
     ASSERT_EQ(setenv("PRISMEL_SCREENSHOT", shot.c_str(), 1), 0);
     PrismelJournal().Clear();
     RenderDevice* device = CreatePrismelDevice();
     ASSERT_NE(device, nullptr);
     KAppParams params{&defaultAllocator, nullptr, nullptr, 0, nullptr};
-    ASSERT_TRUE(device->Init(&params, (std::string(c.windowsFolder) + "\\Render.log").c_str()));
-    const std::string name = std::string(c.windowsFolder) + "\\" + picture;
+    ASSERT_TRUE(device->Init(&params, (c.windowsFolder + "\\Render.log").c_str()));
+    const std::string name = c.windowsFolder + "\\" + picture;
     EXPECT_FALSE(device->LoadTexture(name.c_str()));
     device->Render(nullptr, nullptr, nullptr, {}, nullptr);
     device->Release();
@@ -163,9 +181,10 @@ TEST(RenderLog, LandsInTheHostFolderOfItsWindowsPathAndHoldsUtf8) {
     PrismelJournal().Clear();
     const std::string log = Slurp((folder / "Render.log").string());
     EXPECT_EQ(log.rfind("Device: SDL2 renderer 'software', headless\n", 0), 0u) << log;
-    const std::string notFound = "LoadTexture '" + std::string(c.shownFolder) + "\\" + pictureShown + "': not found\n";
+    const std::string notFound = "LoadTexture '" + c.shownFolder + "\\" + pictureShown + "': not found\n";
     EXPECT_NE(log.find(notFound), std::string::npos) << log;
-    EXPECT_NE(log.find("Screenshot '" + shot.string() + "': saved\n"), std::string::npos) << log;
+    const std::string shotShown = (scratch.Path() / c.shownHost / shotName).string();
+    EXPECT_NE(log.find("Screenshot '" + shotShown + "': saved\n"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(shot));
   }
 }
