@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Prismel.h"
+#include "crt/codepage.h"
 #include "kengine/render/Camera.h"
 #include "kengine/render/RenderLayers.h"
 #include "kengine/render/RenderMaterialDesc.h"
@@ -35,7 +36,13 @@ KEngine::RenderFileReader fileReader = nullptr;
 constexpr std::int32_t kMaxTextureSide = 8192;
 constexpr std::int64_t kMaxGeometryFloats = std::int64_t{1} << 26;
 
-// "Render.log": one line per event, flushed at once so a crash keeps it.
+// Host text (SDL's messages, paths from the environment) in the code page
+// without loss, for a log line that is code-page text throughout.
+std::string HostText(const char* text) { return crt::HostToCodePage(text != nullptr ? text : ""); }
+
+// "Render.log": one line per event, flushed at once so a crash keeps it. Lines
+// are code-page text (file names come from the game), written as UTF-8 for the
+// person who reads the file on this host.
 class RenderLog {
  public:
   // `path` is a Windows path in the code page, as the program's own files
@@ -52,8 +59,13 @@ class RenderLog {
   template <class... Args>
   void Line(const char* format, Args... args) {
     if (file_ == nullptr) return;
-    std::fprintf(file_, format, args...);
-    std::fputc('\n', file_);
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    if (n < 0) return;
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    text = crt::CodePageToUtf8(text);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), file_);
     std::fflush(file_);
   }
   ~RenderLog() { Close(); }
@@ -97,7 +109,7 @@ class Device final : public KEngine::RenderDevice {
     std::string error;
     target_ = Target::Create(window_, int(width_), int(height_), error);
     if (!target_) {
-      log_.Line("Init failed: %s", error.c_str());
+      log_.Line("Init failed: %s", HostText(error.c_str()).c_str());
       return false;
     }
     params_ = params;
@@ -112,7 +124,8 @@ class Device final : public KEngine::RenderDevice {
     Record("Release");
     log_.Line("Frames: %d", frames_);
     if (const char* shot = std::getenv("PRISMEL_SCREENSHOT"); shot != nullptr && *shot != 0 && !lastFrame_.empty())
-      log_.Line("Screenshot '%s': %s", shot, SavePng(shot, lastFrame_, lastWidth_, lastHeight_) ? "saved" : "failed");
+      log_.Line("Screenshot '%s': %s", HostText(shot).c_str(),
+                SavePng(shot, lastFrame_, lastWidth_, lastHeight_) ? "saved" : "failed");
     delete this;
   }
 
@@ -127,7 +140,7 @@ class Device final : public KEngine::RenderDevice {
     const bool fullscreen = (flags & kFullscreen) != 0;
     if (fullscreen && !Listed(width, height, depth)) return false;
     if (target_ && !target_->Resize(width, height)) {
-      log_.Line("SetMode %d x %d failed: %s", width, height, SDL_GetError());
+      log_.Line("SetMode %d x %d failed: %s", width, height, HostText(SDL_GetError()).c_str());
       return false;
     }
     if (window_ != nullptr) {
@@ -179,7 +192,7 @@ class Device final : public KEngine::RenderDevice {
     // At gamma 1.0 (and in a window) the pass is skipped altogether.
     if (ramp_ && fullscreen_ && !target_->MapChannels(*ramp_) && !gammaFailed_) {
       gammaFailed_ = true;
-      log_.Line("Gamma not applied: %s", SDL_GetError());
+      log_.Line("Gamma not applied: %s", HostText(SDL_GetError()).c_str());
     }
     Journal& j = TheJournal();
     const bool shot = std::getenv("PRISMEL_SCREENSHOT") != nullptr;
@@ -265,7 +278,7 @@ class Device final : public KEngine::RenderDevice {
     auto t = Make<Texture>(Allocator(), target_, std::uint32_t(width), std::uint32_t(height));
     if (t && !t->Ready()) {
       log_.Line("CreateTexture %lld x %lld failed: %s", static_cast<long long>(width), static_cast<long long>(height),
-                SDL_GetError());
+                HostText(SDL_GetError()).c_str());
       t.Reset();
     }
     return t;

@@ -267,6 +267,18 @@ TEST_F(Entry, NullDeviceIsLoggedAndEndsBeforeInit) {
   EXPECT_EQ(ReadLogText(app.logPath), "Could not create the render device.\n");
 }
 
+// The engine's own report of a failed start-up: the reason is code-page text,
+// the terminal shows UTF-8, and the box takes the text as it is.
+TEST_F(Entry, AStartupFailureIsPrintedAsUtf8) {
+  // Pe-io-te-er: CF B8 F2 F0 in the code page.
+  ::testing::internal::CaptureStderr();
+  app.ReportStartupFailure("no \xCF\xB8\xF2\xF0");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Could not start: no \xD0\x9F\xD1\x91\xD1\x82\xD1\x80.\n");
+  const auto boxes = headless::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Could not start: no \xCF\xB8\xF2\xF0.\n");
+}
+
 TEST(EntryWithoutApplication, ReturnsOneAndStartsNothing) {
   headless::Reset();
   PrismelJournal().Clear();  // the tests before it in this process drew

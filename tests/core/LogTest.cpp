@@ -74,6 +74,29 @@ TEST_F(LogTest, LongMessagesAreWrittenWhole) {
   EXPECT_EQ(ReadAll(path), text + "\r\n");
 }
 
+// Messages carry code-page text (a profile's name, a path with host names in
+// their lossless form); the file is read on this host and holds UTF-8.
+TEST_F(LogTest, CodePageTextIsWrittenAsUtf8) {
+  StartLog(path.c_str());
+  const struct {
+    const char* argument;
+    const char* written;
+  } cases[] = {
+      // "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80": Cyrillic Pe, io, te, er in UTF-8.
+      {"\xCF\xB8\xF2\xF0", "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80"},
+      // An escaped host byte pair is the host's own UTF-8 letter (u with diaeresis).
+      {"/tmp/M\x98" "c3\x98" "bcnchen", "/tmp/M\xC3\xBCnchen"},
+      // Windows-1251 punctuation: the euro sign and the numero sign.
+      {"\x88 \xB9", "\xE2\x82\xAC \xE2\x84\x96"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    Log("Profile '%s': brightness 7 is out of range\n", c.argument);
+    expected += std::string("Profile '") + c.written + "': brightness 7 is out of range\r\n";
+  }
+  EXPECT_EQ(ReadAll(path), expected);
+}
+
 TEST_F(LogTest, PathIsResolvedWithoutRegardToCase) {
   fs::create_directories(dir / "Logs");
   std::string windowsPath = (dir / "LOGS").string() + "\\game.LOG";

@@ -2,12 +2,15 @@
 // top-level window is an SDL window that follows its record, and SDL events
 // pushed into SDL's queue come out as the messages Windows would send.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +21,29 @@
 #include "windows.h"
 
 extern "C" SDL_Window* Win32SdlWindowOf(void* window);
+
+namespace {
+
+// What the back-end hands SDL's message box, taken in place of the box while
+// `takeBoxes` is set; otherwise SDL's own box runs.
+struct SdlBox {
+  std::string title, message;
+};
+bool takeBoxes = false;
+std::vector<SdlBox> sdlBoxes;
+
+}  // namespace
+
+// Defined in the program, it comes before SDL's own for the back-end's call.
+extern "C" int SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char* message, SDL_Window* window) {
+  if (takeBoxes) {
+    sdlBoxes.push_back({title, message});
+    return 0;
+  }
+  using Show = int (*)(Uint32, const char*, const char*, SDL_Window*);
+  static const auto sdl = reinterpret_cast<Show>(dlsym(RTLD_NEXT, "SDL_ShowSimpleMessageBox"));
+  return sdl(flags, title, message, window);
+}
 
 namespace {
 
@@ -98,6 +124,57 @@ TEST_F(Win32Sdl, WindowFollowsItsRecord) {
   ShowWindow(window, SW_HIDE);
   EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_HIDDEN);
   EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+}
+
+// The program's text is in the system code page, SDL's in UTF-8.
+struct Text {
+  const char* what;
+  const char* codePage;
+  const char* utf8;
+};
+const Text kTexts[] = {
+    // Fe-en-en-i-ka-es.
+    {"Cyrillic", "\xD4\xE5\xED\xED\xE8\xEA\xF1", "\xD0\xA4\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81"},
+    {"the euro and numero signs", "\x88 \xB9", "\xE2\x82\xAC \xE2\x84\x96"},
+    // A host name with a letter the code page lacks, in its escaped form.
+    {"an escaped host letter", "M\x98" "c3\x98" "bcnchen", "M\xC3\xBCnchen"},
+};
+
+// A title given at creation or set later reaches SDL (and so the desktop) as
+// UTF-8; the program reads back the text it set.
+TEST_F(Win32Sdl, TitlesReachSdlAsUtf8) {
+  for (const Text& t : kTexts) {
+    SCOPED_TRACE(t.what);
+    ASSERT_TRUE(SetWindowTextA(window, t.codePage));
+    EXPECT_STREQ(SDL_GetWindowTitle(sdl), t.utf8);
+    char back[64] = "";
+    EXPECT_EQ(GetWindowTextA(window, back, sizeof back), int(std::strlen(t.codePage)));
+    EXPECT_STREQ(back, t.codePage);
+    HWND made = CreateWindowExA(0, "SdlTestClass", t.codePage, WS_CAPTION, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(Win32SdlWindowOf(made), nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(Win32SdlWindowOf(made)), t.utf8);
+    DestroyWindow(made);
+  }
+}
+
+// A box's caption and text reach SDL as UTF-8; a box without a caption has
+// Windows' default one.
+TEST_F(Win32Sdl, BoxTextReachesSdlAsUtf8) {
+  takeBoxes = true;
+  sdlBoxes.clear();
+  for (const Text& t : kTexts) EXPECT_EQ(MessageBoxA(window, t.codePage, t.codePage, MB_OK | MB_ICONERROR), IDOK);
+  EXPECT_EQ(MessageBoxA(window, kTexts[0].codePage, nullptr, MB_OK), IDOK);
+  takeBoxes = false;
+  ASSERT_EQ(sdlBoxes.size(), std::size(kTexts) + 1);
+  for (std::size_t i = 0; i < std::size(kTexts); ++i) {
+    SCOPED_TRACE(kTexts[i].what);
+    EXPECT_EQ(sdlBoxes[i].title, kTexts[i].utf8);
+    EXPECT_EQ(sdlBoxes[i].message, kTexts[i].utf8);
+  }
+  EXPECT_EQ(sdlBoxes.back().title, "Error");
+  EXPECT_EQ(sdlBoxes.back().message, kTexts[0].utf8);
 }
 
 TEST_F(Win32Sdl, KeysAndTextBecomeKeyAndCharacterMessages) {

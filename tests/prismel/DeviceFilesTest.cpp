@@ -1,8 +1,14 @@
 // What the device reads and writes: images through texmo with Windows paths,
 // "Render.log", and frames saved as PNG (read back by libpng's own decoder).
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 #include "DrawFixture.h"
+#include "crt/codepage.h"
+#include "fixtures/fs/HostNames.h"
 #include "fixtures/fs/PakWriter.h"
 #include "fixtures/fs/ScratchFolder.h"
 #include "kengine/fs/Pak.h"
@@ -117,6 +123,70 @@ TEST_F(DeviceFiles, RenderLogHasTheDeviceTheModesAndTheStats) {
   const std::string log = Slurp(logPath);
   EXPECT_EQ(log.rfind("Device: SDL2 renderer 'software', headless\nMode: 640 x 480, windowed\n", 0), 0u) << log;
   EXPECT_NE(log.find("Mode: 64 x 64 x 32, windowed\nMode: 800 x 600 x 32, fullscreen\nFrames: 1\n"), std::string::npos) << log;
+}
+
+// The program names "Render.log" by a Windows path in the code page, as it
+// names every file of the user folder: the log lands in the folder the host
+// holds under that name (letters matched without regard to case, host bytes
+// the code page lacks in their escaped form). A person reads it on this host:
+// file names from the game are written as UTF-8, and host text (the
+// screenshot's path from the environment) as the host spells it.
+TEST(RenderLog, LandsInTheHostFolderOfItsWindowsPathAndHoldsUtf8) {
+  fixtures::ScratchFolder scratch;
+  struct Case {
+    std::string what;
+    std::string hostFolder;
+    std::string windowsFolder;  // as the program names it
+    std::string shownFolder;    // the same name in the log
+    std::string shownHost;      // the host's name in the log
+  };
+  std::vector<Case> cases = {
+      // Fe-en-en-i-ka-es, named in lower case: D4 E5 ED ED E8 EA F1 and F4 ...
+      {"Cyrillic in another case", "\xD0\xA4\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81",
+       "\xF4\xE5\xED\xED\xE8\xEA\xF1", "\xD1\x84\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81",
+       "\xD0\xA4\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81"},
+      // u with diaeresis is not in the code page: its two UTF-8 bytes escaped.
+      {"a letter the code page lacks", "Fennicks-\xC3\xBC", "Fennicks-\x98" "c3\x98" "bc", "Fennicks-\xC3\xBC",
+       "Fennicks-\xC3\xBC"},
+  };
+  // Every kind of host name, in its lossless form as the system hands it over;
+  // a byte that is no UTF-8 shows as U+FFFD (EF BF BD).
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    if (!row.namesake.empty()) continue;
+    std::string shown = row.name;
+    if (std::string_view(row.label) == "not_utf8") shown.replace(shown.find('\xE4'), 1, "\xEF\xBF\xBD");
+    cases.push_back({row.label, row.name, crt::HostToCodePage(row.name), shown, shown});
+  }
+  // Ka-a-er-te-a (a map) in the code page and in UTF-8.
+  const std::string picture = "\xCA\xE0\xF0\xF2\xE0.tga";
+  const std::string pictureShown = "\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0.tga";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = scratch.Path() / c.hostFolder;
+    std::filesystem::create_directories(folder);
+    const std::string shotName = "\xD0\x9A\xD0\xB0\xD0\xB4\xD1\x80.png";  // Ka-a-de-er
+    const std::filesystem::path shot = folder / shotName;
+    ASSERT_EQ(setenv("PRISMEL_SCREENSHOT", shot.c_str(), 1), 0);
+    PrismelJournal().Clear();
+    RenderDevice* device = CreatePrismelDevice();
+    ASSERT_NE(device, nullptr);
+    KAppParams params{&defaultAllocator, nullptr, nullptr, 0, nullptr};
+    ASSERT_TRUE(device->Init(&params, (c.windowsFolder + "\\Render.log").c_str()));
+    const std::string name = c.windowsFolder + "\\" + picture;
+    EXPECT_FALSE(device->LoadTexture(name.c_str()));
+    device->Render(nullptr, nullptr, nullptr, {}, nullptr);
+    device->Release();
+    unsetenv("PRISMEL_SCREENSHOT");
+    EXPECT_EQ(PrismelJournal().liveObjects, 0);
+    PrismelJournal().Clear();
+    const std::string log = Slurp((folder / "Render.log").string());
+    EXPECT_EQ(log.rfind("Device: SDL2 renderer 'software', headless\n", 0), 0u) << log;
+    const std::string notFound = "LoadTexture '" + c.shownFolder + "\\" + pictureShown + "': not found\n";
+    EXPECT_NE(log.find(notFound), std::string::npos) << log;
+    const std::string shotShown = (scratch.Path() / c.shownHost / shotName).string();
+    EXPECT_NE(log.find("Screenshot '" + shotShown + "': saved\n"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+  }
 }
 
 TEST_F(DeviceFiles, FrameSavedAsPngReadsBackWithLibpng) {

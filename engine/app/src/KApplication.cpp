@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "crt/codepage.h"
 #include "kengine/material/KMaterial.h"
 #include "kengine/mesh/Model.h"
 #include "kengine/object/Factory.h"
@@ -27,7 +28,7 @@ void KApplication::OnObjectLoaded(KObjectPtr) {}
 
 void KApplication::ReportStartupFailure(const char* reason) {
   const std::string text = std::string("Could not start: ") + (reason != nullptr ? reason : "start-up failed") + ".\n";
-  std::fputs(text.c_str(), stderr);
+  std::fputs(crt::CodePageToUtf8(text).c_str(), stderr);
   std::fflush(stderr);
   MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "crt/codepage.h"
 #include "kengine/core/KString.h"
 
 namespace KEngine {
@@ -36,6 +37,8 @@ std::string FormatMessage(const char* format, va_list args) {
   return out;
 }
 
+// Converted where it is written: everything the game hands the log (names,
+// paths, texts) is in the code page, and a person reads the file on this host.
 void Append(const std::string& message) {
   if (logPath.empty()) {
     lastError = 1;
@@ -46,7 +49,7 @@ void Append(const std::string& message) {
   SetFilePointer(file, 0, nullptr, FILE_END);
   std::string text;
   text.reserve(message.size() + 16);
-  for (char c : message) {
+  for (char c : crt::CodePageToUtf8(message)) {
     if (c == '\n') text += '\r';
     text += c;
   }

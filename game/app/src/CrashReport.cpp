@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "crt/codepage.h"
 #include "kengine/cpu/Cpu.h"
 #include "kengine/render/RenderDevice.h"
 #include "windows.h"
@@ -107,8 +108,10 @@ void WriteModules(Out& out) {
   }
   out.Text("\nModules:\n");
   do {
-    out.Format("%16s: 0x%.8llx - 0x%.8llx '%s'\n", entry.szModule, H(entry.modBaseAddr),
-               H(entry.modBaseAddr) + entry.modBaseSize, entry.szExePath);
+    // The system names modules in its code page; the report is read on this
+    // host. The snapshot already takes memory from the heap, so may this.
+    out.Format("%16s: 0x%.8llx - 0x%.8llx '%s'\n", crt::CodePageToUtf8(entry.szModule).c_str(), H(entry.modBaseAddr),
+               H(entry.modBaseAddr) + entry.modBaseSize, crt::CodePageToUtf8(entry.szExePath).c_str());
   } while (Module32Next(snapshot, &entry));
   CloseHandle(snapshot);
 }

@@ -46,6 +46,7 @@
 #include "kengine/world/EntityList.h"
 #include "kengine/particles/GuiParticleSystem.h"
 #include "kengine/sprite/Sprite.h"
+#include "crt/codepage.h"
 #include "crt/rand.h"
 #include "crt/string.h"
 #include "win32/fileapi.h"
@@ -167,7 +168,7 @@ const char* GameApplication::GetLogFileName() {
   // before it empties the first one's log, and write nothing of its own.
   if (!TakeInstanceLock(appDataFolder)) {
     std::fprintf(stderr, "fennicks: the game is already running for this user (lock file %s); this copy exits.\n",
-                 win32::HostPathToShow(InstanceLockPath(appDataFolder)).c_str());
+                 crt::CodePageToUtf8(win32::HostPathToShow(InstanceLockPath(appDataFolder))).c_str());
     // Nothing was started: leave without the run reports that exit handlers print.
     std::fflush(stderr);
     std::_Exit(1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "crt/codepage.h"
 #include "fennicks/app/GameApplication.h"
 #include "fennicks/app/ProcessGuard.h"
 #include "game/core/Paths.h"
@@ -22,22 +23,27 @@ std::string StartupFailureText(const char* reason) {
   return text;
 }
 
+// The terminal is the host's: code-page text goes out as UTF-8.
+void Print(const std::string& text) {
+  std::fputs(crt::CodePageToUtf8(text).c_str(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 void ReportStartupFailure(const char* reason, void* owner) {
   const std::string text = StartupFailureText(reason);
-  std::fputs(text.c_str(), stderr);
-  std::fflush(stderr);
+  Print(text);
   // The box waits for its button with no frame running to read the quit
   // flag; a start-up that failed made nothing the player would miss, so
   // Ctrl-C or a stop request ends it.
   RestoreDefaultQuitSignals();
   if (MessageBoxA(static_cast<HWND>(owner), text.c_str(), "Fennicks", MB_OK | MB_ICONERROR) != 0) return;
   // Without the box the terminal and the log are all the player has.
-  const std::string why = "The error box could not be shown: " + win32::MessageBoxFailure() + ".\n";
+  // The back-end's reason is host text.
+  const std::string why = "The error box could not be shown: " + crt::HostToCodePage(win32::MessageBoxFailure()) + ".\n";
   KEngine::Log("%s", why.c_str());
-  std::fputs(why.c_str(), stderr);
-  std::fflush(stderr);
+  Print(why);
 }
 
 }  // namespace fennicks::game

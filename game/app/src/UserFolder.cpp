@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "crt/codepage.h"
 #include "fennicks/app/CrashReport.h"
 #include "fennicks/app/GameApplication.h"
 #include "game/core/Paths.h"
@@ -92,7 +93,8 @@ void InitUserFolder() {
   if (inCurrentFolder && !Writable(appDataFolder)) {
     folderFailure = "no user data folder was found, and the current folder " + shown + " cannot be written";
   } else if (inCurrentFolder) {
-    std::fprintf(stderr, "fennicks: no user data folder was found; the log and profiles are kept in %s\n", shown.c_str());
+    std::fprintf(stderr, "fennicks: no user data folder was found; the log and profiles are kept in %s\n",
+                 crt::CodePageToUtf8(shown).c_str());
     std::fflush(stderr);
   } else if (!IsFolder(appDataFolder)) {
     folderFailure = WhyNoFolder(studio, appDataFolder);

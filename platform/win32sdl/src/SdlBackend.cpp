@@ -10,6 +10,7 @@
 #include <vector>
 #include "DisplayLost.h"
 #include "KeyMap.h"
+#include "crt/codepage.h"
 #include "win32/backend.h"
 #include "windows.h"
 
@@ -57,7 +58,7 @@ class SdlBackend final : public win32::Backend {
     win32::WindowState s;
     if (!win32::GetWindowState(hwnd, s)) return;
     const SDL_Point at = ClientOrigin(s);
-    SDL_Window* w = SDL_CreateWindow(s.title.c_str(), at.x, at.y, std::max(s.clientWidth, 1),
+    SDL_Window* w = SDL_CreateWindow(crt::CodePageToUtf8(s.title).c_str(), at.x, at.y, std::max(s.clientWidth, 1),
                                      std::max(s.clientHeight, 1), SDL_WINDOW_HIDDEN);
     if (w == nullptr) {
       std::fprintf(stderr, "win32: no SDL window: %s\n", SDL_GetError());
@@ -72,7 +73,8 @@ class SdlBackend final : public win32::Backend {
     SDL_Window* w = WindowOf(hwnd);
     win32::WindowState s;
     if (w == nullptr || applying_ || !win32::GetWindowState(hwnd, s)) return;
-    if (s.title != SDL_GetWindowTitle(w)) SDL_SetWindowTitle(w, s.title.c_str());
+    if (const std::string title = crt::CodePageToUtf8(s.title); title != SDL_GetWindowTitle(w))
+      SDL_SetWindowTitle(w, title.c_str());
     int cw = 0, ch = 0;
     SDL_GetWindowSize(w, &cw, &ch);
     if (!s.iconic && s.clientWidth > 0 && s.clientHeight > 0 && (cw != s.clientWidth || ch != s.clientHeight))
@@ -204,7 +206,9 @@ class SdlBackend final : public win32::Backend {
     const Uint32 kind = icon == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                         : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                  : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(kind, caption, text, WindowOf(owner)) == 0) return true;
+    if (SDL_ShowSimpleMessageBox(kind, crt::CodePageToUtf8(caption).c_str(), crt::CodePageToUtf8(text).c_str(),
+                                 WindowOf(owner)) == 0)
+      return true;
     why = std::string("SDL: ") + SDL_GetError();
     return false;
   }

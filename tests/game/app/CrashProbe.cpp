@@ -1,6 +1,9 @@
 // A program that faults on purpose under the game's crash filter. The tests
 // run it with XDG_DATA_HOME pointing at a scratch folder and read the report.
-//   crash_probe <null-write|int-divide|stack-overflow|breakpoint> [in-game] [chained]
+//   crash_probe <null-write|int-divide|stack-overflow|breakpoint> [in-game] [chained] [load=<library>]
+// load= loads a library first, so that the report lists it from where it lies.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     inGame = inGame || std::strcmp(argv[i], "in-game") == 0;
     chained = chained || std::strcmp(argv[i], "chained") == 0;
+    if (std::strncmp(argv[i], "load=", 5) == 0 && dlopen(argv[i] + 5, RTLD_NOW) == nullptr) return 3;
   }
   if (chained) SetUnhandledExceptionFilter(&PreviousFilter);
   InitUserFolder();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CrashReportText.h"
@@ -50,7 +51,7 @@ class CrashReport : public ::testing::Test {
   fs::path Report() const { return home_ / "KestrumGames" / "Fennicks" / "LastCrash.log"; }
 
   // `dataHome`: XDG_DATA_HOME when not the test's own folder.
-  ProbeRun Probe(std::vector<std::string> args, const fs::path& dataHome = {}) {
+  ProbeRun Probe(std::vector<std::string> args, const fs::path& dataHome = {}, const fs::path& program = CRASH_PROBE) {
     const fs::path out = home_ / "stdout.txt";
     std::vector<std::string> env = {"XDG_DATA_HOME=" + (dataHome.empty() ? home_ : dataHome).string(),
                                     "HOME=" + home_.string(),
@@ -58,7 +59,7 @@ class CrashReport : public ::testing::Test {
                                     "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:"
                                     "detect_leaks=0:use_sigaltstack=0",
                                     "UBSAN_OPTIONS=halt_on_error=1"};
-    args.insert(args.begin(), CRASH_PROBE);
+    args.insert(args.begin(), program.string());
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -69,7 +70,7 @@ class CrashReport : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, CRASH_PROBE, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0);
     int status = 0;
@@ -146,6 +147,39 @@ TEST_F(CrashReport, ProfileAndRunInProgressAreReported) {
                    "    Artifacts  : 1/3\n    Secrets    : 0/2\n    Enemies    : 4/9\n    Items      : 7/20\n"),
             std::string::npos)
       << r;
+}
+
+// The line of the module list that names `file`, from its name to the end.
+std::string ModuleLine(const std::string& report, const std::string& file) {
+  const std::size_t at = report.find(" " + file + ": 0x");
+  if (at == std::string::npos) return "";
+  return report.substr(at + 1, report.find('\n', at) - at - 1);
+}
+
+// The system names modules in its code page; the report is read on this host,
+// where a module's path is spelt as the host has it, in UTF-8: the program and
+// a library it loaded, in folders of every kind of name. A byte that is no
+// UTF-8 shows as U+FFFD (EF BF BD).
+TEST_F(CrashReport, ModulePathsOfAnyNameAreWrittenAsTheHostSpellsThem) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    if (!row.namesake.empty()) continue;  // the names alone matter here
+    SCOPED_TRACE(row.label);
+    const fs::path folder = home_ / row.label / row.name;
+    fs::create_directories(folder);
+    fs::copy_file(CRASH_PROBE, folder / "crash_probe");
+    fs::copy_file(SOME_LIBRARY, folder / "library.so");
+    fs::remove(Report());
+    const ProbeRun run = Probe({"null-write", "load=" + (folder / "library.so").string()}, {}, folder / "crash_probe");
+    EXPECT_EQ(run.signal, SIGSEGV);
+    std::string shown = folder.string();
+    if (std::string_view(row.label) == "not_utf8") shown.replace(shown.find('\xE4'), 1, "\xEF\xBF\xBD");
+    const std::string r = ReadFile(Report());
+    const std::string program = ModuleLine(r, "crash_probe"), library = ModuleLine(r, "library.so");
+    ASSERT_FALSE(program.empty()) << r;
+    ASSERT_FALSE(library.empty()) << r;
+    EXPECT_EQ(program.substr(program.find(" '")), " '" + shown + "/crash_probe'");
+    EXPECT_EQ(library.substr(library.find(" '")), " '" + shown + "/library.so'");
+  }
 }
 
 TEST_F(CrashReport, ABreakpointWritesNothingAndIsPassedOn) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "fixture/x11/OtherWindow.h"
 #include "fixture/x11/Server.h"
 #include "fixture/x11/WindowPixels.h"
+#include "fixtures/app/LocalTextWriter.h"
 #include "fixtures/fs/HostNames.h"
 
 // Leaks inside the X library are its own.
@@ -358,6 +360,36 @@ TEST_F(ProgramProcessTest, EveryNameReachesItsOwnFolders) {
   }
 }
 
+// A failed start names the program's folder and the user folder on stderr,
+// which is read on this host: as the host spells them, in UTF-8, whatever
+// their names (a byte that is no UTF-8 shows as U+FFFD, EF BF BD).
+TEST_F(ProgramProcessTest, AFailedStartNamesFoldersOfAnyNameAsTheHostSpellsThem) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    if (!row.namesake.empty()) continue;  // the names alone matter here
+    SCOPED_TRACE(row.label);
+    const fs::path base = root_ / "failing" / row.label / row.name;
+    const fs::path game = base / "game";
+    fs::create_directories(game);
+    for (const auto& entry : fs::directory_iterator(root_ / "game")) {
+      const fs::path to = game / entry.path().filename();
+      if (entry.is_regular_file()) fs::create_hard_link(entry.path(), to);
+      else fs::copy(entry.path(), to, fs::copy_options::recursive);
+    }
+    fs::remove(game / "Data" / "Levels.xml");
+    fs::remove(game / "Data" / "Fennicks.pak");
+    fs::create_directories(root_ / "elsewhere");
+    const NamedRun run =
+        RunFrom(root_ / "elsewhere", game / "fennicks", "'XDG_DATA_HOME=" + (base / "data").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::string shown = base.string();
+    if (std::string_view(row.label) == "not_utf8") shown.replace(shown.find('\xE4'), 1, "\xEF\xBF\xBD");
+    EXPECT_EQ(run.err, "Fennicks could not start: the level list " + shown +
+                           "/game/Data/Levels.xml is missing or holds no playable level.\n"
+                           "The log files (Game.log, Render.log) are in " + shown + "/data/KestrumGames/Fennicks\n");
+    fs::remove_all(root_ / "failing");
+  }
+}
+
 // A user folder whose path, in the code page, is too long for the game: the
 // game does not start, says so, and writes nothing anywhere.
 TEST_F(ProgramProcessTest, AUserFolderTooLongForTheGameIsNamedAndNothingIsWritten) {
@@ -445,6 +477,33 @@ TEST_F(ProgramProcessTest, OnADisplayTheRendererDrawsIntoTheGamesWindow) {
   const std::string log = ReadFile(UserFolder() / "Render.log");
   EXPECT_NE(log.find("drawing into the program's window"), std::string::npos) << log;
   EXPECT_EQ(log.find("headless"), std::string::npos) << log;
+}
+
+// The title comes from the texts (wide) through the system code page; the
+// desktop reads the window's name as UTF-8 (_NET_WM_NAME), where it must say
+// what the texts say.
+TEST_F(ProgramProcessTest, OnADisplayTheWindowTitleFromTheTextsIsUtf8) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under an X server (ctest starts Xvfb)";
+  const fixture::x11::Connection x;
+  ASSERT_TRUE(x.IsOpen()) << "no X server answers on " << std::getenv("DISPLAY");
+  // The loose file comes before the archive's copy.
+  std::string texts = fennicks::datagen::MakeEnglishTexts();
+  const std::string english = fixtures::LocalTextBytes(u"GAME_TITLE\t\tFennicks\r\n", false);
+  const std::size_t at = texts.find(english);
+  ASSERT_NE(at, std::string::npos);
+  texts.replace(at, english.size(), fixtures::LocalTextBytes(u"GAME_TITLE\t\t\u0424\u0435\u043D\u043D\u0438\u043A\u0441\r\n", false));
+  std::ofstream(root_ / "game" / "Data" / "Locals" / "English.txt", std::ios::binary) << texts;
+  // Ef, ie, en, en, i, ka, es in UTF-8.
+  const std::string title = "\xD0\xA4\xD0\xB5\xD0\xBD\xD0\xBD\xD0\xB8\xD0\xBA\xD1\x81";
+  ProgramRun run(root_, "title", 5, false);
+  ASSERT_TRUE(Running(run)) << run.Err();
+  fixture::x11::WindowId window = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (window == 0 && std::chrono::steady_clock::now() < end && !run.Wait(std::chrono::milliseconds(50)))
+    window = x.FindViewableWindowNamedInUtf8(title);
+  EXPECT_NE(window, 0u) << "no viewable window whose _NET_WM_NAME is the title in UTF-8";
+  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0) << run.Err();
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(30)));
 }
 
 // The brightness as the player meets it: the intro's page and emblem read back

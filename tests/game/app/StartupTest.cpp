@@ -19,6 +19,7 @@
 #include "fennicks/app/DebugKeys.h"
 #include "fennicks/app/GameApplication.h"
 #include "fennicks/app/ProcessGuard.h"
+#include "fennicks/app/StartupFailure.h"
 #include "game/core/Music.h"
 #include "game/core/Paths.h"
 #include "game/core/Profiles.h"
@@ -169,6 +170,23 @@ TEST(Startup, ALevelListThatDoesNotLoadEndsStartUp) {
       << printed;
   rig.Stop();
   EXPECT_EQ(rig.Log().find("Critical error"), std::string::npos);
+}
+
+// A reason is code-page text like all of the game's; the terminal is the
+// host's and shows it in UTF-8, while the box takes it as the program passed it
+// (the window layer shows it).
+TEST(Startup, AReasonInTheCodePageIsPrintedAsUtf8) {
+  headless::Reset();
+  // Pe-io-te-er: CF B8 F2 F0 in the code page.
+  ::testing::internal::CaptureStderr();
+  fennicks::game::ReportStartupFailure("the profile \xCF\xB8\xF2\xF0 cannot be read", nullptr);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.rfind("Fennicks could not start: the profile \xD0\x9F\xD1\x91\xD1\x82\xD1\x80 cannot be read.\n", 0), 0u)
+      << printed;
+  const auto boxes = headless::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Fennicks could not start: the profile \xCF\xB8\xF2\xF0 cannot be read.\n", 0), 0u);
+  headless::Reset();
 }
 
 // A file where the game's folder belongs: nothing could be kept, so start-up

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CoreFixture.h"
@@ -314,6 +315,28 @@ TEST_F(ProfilesTest, DamagedFilesAreMovedAsideBeforeASaveCanOverwriteThem) {
   EXPECT_EQ(ReadFileBytes("Profiles.xml.damaged"), sharedCut);
   EXPECT_EQ(FilesIn("Profiles"),
             (std::vector<std::string>{"Amy.xml.damaged", "Tester.xml", "Tester.xml.damaged", "Zed.xml"}));
+}
+
+// The log is read on this host: a user folder of any name is spelt in it as
+// the host has it, in UTF-8 (a byte that is no UTF-8 as U+FFFD, EF BF BD).
+TEST_F(ProfilesTest, TheLogNamesADamagedFileInAFolderOfAnyNameAsTheHostSpellsIt) {
+  for (const fixtures::HostName& row : fixtures::HostNames()) {
+    if (!row.namesake.empty()) continue;  // the names alone matter here
+    SCOPED_TRACE(row.label);
+    const fs::path folder = scratch_.Path() / row.label / row.name;
+    fixtures::WriteFileBytes(folder / "Profiles" / "Bad.xml", "<Bad");
+    appDataFolder = crt::HostToCodePage(folder.string()) + "\\";
+    const std::size_t mark = LogText().size();
+    LoadProfiles();
+    std::string path = (folder / "Profiles" / "Bad.xml").string();
+    if (std::string_view(row.label) == "not_utf8") path.replace(path.find('\xE4'), 1, "\xEF\xBF\xBD");
+    const std::string log = LogText().substr(mark);
+    EXPECT_NE(log.find("The profile file '" + path + "' is damaged; it was moved to '" + path + ".damaged'.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::exists(folder / "Profiles" / "Bad.xml.damaged"));
+  }
+  appDataFolder = ".\\";
 }
 
 // A file damaged again while earlier copies are still aside: each copy gets a

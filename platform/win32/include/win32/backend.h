@@ -16,7 +16,7 @@ namespace win32 {
 
 // What a back-end needs to know of a window.
 struct WindowState {
-  std::string title;
+  std::string title;  // in the system code page, as the program set it
   RECT rect{};          // the window rectangle on the screen
   int clientWidth = 0;  // its client area
   int clientHeight = 0;
@@ -53,8 +53,8 @@ class Backend {
   virtual UINT JoystickCount() = 0;
   virtual MMRESULT JoystickCaps(UINT id, JOYCAPSA& caps) = 0;
   virtual MMRESULT JoystickState(UINT id, JOYINFOEX& state) = 0;
-  // A modal box with one OK button (MB_ICON* of `type` picks its kind); false,
-  // with the reason in `why`, when it could not be shown.
+  // A modal box with one OK button (MB_ICON* of `type` picks its kind), caption and text in the
+  // code page; false, with the reason in `why` (host text), when it could not be shown.
   virtual bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type, std::string& why) {
     why = "this back-end shows no boxes";
     return false;

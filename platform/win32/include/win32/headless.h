@@ -46,7 +46,7 @@ bool ScreenSaverActive();
 bool IsClassRegistered(LPCSTR className);
 
 // Message boxes asked for headless (or that the back-end could not show),
-// oldest first; cleared by Reset.
+// oldest first, in the code page as the program passed them; cleared by Reset.
 struct MessageBoxRecord {
   std::string caption;
   std::string text;

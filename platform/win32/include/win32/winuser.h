@@ -217,8 +217,8 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);
 
-// Message boxes: a box with an OK button, shown by the window back-end where a
-// display exists; headless it is only recorded (headless::MessageBoxes).
+// Message boxes: a box with an OK button, text and caption in the code page, shown (in UTF-8) by
+// the window back-end where a display exists; headless it is only recorded (headless::MessageBoxes).
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
 inline constexpr UINT MB_ICONWARNING = 0x00000030;

@@ -25,15 +25,34 @@ bool HasName(Display* display, Window window, std::string_view name) {
   return same;
 }
 
-Window FindUnder(Display* display, Window parent, std::string_view name, bool viewableOnly) {
+// _NET_WM_NAME, the name desktops show, is UTF-8 by its type.
+bool HasUtf8Name(Display* display, Window window, std::string_view name) {
+  const Atom property = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, utf8, &type, &format, &count, &after, &value) !=
+      Success)
+    return false;
+  const bool same = value != nullptr && type == utf8 && format == 8 &&
+                    std::string_view(reinterpret_cast<const char*>(value), count) == name;
+  if (value != nullptr) XFree(value);
+  return same;
+}
+
+using NameTest = bool (*)(Display*, Window, std::string_view);
+
+Window FindUnder(Display* display, Window parent, std::string_view name, bool viewableOnly, NameTest named) {
   Window root = 0, up = 0, *children = nullptr;
   unsigned count = 0;
   if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
   Window found = 0;
   for (unsigned i = 0; i < count && found == 0; ++i) {
     XWindowAttributes a{};
-    if ((!viewableOnly || Viewable(display, children[i], a)) && HasName(display, children[i], name)) found = children[i];
-    if (found == 0) found = FindUnder(display, children[i], name, viewableOnly);
+    if ((!viewableOnly || Viewable(display, children[i], a)) && named(display, children[i], name)) found = children[i];
+    if (found == 0) found = FindUnder(display, children[i], name, viewableOnly, named);
   }
   if (children != nullptr) XFree(children);
   return found;
@@ -92,11 +111,11 @@ WindowId Connection::LargestViewableWindow() const {
 }
 
 WindowId Connection::FindViewableWindow(std::string_view name) const {
-  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, true);
+  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, true, HasName);
 }
 
 WindowId Connection::FindWindow(std::string_view name) const {
-  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, false);
+  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, false, HasName);
 }
 
 WindowId Connection::FocusedWindow() const {
@@ -127,6 +146,10 @@ bool Connection::HasWindowManager() const {
   XSync(display_, False);
   XSetErrorHandler(previous);
   return refused;
+}
+
+WindowId Connection::FindViewableWindowNamedInUtf8(std::string_view name) const {
+  return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, true, HasUtf8Name);
 }
 
 }  // namespace fixture::x11

@@ -10,8 +10,8 @@ extern std::int32_t lastError;
 
 // Points the log at `path` and deletes the file there: every run starts empty.
 void StartLog(const char* path);
-// Appends one message (printf rules; line feeds become CR LF). A null or empty
-// format does nothing. Without a log path the message is dropped, lastError 1.
+// Appends one message of code-page text, written as UTF-8 (printf rules; line feeds become CR LF).
+// A null or empty format does nothing. Without a log path the message is dropped, lastError 1.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // lastError := code, then as Log; true exactly when code is 0.
 bool LogError(std::int32_t code, const char* format, ...) __attribute__((format(printf, 2, 3)));
