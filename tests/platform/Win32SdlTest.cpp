@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -496,6 +497,63 @@ TEST_F(Win32Sdl, AFullScreenWindowScalesThePointerToItsClientArea) {
   EXPECT_EQ(LOWORD(clicks[0].lParam), 325);  // 1023 x 326 / 1024
   EXPECT_EQ(HIWORD(clicks[0].lParam), 66);  // 192 x 265 / 768
   SetWindowLongA(window, GWL_STYLE, LONG(WS_VISIBLE | WS_CAPTION | WS_SYSMENU));
+}
+
+// Going full screen, the window never leaves from under the pointer on its way
+// to covering the desktop: a window manager that gives the focus to the window
+// under the pointer would take the focus away, and a full-screen game
+// minimises itself on that. The window is centred as the game places it
+// (client 320 x 240 at (352, 273)), or a window manager has put it elsewhere
+// than its record says, as twm does with a window that SDL made anew.
+TEST_F(Win32Sdl, AFullScreenSwitchKeepsTheWindowUnderThePointer) {
+  if (!DriverHasFrames()) GTEST_SKIP() << "the offscreen driver has no pointer; the run under Xvfb (x11) checks it";
+  const struct {
+    const char* name;
+    bool movedByTheMachine;  // to the desktop's corner, its record still centred
+    int x, y;                // the pointer on the screen, inside the window
+  } cases[] = {
+      {"in the middle of the window", false, 512, 393},
+      {"near its top left corner", false, 357, 278},
+      {"near its bottom right corner", false, 667, 508},
+      {"in a window placed by the machine", true, 100, 100},
+  };
+  static int left = 0;
+  const auto leaves = [](void* id, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_LEAVE &&
+        e->window.windowID == Uint32(reinterpret_cast<std::uintptr_t>(id)))
+      ++left;
+    return 1;
+  };
+  const LONG windowed = GetWindowLongA(window, GWL_STYLE);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWindowLongA(window, GWL_STYLE, windowed);
+    SetWindowPos(window, nullptr, 349, 251, 326, 265, SWP_NOZORDER);
+    if (c.movedByTheMachine) SDL_SetWindowPosition(sdl, 0, 0);
+    Drain();
+    SDL_WarpMouseGlobal(c.x, c.y);
+    for (int i = 0; i < 100 && SDL_GetMouseFocus() != sdl; ++i) {
+      Drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(SDL_GetMouseFocus(), sdl) << "the pointer is not in the window to begin with";
+    left = 0;
+    void* const id = reinterpret_cast<void*>(std::uintptr_t(Id()));
+    SDL_AddEventWatch(leaves, id);
+    SetWindowLongA(window, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE));
+    for (int i = 0; i < 30; ++i) {
+      Drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    SDL_DelEventWatch(leaves, id);
+    EXPECT_EQ(left, 0) << "the pointer left the window on the way";
+    EXPECT_EQ(SDL_GetMouseFocus(), sdl);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+  }
+  SetWindowLongA(window, GWL_STYLE, windowed);
 }
 
 TEST_F(Win32Sdl, ShowCursorCountsAndTheMachinesPointerFollowsTheSign) {

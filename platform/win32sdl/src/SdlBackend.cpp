@@ -75,32 +75,41 @@ class SdlBackend final : public win32::Backend {
     if (w == nullptr || applying_ || !win32::GetWindowState(hwnd, s)) return;
     if (const std::string title = crt::CodePageToUtf8(s.title); title != SDL_GetWindowTitle(w))
       SDL_SetWindowTitle(w, title.c_str());
-    int cw = 0, ch = 0;
-    SDL_GetWindowSize(w, &cw, &ch);
-    if (!s.iconic && s.clientWidth > 0 && s.clientHeight > 0 && (cw != s.clientWidth || ch != s.clientHeight))
-      SDL_SetWindowSize(w, s.clientWidth, s.clientHeight);
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(w, &x, &y);
-    if (const SDL_Point at = ClientOrigin(s); !s.iconic && (x != at.x || y != at.y)) SDL_SetWindowPosition(w, at.x, at.y);
+    // The style decides the frame: a caption gives a bordered window; a
+    // pop-up without one is the full-screen game.
+    const bool bordered = (s.style & WS_CAPTION) == WS_CAPTION;
+    const bool fullscreen = (s.style & WS_POPUP) != 0 && !bordered;
     const Uint32 flags = SDL_GetWindowFlags(w);
+    // Going full screen, the window covers the desktop (an X server without a
+    // window manager does not resize a window for full screen): grown where
+    // it stands, then moved, it never leaves from under the pointer. Passing
+    // through the record's own place would move it away on the way, and a
+    // window manager that gives the focus to the window under the pointer
+    // would take the focus with it: the game minimises itself on that.
+    SDL_Rect desktop{};
+    const bool covering = fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 &&
+                          SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &desktop) == 0;
+    if (!covering) {
+      int cw = 0, ch = 0;
+      SDL_GetWindowSize(w, &cw, &ch);
+      if (!s.iconic && s.clientWidth > 0 && s.clientHeight > 0 && (cw != s.clientWidth || ch != s.clientHeight))
+        SDL_SetWindowSize(w, s.clientWidth, s.clientHeight);
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(w, &x, &y);
+      if (const SDL_Point at = ClientOrigin(s); !s.iconic && (x != at.x || y != at.y))
+        SDL_SetWindowPosition(w, at.x, at.y);
+    }
     if (s.visible && (flags & SDL_WINDOW_HIDDEN)) SDL_ShowWindow(w);
     if (!s.visible && !(flags & SDL_WINDOW_HIDDEN)) SDL_HideWindow(w);
     if (!s.iconic && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(w);
-    // The style decides the frame: a caption gives a bordered window; a
-    // pop-up without one is the full-screen game.
     // SDL changes no frame while full screen: leave it first, enter it last.
-    const bool bordered = (s.style & WS_CAPTION) == WS_CAPTION;
-    const bool fullscreen = (s.style & WS_POPUP) != 0 && !bordered;
     if (!fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) SDL_SetWindowFullscreen(w, 0);
     if (bordered == ((SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS) != 0))
       SDL_SetWindowBordered(w, bordered ? SDL_TRUE : SDL_FALSE);
     if (fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-      // Covering the desktop first: an X server without a window manager
-      // does not resize a window for full screen.
-      SDL_Rect desktop{};
-      if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &desktop) == 0) {
-        SDL_SetWindowPosition(w, desktop.x, desktop.y);
+      if (covering) {
         SDL_SetWindowSize(w, desktop.w, desktop.h);
+        SDL_SetWindowPosition(w, desktop.x, desktop.y);
       }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }

@@ -678,6 +678,27 @@ bool ShowsTheGame(const fixture::x11::WindowPixels& shot) {
          2 * shot.CountNear(0x000000, 8) < long(shot.rgb.size());
 }
 
+// Real X requests and input on `display`, as the player's; xdotool's exit status.
+int Xdotool(const std::string& display, const std::string& arguments) {
+  return std::system(("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null").c_str());
+}
+
+// The game draws: its window shows it, and two captures in a row differ (the
+// intro's emblem grows, the menu's backdrop scrolls and its particles drift).
+// `shot` keeps the last capture.
+bool Draws(const fixture::x11::Connection& x, fixture::x11::WindowPixels& shot, std::chrono::seconds limit) {
+  std::vector<std::uint32_t> last;
+  return WaitUntil(limit, [&] {
+    if (!x.Read(x.FindViewableWindow("Fennicks"), shot) || !ShowsTheGame(shot)) {
+      last.clear();
+      return false;
+    }
+    if (!last.empty() && last != shot.rgb) return true;
+    last = shot.rgb;
+    return false;
+  });
+}
+
 // A full-screen game that loses the focus to another program's window asks to
 // be minimised, and while it is minimised it only waits for messages. Where
 // nothing minimises it (no window manager) it stays on the screen, and must go
@@ -700,43 +721,24 @@ TEST_F(ProgramProcessTest, OnADisplayAFullScreenGameThatLosesTheFocusDrawsAgain)
       ASSERT_TRUE(twm->Started()) << "twm could not be started (install the twm package)";
       ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << twm->Err();
     }
-    // Real X requests and input, as the player's.
-    const auto xdotool = [&](const std::string& arguments) {
-      return std::system(("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null").c_str());
-    };
+    const auto xdotool = [&](const std::string& arguments) { return Xdotool(display, arguments); };
     // As a click on its icon: twm shows the window again when asked to map it.
     const auto showGame = [&] {
       return xdotool("windowmap " + std::to_string(x.FindWindow("Fennicks")));
     };
     fixture::x11::WindowPixels shot;
-    // The game draws: its window shows it, and two captures in a row differ
-    // (the menu's backdrop scrolls and its particles drift).
-    const auto draws = [&](std::chrono::seconds limit) {
-      std::vector<std::uint32_t> last;
-      return WaitUntil(limit, [&] {
-        if (!x.Read(x.FindViewableWindow("Fennicks"), shot) || !ShowsTheGame(shot)) {
-          last.clear();
-          return false;
-        }
-        if (!last.empty() && last != shot.rgb) return true;
-        last = shot.rgb;
-        return false;
-      });
-    };
+    const auto draws = [&](std::chrono::seconds limit) { return Draws(x, shot, limit); };
     const auto onScreen = [&] { return x.FindViewableWindow("Fennicks") != 0; };
 
     fs::remove_all(root_ / "xdg");
     ProgramRun run(root_, "focus", 5, false, "DISPLAY=" + display);
     ASSERT_TRUE(Running(run)) << run.Err();
-    // Under twm the game may have minimised itself while starting (the
-    // switch to full screen loses the focus there): the player shows it.
-    if (windowManager && WaitUntil(10s, [&] { return x.FindWindow("Fennicks") != 0; }) && !onScreen())
-      ASSERT_EQ(showGame(), 0) << "xdotool could not be run (install the xdotool package)";
     ASSERT_TRUE(draws(60s)) << "the game does not draw on the screen at all; last capture " << shot.width << " x "
                             << shot.height;
     // The player is in the game: it has the focus.
     const fixture::x11::WindowId game = x.FindViewableWindow("Fennicks");
-    ASSERT_EQ(xdotool("windowfocus " + std::to_string(game)), 0);
+    ASSERT_EQ(xdotool("windowfocus " + std::to_string(game)), 0)
+        << "xdotool could not be run (install the xdotool package)";
     ASSERT_TRUE(WaitUntil(10s, [&] { return x.FocusedWindow() == game; }));
 
     fixture::x11::OtherWindow other(display.c_str(), 312, 284, 400, 200, kMagenta);
@@ -761,6 +763,57 @@ TEST_F(ProgramProcessTest, OnADisplayAFullScreenGameThatLosesTheFocusDrawsAgain)
 
     ASSERT_EQ(xdotool("mousemove --sync 100 700 click 1"), 0);
     EXPECT_TRUE(draws(30s)) << "the game no longer draws after a click into it";
+    ASSERT_FALSE(run.Wait(0ms)) << run.Err();
+    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(run.Wait(30s)) << "the game did not end";
+  }
+}
+
+// A player who starts the game full screen under a window manager that gives
+// the focus to the window under the pointer (twm) finds the game on the
+// screen, drawing and with the keyboard, wherever the pointer rests: in the
+// middle, over the window the game opens in; near the top left corner, where
+// twm first shows that window; or near the bottom right corner, which only the
+// full-screen window reaches. The game's own change to full screen must not
+// take the window from under the pointer on the way, or twm takes the focus
+// with it and the game, full screen, minimises itself to an icon. A first
+// start plays full screen.
+TEST_F(ProgramProcessTest, OnADisplayAFullScreenGameStartedUnderTwmStaysOnTheScreenWhereverThePointerIs) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* name;
+    int x, y;
+  } pointers[] = {
+      {"in the middle of the screen", 512, 384},
+      {"near the top left corner", 100, 100},
+      {"near the bottom right corner", 1000, 740},
+  };
+  fixture::x11::Server server;
+  ASSERT_FALSE(server.Display().empty()) << server.Why();
+  const std::string display = server.Display();
+  const fixture::x11::Connection x(display.c_str());
+  ASSERT_TRUE(x.IsOpen());
+  Twm twm(root_, display);
+  ASSERT_TRUE(twm.Started()) << "twm could not be started (install the twm package)";
+  ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << twm.Err();
+  for (const auto& pointer : pointers) {
+    SCOPED_TRACE(pointer.name);
+    ASSERT_EQ(Xdotool(display, "mousemove --sync " + std::to_string(pointer.x) + " " + std::to_string(pointer.y)), 0)
+        << "xdotool could not be run (install the xdotool package)";
+    fs::remove_all(root_ / "xdg");
+    ProgramRun run(root_, "start", 5, false, "DISPLAY=" + display);
+    ASSERT_TRUE(Running(run)) << run.Err();
+    fixture::x11::WindowPixels shot;
+    EXPECT_TRUE(Draws(x, shot, 60s)) << "the game does not draw on the screen"
+                                     << (x.FindWindow("Fennicks") != 0 && x.FindViewableWindow("Fennicks") == 0
+                                             ? ": it is an icon"
+                                             : "");
+    // Settled after its start: still there, and the keys go to it.
+    std::this_thread::sleep_for(1s);
+    const fixture::x11::WindowId game = x.FindViewableWindow("Fennicks");
+    EXPECT_NE(game, 0u) << "the game became an icon";
+    EXPECT_EQ(x.FocusedWindow(), game);
+    if (game != 0) EXPECT_TRUE(Draws(x, shot, 30s)) << "the game no longer draws";
     ASSERT_FALSE(run.Wait(0ms)) << run.Err();
     ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
     ASSERT_TRUE(run.Wait(30s)) << "the game did not end";
