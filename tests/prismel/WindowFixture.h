@@ -3,7 +3,12 @@
 // EGL and software rasteriser, no display needed), which samples every pixel
 // at its centre, unlike the software renderer of the headless device.
 #pragma once
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
 #include <sanitizer/lsan_interface.h>
+#define PRISMEL_TEST_LEAK_CHECK 1
+#endif
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -25,7 +30,9 @@ inline HWND LayerWindow() {
     setenv("FENNICKS_VIDEO", "sdl", 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (win32::ActiveBackend() == nullptr) return nullptr;
+#ifdef PRISMEL_TEST_LEAK_CHECK
     std::atexit([] { __lsan_do_leak_check(); });
+#endif
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "PrismelWindowTest";
