@@ -27,7 +27,10 @@ std::shared_ptr<Target> Target::Create(SDL_Window* window, int width, int height
     return nullptr;
   }
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(t->renderer_, &info) == 0 && info.name != nullptr) t->rendererName_ = info.name;
+  if (SDL_GetRendererInfo(t->renderer_, &info) == 0) {
+    if (info.name != nullptr) t->rendererName_ = info.name;
+    t->samplesAtCentres_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  }
   return t;
 }
 
@@ -170,7 +173,47 @@ void WidenToTexel(SDL_Vertex (&q)[4], float SDL_FPoint::*axis, int texels) {
   for (SDL_Vertex& v : q) v.tex_coord.*axis = v.position.*axis == low ? lo : hi;
 }
 
+// How far inside its texture range a triangle's samples stay, in texels: far
+// above the rounding of a rasteriser's interpolation, far below what shows.
+constexpr float kInsideTexels = 1.0f / 64.0f;
+
+// On a renderer that samples each pixel at its centre, an edge through pixel
+// centres (text at a half-pixel position, say) puts samples exactly on the
+// border of the texture range, and rounding may take the texel beyond it: a
+// font sheet's marker, the next region of an atlas. So the triangle's range
+// along the axis shrinks about its middle until its ends lie a sliver inside.
+// A range under one texel shows the texel its middle lies in, as the
+// software renderer's copies do.
+void SampleInside(std::span<SDL_Vertex, 3> triangle, float SDL_FPoint::*axis, int texels) {
+  float lo = triangle[0].tex_coord.*axis, hi = lo;
+  for (const SDL_Vertex& v : triangle) lo = std::min(lo, v.tex_coord.*axis), hi = std::max(hi, v.tex_coord.*axis);
+  const float extent = (hi - lo) * float(texels), mid = (lo + hi) * 0.5f;
+  if (extent < 1.0f) {
+    const int k = std::clamp(int(std::floor(mid * float(texels))), 0, texels - 1);
+    for (SDL_Vertex& v : triangle) v.tex_coord.*axis = (float(k) + 0.5f) / float(texels);
+    return;
+  }
+  const float shrink = (extent - 2.0f * kInsideTexels) / extent;
+  for (SDL_Vertex& v : triangle) v.tex_coord.*axis = mid + (v.tex_coord.*axis - mid) * shrink;
+}
+
 }  // namespace
+
+void Target::SampledAtCentres(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                              SDL_Texture* texture) {
+  int width = 0, height = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+  // Triangles that share a corner may want it at different places: each gets its own.
+  inside_.clear();
+  for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    for (std::size_t k = 0; k < 3; ++k) inside_.push_back(vertices[std::size_t(indices[t + k])]);
+    const std::span<SDL_Vertex, 3> triangle(inside_.end() - 3, 3);
+    if (width > 0) SampleInside(triangle, &SDL_FPoint::x, width);
+    if (height > 0) SampleInside(triangle, &SDL_FPoint::y, height);
+  }
+  if (!inside_.empty())
+    SDL_RenderGeometry(renderer_, texture, inside_.data(), static_cast<int>(inside_.size()), nullptr, 0);
+}
 
 void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices, SDL_Texture* texture,
                        SDL_BlendMode blend) {
@@ -210,6 +253,10 @@ void Target::Triangles(std::span<const SDL_Vertex> vertices, std::span<const int
     return;
   }
   SDL_SetTextureBlendMode(texture, blend);
+  if (samplesAtCentres_) {
+    SampledAtCentres(vertices, indices, texture);
+    return;
+  }
   int width = 0, height = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
   // SDL's software renderer copies a pair of triangles that makes an upright

@@ -51,6 +51,8 @@ class Target {
   bool MakeFrame(int width, int height);
   // One SDL call for the indexed triangles, if there are any.
   void Geometry(std::span<const SDL_Vertex> vertices, std::span<const int> indices, SDL_Texture* texture);
+  // Textured triangles on a renderer that samples each pixel at its centre.
+  void SampledAtCentres(std::span<const SDL_Vertex> vertices, std::span<const int> indices, SDL_Texture* texture);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless: what the software renderer owns
@@ -61,6 +63,9 @@ class Target {
   int width_ = 0, height_ = 0;
   std::size_t triangles_ = 0;
   std::vector<SDL_Vertex> clamped_;
+  std::vector<SDL_Vertex> inside_;  // one triangle after another, each sampled inside its own range
+  // Every renderer but SDL's software one, which copies upright rectangles as whole texels.
+  bool samplesAtCentres_ = false;
   std::string rendererName_;
 };
 

@@ -1,7 +1,12 @@
-// The overlay's canvas on a 64 x 64 headless frame cleared to opaque black.
-// Expected pixels follow from the drawn rectangles; blends from the formulas of
-// the blend modes with 8-bit colours (0.5 is stored as 128).
+// The overlay's canvas on a 64 x 64 frame cleared to opaque black: headless,
+// and compiled again (CANVAS_IN_WINDOW) into the window's GL renderer, which
+// samples textures otherwise. Expected pixels follow from the drawn
+// rectangles; blends from the formulas of the blend modes with 8-bit colours
+// (0.5 is stored as 128).
 #include "DrawFixture.h"
+#ifdef CANVAS_IN_WINDOW
+#include "WindowFixture.h"
+#endif
 
 using namespace KEngine;
 using namespace prismel_test;
@@ -11,7 +16,11 @@ namespace {
 constexpr Argb kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
 const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
 
+#ifdef CANVAS_IN_WINDOW
+using CanvasTest = InWindow<DrawTest>;
+#else
 using CanvasTest = DrawTest;
+#endif
 
 TEST_F(CanvasTest, FillRectCoversItsPixelsAndNothingElse) {
   Frame([](RenderCanvas* c) { c->FillRect(8, 8, 16, 16, red); });

@@ -100,7 +100,7 @@ class DrawTest : public ::testing::Test {
     device = CreatePrismelDevice();
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->Init(&params, logPath.c_str()));
-    ASSERT_TRUE(device->SetMode(64, 64, 32, 0, KEngine::RenderDevice::kModeDefault));
+    ASSERT_TRUE(device->SetMode(frameWidth, frameHeight, 32, 0, KEngine::RenderDevice::kModeDefault));
   }
   void TearDown() override {
     device->Release();
@@ -116,7 +116,7 @@ class DrawTest : public ::testing::Test {
     LambdaOverlay overlay;
     overlay.draw = std::move(draw);
     device->Render(nullptr, nullptr, nullptr, {}, &overlay);
-    ASSERT_EQ(journal().frameWidth, 64);
+    ASSERT_EQ(journal().frameWidth, frameWidth);
   }
 
   // A texture of the given 0xAARRGGBB texels, top row first.
@@ -158,6 +158,8 @@ class DrawTest : public ::testing::Test {
   }
 
   std::string logPath = "/tmp/fennicks-render-" + std::to_string(getpid()) + ".log";
+  // A suite may set the mode, and the window drawn into, before SetUp.
+  int frameWidth = 64, frameHeight = 64;
   KEngine::KAppParams params{&KEngine::defaultAllocator, nullptr, nullptr, 0, nullptr};
   KEngine::RenderDevice* device = nullptr;
 };

@@ -200,12 +200,15 @@ constexpr const char16_t* kCredits[] = {
     u"To everyone who plays",
 };
 
-// The main menu's hints, one per favourite character and item.
+// The main menu's hints, one per favourite character and item, each broken
+// into short rows (a backslash and "n"): the speech bubble holding them must stay left of
+// the menu's column at 640 x 480, where a third of the GUI's width would let
+// a hint run on into the column in one row.
 constexpr const char* kHintCharacters[] = {"HOLLIS", "MARIGOLD", "TAMSIN", "RUDY"};
 constexpr std::pair<const char*, const char16_t*> kHintItems[] = {
-    {"CONTINUE", u"Go on from where you stopped."}, {"NEWGAME", u"Start from the first level."},
-    {"QUICKGAME", u"Play any level you have opened."}, {"OPTIONS", u"Sound, video and controls."},
-    {"TOPSCORES", u"The best runs so far."},          {"QUIT", u"Leave the game."}};
+    {"CONTINUE", u"Go on from where\\nyou stopped."}, {"NEWGAME", u"Start from\\nthe first level."},
+    {"QUICKGAME", u"Play any level\\nyou have opened."}, {"OPTIONS", u"Sound, video\\nand controls."},
+    {"TOPSCORES", u"The best runs\\nso far."},          {"QUIT", u"Leave the game."}};
 
 class Lines {
  public:

@@ -11,6 +11,14 @@ void ClassDefaults(Kit& k, std::uint32_t cls) {
 
 void AddBehaviour(Kit& k, std::uint32_t cls) {
   const std::string& name = k.b.classes[cls].name;
+  if (name == "ClassEntity") {
+    // The engine finds "OnDestroy" in the class of the first entity destroyed
+    // and calls that slot on every later one: declared here, before any
+    // entity class copies the slots, it has the same slot in all of them.
+    k.Func(cls, "OnDestroy");
+    k.a.Return(0);
+    return;
+  }
   if (name == "ClassSprite") {
     // The shared event slots, each doing nothing here.
     EventSlots& e = k.events;

@@ -1,5 +1,6 @@
 // The heroes' scripts. Both heroes respawn at the level's start marker, lose
-// a life when hurt and collect artefacts and secrets for the HUD. The walking
+// a life when hurt, collect artefacts and secrets for the HUD, say a line
+// over lowered music when the game asks and fly freely as spectators. The walking
 // hero walks, jumps and falls through its surface walker at the speeds of
 // SampleLevels.h, climbs vertical ladders, hangs from ropes and rope ladders
 // (whose own scripts move their hold point, ClimbScripts.cpp) and loses a life
@@ -27,7 +28,20 @@ enum Clip : std::int32_t { kIdle = 0, kWalk = 1, kJumpClip = 2, kClimb = 3 };
 Operand Field(Operand v, int k) { return Self(std::int32_t(v.field) + 4 * k); }
 Operand GField(Operand v, int k) { return Global(std::int32_t(v.field) + 4 * k); }
 
-// ClassPlayer: the functions level objects call on the hero.
+// A line the hero says: the music is lowered for as long as the sound lasts.
+void Speech(Kit& k, std::uint32_t c, const char* function, const char* sound) {
+  Assembler& a = k.a;
+  const Operand line = k.Var(c, "SpeechSound"), seconds = Assembler::Local(0);
+  k.Func(c, function, -1, 4);
+  a.Emit(Op::StringAssign, line, Imm(std::int32_t(k.b.String(sound))));
+  a.CallNative(kGetSoundLength, {Arg{line}}, seconds);
+  a.CallNative(kDuckMusic, {Arg{seconds}});
+  a.CallNative(kPlaySound, {Arg{line}});
+  a.Return(0);
+}
+
+// ClassPlayer: the functions level objects call on the hero, and the lines
+// the game has it say when play starts and when a rocket level ends.
 void PlayerFunctions(Kit& k, std::uint32_t c) {
   Assembler& a = k.a;
   const Operand lifes = k.Var(c, "Lifes"), dying = k.Var(c, "bDying"), health = k.Var(c, "Health");
@@ -76,6 +90,8 @@ void PlayerFunctions(Kit& k, std::uint32_t c) {
   const Operand secrets = k.Var(c, "SecretsFound");
   a.Emit(Op::IAdd, secrets, secrets, Imm(1));
   a.Return(0);
+  Speech(k, c, "Sfx_SpeechAtBegin", sample::kSpeechAtBegin);
+  Speech(k, c, "Sfx_SpeechAtEnd", sample::kSpeechAtEnd);
 }
 
 // Position x, y := the walker's.
@@ -130,6 +146,16 @@ void CharacterState(Kit& k, std::uint32_t c) {
   a.Bind(top);
   a.Emit(Op::Move, k.Glob("gActions"), actions);
   a.JumpIfTrue(k.Var(c, "bDying"), publish);
+  // Spectator flight: the four directions move the hero, nothing holds it.
+  {
+    Label walking = a.NewLabel();
+    a.JumpIfFalse(k.Var(c, "bSpectator"), walking);
+    a.Emit(Op::FMul, f1, dt, ImmF(sample::kSpectatorSpeed));
+    Nudge(k, actions, kLeft, kRight, t0, Field(pos, 0), f1);
+    Nudge(k, actions, kDown, kUp, t0, Field(pos, 1), f1);
+    a.Jump(publish);
+    a.Bind(walking);
+  }
   a.Emit(Op::FSub, grabDelay, grabDelay, dt);
 
   // Walking intent: dx this frame, facing the way walked.
@@ -346,6 +372,24 @@ void CharacterState(Kit& k, std::uint32_t c) {
   k.NextFrame(top);
 }
 
+// The debug key S: spectator flight on, or off again, the walker then placed
+// where the flight ended so that the hero falls from there.
+void CharacterToggleSpectator(Kit& k, std::uint32_t c) {
+  Assembler& a = k.a;
+  const Operand spectator = k.Var(c, "bSpectator"), pos = k.Var(c, "Position");
+  k.Func(c, "ToggleSpectator");
+  Label land = a.NewLabel();
+  a.JumpIfTrue(spectator, land);
+  a.Emit(Op::Move, spectator, Imm(1));
+  a.Emit(Op::Move, k.Glob("gHeroMode"), Imm(kFree));
+  a.Return(0);
+  a.Bind(land);
+  a.Emit(Op::Move, spectator, Imm(0));
+  a.Emit(Op::Move, k.Var(c, "vy"), ImmF(0.0f));
+  a.CallNative(kPlaceWalker, {Arg{Field(pos, 0)}, Arg{Field(pos, 1)}});
+  a.Return(0);
+}
+
 void RocketRespawn(Kit& k, std::uint32_t c) {
   Assembler& a = k.a;
   const Operand pos = k.Var(c, "Position");
@@ -355,6 +399,15 @@ void RocketRespawn(Kit& k, std::uint32_t c) {
   a.Emit(Op::V2Move, pos, k.Glob("gStart"));
   a.Emit(Op::V2Move, k.Glob("gHeroPos"), pos);
   a.Return(0);
+}
+
+// The debug key S: the rocket's flight is native, and "bSpectator" switches
+// it to free flight.
+void RocketToggleSpectator(Kit& k, std::uint32_t c) {
+  const Operand spectator = k.Var(c, "bSpectator");
+  k.Func(c, "ToggleSpectator");
+  k.a.Emit(Op::LNot, spectator, spectator);
+  k.a.Return(0);
 }
 
 void RocketState(Kit& k, std::uint32_t c) {
@@ -394,9 +447,11 @@ void AddHeroBehaviour(Kit& k, std::uint32_t c) {
     PlayerFunctions(k, c);
   } else if (name == "ClassPlayerCharacter") {
     CharacterRespawn(k, c);
+    CharacterToggleSpectator(k, c);
     CharacterState(k, c);
   } else if (name == "ClassPlayerRocket") {
     RocketRespawn(k, c);
+    RocketToggleSpectator(k, c);
     RocketState(k, c);
   }
 }

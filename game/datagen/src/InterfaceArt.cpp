@@ -197,10 +197,42 @@ Image FadeMask() {
   return img;
 }
 
+// The main menu's speech bubble. The game centres the hint box on the whole
+// picture, 6 units right of its middle, in "Normal_Black" at 0.6: the sample
+// hints take two rows of at most 91 units, 26 high, with room around them.
+// The body is centred where the box is; the tail, below it, points down left
+// at the portrait. At 144 units the bubble ends left of the menu's column
+// even at 640 x 480, beside the portrait that lies furthest right.
 Image Bubble() {
-  Image img(128, 96);
-  img.FillCircle(64, 42, 40, 0xFFFFFFFFu);
-  for (int i = 0; i < 20; ++i) img.FillCircle(40.0f - i, 76.0f + i * 0.8f, 8 - i * 0.3f, 0xFFFFFFFFu);
+  constexpr std::uint32_t kLine = 0xFF303030u, kBody = 0xFFFFFFFFu;
+  Image img(144, 80);
+  // The tail's outline, the body over its root, then the tail's inside (its
+  // edges moved in by the line's width), which opens the body's outline
+  // where they join.
+  const float tail[3][2] = {{34, 60}, {62, 60}, {6, 79}};
+  float inside[3][2];
+  for (int i = 0; i < 3; ++i) {
+    // Where the edges into and out of corner i cross, each moved in by 2.
+    const float* p = tail[i];
+    const float* prev = tail[(i + 2) % 3];
+    const float* next = tail[(i + 1) % 3];
+    float line[2][3];  // a x + b y = c, with (a, b) the inward unit normal
+    const float* ends[2][2] = {{prev, p}, {p, next}};
+    const float* opposite[2] = {next, prev};
+    for (int k = 0; k < 2; ++k) {
+      float a = ends[k][1][1] - ends[k][0][1], b = ends[k][0][0] - ends[k][1][0];
+      const float n = std::hypot(a, b);
+      a /= n, b /= n;
+      if (a * (opposite[k][0] - ends[k][0][0]) + b * (opposite[k][1] - ends[k][0][1]) < 0) a = -a, b = -b;
+      line[k][0] = a, line[k][1] = b, line[k][2] = a * ends[k][0][0] + b * ends[k][0][1] + 2;
+    }
+    const float det = line[0][0] * line[1][1] - line[0][1] * line[1][0];
+    inside[i][0] = (line[0][2] * line[1][1] - line[0][1] * line[1][2]) / det;
+    inside[i][1] = (line[0][0] * line[1][2] - line[0][2] * line[1][0]) / det;
+  }
+  FillTriangle(img, tail[0][0], tail[0][1], tail[1][0], tail[1][1], tail[2][0], tail[2][1], kLine);
+  FillPanel(img, 16, 12, 124, 56, 20, 2, kLine, kBody);
+  FillTriangle(img, inside[0][0], inside[0][1], inside[1][0], inside[1][1], inside[2][0], inside[2][1], kBody);
   return img;
 }
 

@@ -30,6 +30,7 @@ enum Native : std::uint32_t {
   kDestroySelf = 92,
   kPlayClip = 121,  // looping
   kPlaySound = 150,
+  kGetSoundLength = 156,
   kWalkerStep = 300,
   kPlaceWalker = 305,
   kCompleteLevel = 311,
@@ -37,6 +38,7 @@ enum Native : std::uint32_t {
   kHudHideTip = 316,
   kHudRefreshArtefacts = 320,
   kPlayerLostLife = 324,
+  kDuckMusic = 327,
   kAddPlayerScore = 331,
   kRopeLadderGrab = 400,
   kRopeLadderRelease = 401,

@@ -9,10 +9,13 @@
 
 #include "Art.h"
 #include "Synth.h"
+#include "fennicks/datagen/SampleLevels.h"
 #include "fixtures/sound/SoundFileWriter.h"
 
 namespace fennicks::datagen {
 namespace {
+
+namespace sample = fennicks::datagen::sample;
 
 constexpr int kRate = 22050;
 
@@ -50,6 +53,9 @@ void AddSounds(FileSet& files) {
   files[sound + "hurt.ogg"] = Effect({{220, 0.08}, {164.8, 0.2}}, 0.5);
   files[sound + "lost_life.ogg"] = Effect({{392, 0.15}, {311.1, 0.15}, {261.6, 0.4}}, 0.5);
   files[sound + "level_complete.ogg"] = Effect({{523.3, 0.12}, {659.3, 0.12}, {784, 0.12}, {1046.5, 0.5}}, 0.5);
+  // The heroes' lines: a rising call at the start, a falling one at the end.
+  files[sample::kSpeechAtBegin] = Effect({{392, 0.09}, {494, 0.09}, {659.3, 0.25}}, 0.5);
+  files[sample::kSpeechAtEnd] = Effect({{659.3, 0.09}, {523.3, 0.09}, {392, 0.3}}, 0.5);
 
   const std::string music = "Data\\Music\\";
   // C major, then A minor, F and G: a calm loop for the menus.

@@ -3,10 +3,14 @@
 // line, and what goes on without sound or display modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "GameRig.h"
 #include "fixtures/fs/HostNames.h"
@@ -25,6 +29,8 @@
 #include "game/core/Profiles.h"
 #include "game/core/Settings.h"
 #include "game/level/Level.h"
+#include "game/screens/NewProfileScreen.h"
+#include "game/ui/Screen.h"
 #include "kengine/app/KApplication.h"
 #include "kengine/app/MainLoop.h"
 #include "kengine/input/KInput.h"
@@ -239,6 +245,37 @@ TEST(Startup, TheGameStartsReportsTheMachineRunsFramesAndShutsDown) {
   // The profiles were saved into the XDG data folder.
   EXPECT_TRUE(fs::exists(rig.UserFolder() / "Profiles.xml"));
   EXPECT_EQ(fennicks::game::currentProfile, nullptr);
+}
+
+// A clean start on the generated data, through the intro to the first-run
+// dialog and shut down, logs its report and nothing else: every script function and
+// variable the engine and the game look up by name (the hero prefabs' at
+// start-up among them) is in the program, and every file is there. The only
+// other lines are the machine's: no sound device and no joystick here.
+TEST(Startup, ACleanStartOfTheGeneratedDataLogsOnlyItsReport) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  rig.Frames(600);  // the intro's 7.5 s
+  bool dialog = false;
+  for (fennicks::game::Screen* s = fennicks::game::OpenScreenList.Head(); s; s = fennicks::game::ScreenList::Next(s))
+    dialog |= dynamic_cast<fennicks::game::NewProfileScreen*>(s) != nullptr;
+  EXPECT_TRUE(dialog) << "the first-run dialog is not open";
+  rig.Stop();
+  const char* const report[] = {
+      "---- Initializing file system ----", "LoadPakFiles: ", " data files loaded.", "Detecting CPU...",
+      "  VendorID : ", "  Model    : ", "  Stepping : ", "  Features :", "Initializing the renderer...",
+      "  Graphics API : SDL2", "  Device       : ", "Create window... SUCCESS", "Initialize render... SUCCESS",
+      "KObject::LoadPrefabs(): ", "Cant init sound device.", "KInput::Init(): Joystick not found."};
+  std::istringstream log(rig.Log());
+  std::vector<std::string> others;
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool reported = line.empty() || std::any_of(std::begin(report), std::end(report), [&](const char* r) {
+      return line.find(r) != std::string::npos;
+    });
+    if (!reported) others.push_back(line);
+  }
+  EXPECT_TRUE(others.empty()) << ::testing::PrintToString(others);
 }
 
 // SIGTERM while the window is minimised: the loop waits for a message and runs

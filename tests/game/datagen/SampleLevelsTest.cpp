@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "GameRig.h"
+#include "bass/loopback.h"
 #include "fennicks/datagen/SampleLevels.h"
+#include "fixtures/sound/SoundFileWriter.h"
 #include "game/core/GameState.h"
 #include "game/level/Level.h"
 #include "game/level/WorldFrame.h"
@@ -25,6 +27,9 @@
 #include "kengine/core/ScriptAddress.h"
 #include "kengine/world/EntityList.h"
 #include "kengine/particles/GuiParticleSystem.h"
+#include "kengine/sound/Music.h"
+#include "kengine/sound/SoundChannel.h"
+#include "kengine/sprite/Sprite.h"
 
 namespace {
 
@@ -239,6 +244,9 @@ TEST_F(SampleLevels, WalkingRightCollectsTheFirstCoinWhenTheBoxesMeet) {
   EXPECT_EQ(static_cast<game::ClassPlayer&>(Hero()).score, int(kSmallCoin.points * kDifficultyFactors[2]));
   EXPECT_EQ(game::gameSession.itemsCollected, 1);
   EXPECT_EQ(game::gameSession.itemsTotal, int(kMeadow.coins.size()));
+  // The coin is the first entity destroyed: the engine looked its class up for
+  // "OnDestroy", which every entity class has.
+  EXPECT_EQ(rig.Log().find(" have no "), std::string::npos) << rig.Log();
 }
 
 // Collecting an item with the HUD open starts the score-bar effect by name:
@@ -396,6 +404,103 @@ TEST_F(SampleLevels, FallingOntoTheRopeTheHeroHangsAndSlidesAlong) {
   Step(61);  // one second of Right after the key's first frame
   EXPECT_NEAR(HeroAt()[0], x + kRopeSpeed, 8.0f);
   EXPECT_GT(HeroAt()[1], rope.from.y - kHangOffset - 30.0f);
+}
+
+// The heroes' lines: the game runs "Sfx_SpeechAtBegin" when play starts and,
+// on a rocket level, "Sfx_SpeechAtEnd" when it ends. Each plays its sound on
+// the hero and lowers the music for as long as the sound lasts (its length as
+// libsndfile decodes the data set's file).
+class SampleLevelsWithSound : public SampleLevels {
+ protected:
+  void SetUp() override {
+    bass::UseLoopback(true);
+    SampleLevels::SetUp();
+  }
+  void TearDown() override {
+    SampleLevels::TearDown();
+    rig.Stop();
+    bass::UseLoopback(false);
+  }
+};
+
+TEST_F(SampleLevelsWithSound, EachHeroSaysItsLinesOverLoweredMusic) {
+  struct Case {
+    const Level* level;
+    void (game::ClassPlayer::*say)();
+    const char* sound;
+  };
+  const Case cases[] = {{&kMeadow, &game::ClassPlayer::Sfx_SpeechAtBegin, kSpeechAtBegin},
+                        {&kSky, &game::ClassPlayer::Sfx_SpeechAtBegin, kSpeechAtBegin},
+                        {&kSky, &game::ClassPlayer::Sfx_SpeechAtEnd, kSpeechAtEnd}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level->file) + ": " + c.sound);
+    std::string path = c.sound;
+    for (char& ch : path)
+      if (ch == '\\') ch = '/';
+    int channels = 0, rate = 0;
+    const std::vector<float> samples = fixtures::ReadSoundFile(rig.Folder() / path, &channels, &rate);
+    ASSERT_GT(channels * rate, 0);
+    const float seconds = float(samples.size()) / float(channels * rate);
+    ASSERT_GT(seconds, 0.1f);
+    Play(*c.level);
+    KEngine::duckTimer = 0;  // the last case's line has not run out
+    KEngine::ReleaseMusicDuck();
+    ASSERT_FALSE(KEngine::duckActive);
+    auto& hero = static_cast<game::ClassPlayer&>(Hero());
+    (hero.*c.say)();
+    EXPECT_TRUE(KEngine::duckActive);
+    EXPECT_NEAR(KEngine::duckTimer, seconds, 0.01f);
+    bool playing = false;
+    if (hero.sounds)
+      for (const KEngine::KSpriteSoundSlot& slot : hero.sounds->slots)
+        playing |= slot.channel != nullptr && slot.channel->IsPlaying();
+    EXPECT_TRUE(playing) << "the line's sound is not playing on the hero";
+    EXPECT_EQ(rig.Log().find(" have no "), std::string::npos) << rig.Log();
+    game::UnloadLevel();
+  }
+}
+
+// Spectator flight, the debug key S: either hero then moves freely at the
+// spectator speed with the directions (Up here, the stick's), and S again
+// ends it; the walker then falls back onto the ground it flew up from.
+class SampleLevelsDebug : public SampleLevels {
+ protected:
+  SampleLevelsDebug() { rig.args = {"-debug"}; }
+  void Key(std::uint32_t key) {
+    KEngine::input.OnKeyDown(key);
+    Step(1);
+    KEngine::input.OnKeyUp(key);
+    Step(1);
+  }
+};
+
+TEST_F(SampleLevelsDebug, TheDebugKeySTogglesEachHerosSpectatorFlight) {
+  for (const Level* level : {&kMeadow, &kSky}) {
+    SCOPED_TRACE(level->file);
+    Play(*level);
+    const char* flag = "bSpectator";
+    EXPECT_EQ(VarOf<std::int32_t>(Hero(), flag), 0);
+    Key('S');
+    EXPECT_EQ(VarOf<std::int32_t>(Hero(), flag), 1);
+    // Up held: from its second frame on the hero rises the spectator speed's
+    // share of each frame.
+    KEngine::input.OnKeyDown(kStickUp);
+    Step(1);
+    const float y = HeroAt()[1];
+    Step(30);
+    KEngine::input.OnKeyUp(kStickUp);
+    EXPECT_NEAR(HeroAt()[1] - y, 30 * kSpectatorSpeed * kDt, 0.5f);
+    Step(1);
+    Key('S');
+    EXPECT_EQ(VarOf<std::int32_t>(Hero(), flag), 0);
+    if (level->character != kRocket) {
+      Step(120);  // two seconds of falling from about 160 units up
+      EXPECT_EQ(HeroAt()[1], 0.0f);
+      EXPECT_EQ(VarOf<std::int32_t>(Hero(), "bWalker"), 1);
+    }
+    EXPECT_EQ(rig.Log().find(" have no "), std::string::npos) << rig.Log();
+    game::UnloadLevel();
+  }
 }
 
 }  // namespace

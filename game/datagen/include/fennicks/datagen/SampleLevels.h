@@ -30,6 +30,10 @@ inline constexpr const char* kWalkerPrefabs[] = {"Hollis", "Marigold", "Tamsin",
 inline constexpr const char* kRocketPrefab = "Rocket";
 // The score-bar effect the game creates by this name when an item is collected.
 inline constexpr const char* kScoreBarEffect = "guipsysItemOnScoresBar";
+// What a hero says when play starts and the rocket when its level ends; the
+// music is lowered for as long as the line lasts.
+inline constexpr const char* kSpeechAtBegin = "Data\\Sound\\speech_begin.ogg";
+inline constexpr const char* kSpeechAtEnd = "Data\\Sound\\speech_end.ogg";
 
 // The difficulty factors Settings.xml gives (easy, normal, hard): a coin of
 // p points adds trunc(p * factor) to the score.
@@ -54,6 +58,10 @@ inline constexpr float kHangOffset = 80.0f;
 inline constexpr float kGrabDelay = 0.4f;
 // A hero whose Position y falls below the level's minimum y + this loses a life.
 inline constexpr float kFallOutMargin = 50.0f;
+// Spectator flight (the debug key S): either hero moves freely at this speed
+// with the four directions, through everything; the walker lands again once
+// it is switched off.
+inline constexpr float kSpectatorSpeed = 300.0f;
 
 // The rocket's script and band markers ------------------------------------------
 
