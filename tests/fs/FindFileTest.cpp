@@ -9,9 +9,12 @@
 #include "crt/codepage.h"
 #include "fixtures/fs/HostNames.h"
 #include "fixtures/fs/PakWriter.h"
+#include "fixtures/fs/ReadThrough.h"
 #include "fixtures/fs/ScratchFolder.h"
 
 namespace {
+
+using fixtures::ReadThrough;
 
 std::vector<std::string> Find(const char* pattern) {
   std::vector<std::string> names;
@@ -43,16 +46,6 @@ TEST(FindFile, WildcardsMatchWithoutRegardToCaseInNameOrder) {
   EXPECT_EQ(data.nFileSizeLow, 5u);
   EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   FindClose(h);
-}
-
-std::string ReadThrough(const std::string& windowsPath) {
-  HANDLE f = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "(none)";
-  char buffer[256];
-  DWORD n = 0;
-  ReadFile(f, buffer, sizeof buffer, &n, nullptr);
-  CloseHandle(f);
-  return std::string(buffer, n);
 }
 
 // Every kind of host name in one folder, namesakes beside each other: each

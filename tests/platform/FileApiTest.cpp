@@ -10,11 +10,14 @@
 #include "crt/codepage.h"
 #include "fixtures/fs/HostNames.h"
 #include "fixtures/fs/PakWriter.h"
+#include "fixtures/fs/ReadThrough.h"
 #include "fixtures/fs/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using fixtures::ReadThrough;
 
 class FileApiTest : public ::testing::Test {
  protected:
@@ -113,17 +116,6 @@ TEST_F(FileApiTest, FailuresSetTheLastError) {
   EXPECT_FALSE(CreateDirectoryA(Win("\\DATA\\levels").c_str(), nullptr));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_EQ(GetFileAttributesA(Win("\\nothing").c_str()), INVALID_FILE_ATTRIBUTES);
-}
-
-// What a file holds, or "(none)" when the system cannot open it.
-std::string ReadThrough(const std::string& windowsPath) {
-  HANDLE f = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "(none)";
-  char buffer[256];
-  DWORD n = 0;
-  ReadFile(f, buffer, sizeof buffer, &n, nullptr);
-  CloseHandle(f);
-  return std::string(buffer, n);
 }
 
 // The code-page form with its letters in capitals; escapes stay as they are.

@@ -106,10 +106,7 @@ std::string RunProbe(const fs::path& program, const std::vector<std::string>& ar
 // A form too long for the system is not handed over, and nothing is made for it.
 TEST(ShellFolder, EveryNameIsHandedOverInTheCodePage) {
   EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
-  std::vector<std::pair<std::string, std::string>> rows;  // name, namesake
-  for (const fixtures::HostName& row : fixtures::HostNames()) rows.emplace_back(row.name, row.namesake);
-  rows.emplace_back(fixtures::NameTooLongForTheCodePage(), "");
-  for (const auto& [name, namesake] : rows) {
+  for (const auto& [name, namesake] : fixtures::HostNamesAndOneTooLong()) {
     for (const bool throughXdg : {true, false}) {
       SCOPED_TRACE(crt::CodePageToUtf8(crt::HostToCodePage(name)) + (throughXdg ? " in XDG_DATA_HOME" : " in HOME"));
       fixtures::ScratchFolder scratch;

@@ -539,10 +539,7 @@ TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
 TEST(UserFolder, EveryNameIsUsedWhereTheHostHasIt) {
   const char* savedHome = std::getenv("HOME");
   const std::string home = savedHome ? savedHome : "";
-  std::vector<std::pair<std::string, std::string>> rows;  // name, namesake
-  for (const fixtures::HostName& row : fixtures::HostNames()) rows.emplace_back(row.name, row.namesake);
-  rows.emplace_back(fixtures::NameTooLongForTheCodePage(), "");
-  for (const auto& [name, namesake] : rows) {
+  for (const auto& [name, namesake] : fixtures::HostNamesAndOneTooLong()) {
     for (const bool throughXdg : {true, false}) {
       SCOPED_TRACE(crt::CodePageToUtf8(crt::HostToCodePage(name)) + (throughXdg ? " in XDG_DATA_HOME" : " in HOME"));
       fixtures::ScratchFolder scratch;
