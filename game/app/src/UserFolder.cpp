@@ -19,6 +19,9 @@ bool inCurrentFolder = false;
 // The longest name the game itself puts in the folder; profile files check
 // their own paths.
 constexpr std::string_view kLongestFixedName = "LastCrash.log";
+// The game's folder within the shell's data folder.
+constexpr const char kStudioFolder[] = "KestrumGames\\";
+constexpr const char kGameFolder[] = "Fennicks\\";
 
 std::string WithoutTrailingSeparator(std::string path) {
   if (path.size() > 1 && path.back() == '\\') path.pop_back();
@@ -60,8 +63,8 @@ void InitUserFolder() {
     if (folder.empty() || folder.back() != '\\') folder += '\\';
     // Nothing is made unless the whole path fits, with the longest name the
     // game puts in the folder.
-    studio = folder + "KestrumGames\\";
-    const std::string game = studio + "Fennicks\\";
+    studio = folder + kStudioFolder;
+    const std::string game = studio + kGameFolder;
     folder.clear();
     if (JoinPath(game, kLongestFixedName).empty()) {
       tooLong = game;
@@ -71,7 +74,7 @@ void InitUserFolder() {
       folder = game;
     }
   } else if (const std::string found = win32::ShellFolderTooLong(); !found.empty()) {
-    tooLong = found + "\\KestrumGames\\Fennicks\\";
+    tooLong = found + "\\" + kStudioFolder + kGameFolder;
   }
   if (!tooLong.empty()) {
     // The folder is there, or could be, but the game cannot name its files:

@@ -12,17 +12,9 @@
 #include <utility>
 
 #include "crt/codepage.h"
+#include "programfolder.h"
 
 namespace {
-
-std::string ProgramFolder() {
-  std::string path(4096, '\0');
-  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(n));
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 // The file name a module name stands for, or empty when the name is refused.
 std::string FileNameFor(std::string_view name) {
@@ -64,7 +56,7 @@ namespace win32 {
 std::string ModuleFilePath(LPCSTR name) {
   if (name == nullptr) return {};
   const std::string wanted = FileNameFor(name);
-  const std::string folder = ProgramFolder();
+  const std::string folder = win32::detail::ProgramHostFolder();
   if (wanted.empty() || folder.empty()) return {};
   const std::string found = FindInFolder(folder, wanted);
   return crt::HostToCodePage(folder + "/" + (found.empty() ? wanted : found));
@@ -78,7 +70,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
   if (name == nullptr) return Refuse("no module name");
   const std::string wanted = FileNameFor(name);
   if (wanted.empty()) return Refuse("a module name with a folder part is not looked up");
-  const std::string folder = ProgramFolder();
+  const std::string folder = win32::detail::ProgramHostFolder();
   if (folder.empty()) return Refuse("the program's folder is unknown");
   const std::string found = FindInFolder(folder, wanted);
   if (found.empty()) return Refuse("no such file");

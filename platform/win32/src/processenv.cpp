@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include "crt/codepage.h"
+#include "programfolder.h"
 #include "win32/fileapi.h"
 
 namespace {
@@ -23,30 +24,37 @@ std::string CurrentFolder() {
   return getcwd(path, sizeof path) ? crt::HostToCodePage(path) : std::string();
 }
 
-// The running program's host path, or empty.
-std::string ProgramPath() {
+}  // namespace
+
+namespace win32 {
+namespace detail {
+
+std::string ProgramHostPath() {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) return {};
   return std::string(path, static_cast<std::size_t>(n));
 }
 
-}  // namespace
+std::string ProgramHostFolder() {
+  const std::string program = ProgramHostPath();
+  const std::size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : program.substr(0, slash);
+}
 
-namespace win32 {
+}  // namespace detail
 
 bool EnterProgramFolder() {
-  const std::string program = ProgramPath();
-  const std::size_t slash = program.rfind('/');
-  if (slash == std::string::npos) return false;
-  return chdir(slash == 0 ? "/" : program.substr(0, slash).c_str()) == 0;
+  const std::string folder = detail::ProgramHostFolder();
+  return !folder.empty() && chdir(folder.c_str()) == 0;
 }
 
 }  // namespace win32
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   if (module != nullptr || buffer == nullptr || size == 0) return 0;
-  const std::string name = crt::HostToCodePage(ProgramPath());
+  const std::string name = crt::HostToCodePage(win32::detail::ProgramHostPath());
   if (name.empty()) return 0;
   const DWORD length = name.size() < size - 1 ? static_cast<DWORD>(name.size()) : size - 1;
   std::memcpy(buffer, name.data(), length);
