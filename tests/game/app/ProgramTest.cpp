@@ -30,6 +30,7 @@
 #include "fixture/x11/WindowPixels.h"
 #include "fixtures/app/LocalTextWriter.h"
 #include "fixtures/fs/HostNames.h"
+#include "ProgramRig.h"
 
 // Leaks inside the X library are its own.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\nleak:libxcb.so\n"; }
@@ -37,13 +38,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libX11.so\nl
 namespace {
 
 namespace fs = std::filesystem;
+using namespace programrig;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
   return std::uint32_t(std::uint8_t(bytes[at])) << 24 | std::uint32_t(std::uint8_t(bytes[at + 1])) << 16 |
@@ -79,82 +75,7 @@ TEST(Program, RunsHeadlessOnGeneratedDataAndSavesAScreenshot) {
   fs::remove_all(root);
 }
 
-// A run of the program in the background, headless unless asked for the
-// display, in a copy of the program folder with its own user folder.
-class ProgramRun {
- public:
-  // `environment`: more variables, and optionally a command that the program
-  // is handed to.
-  ProgramRun(const fs::path& root, const std::string& name, int frames, bool headless = true,
-             const std::string& environment = "")
-      : out_(root / (name + ".out")), err_(root / (name + ".err")) {
-    const std::string command = "cd " + root.string() + " && exec env XDG_DATA_HOME=" + (root / "xdg").string() +
-                                (headless ? " FENNICKS_VIDEO=headless" : "") +
-                                " FENNICKS_FRAMES=" + std::to_string(frames) +
-                                " FENNICKS_SCREENSHOT=" + (root / (name + ".png")).string() +
-                                " ALSOFT_DRIVERS=no-such-driver " + environment + " " +
-                                (root / "game" / "fennicks").string() + " > " +
-                                out_.string() + " 2> " + err_.string();
-    char sh[] = "/bin/sh", c[] = "-c";
-    std::string text = command;
-    char* argv[] = {sh, c, text.data(), nullptr};
-    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-  }
-  ~ProgramRun() {
-    if (pid_ > 0 && !Wait(std::chrono::seconds(0))) {
-      kill(pid_, SIGKILL);
-      Wait(std::chrono::seconds(10));
-    }
-  }
-  pid_t Pid() const { return pid_; }
-  // The wait status once the program ended, within the time given.
-  bool Wait(std::chrono::milliseconds limit) {
-    if (done_) return true;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-      if (waitpid(pid_, &status_, WNOHANG) == pid_) return done_ = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
-  int Status() const { return status_; }
-  std::string Out() const { return ReadFile(out_); }
-  std::string Err() const { return ReadFile(err_); }
 
- private:
-  fs::path out_, err_;
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool done_ = false;
-};
-
-class ProgramProcessTest : public testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("fennicks-process-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    const fs::path bin = root_ / "game";
-    fs::create_directories(bin);
-    fs::copy_file(FENNICKS_PROGRAM, bin / "fennicks");
-    fs::copy_file(PRISMEL_PLUGIN, bin / "Prismel8.so");
-    fennicks::datagen::WriteDataSet(bin, fennicks::datagen::MakeDataSet());
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path UserFolder() const { return root_ / "xdg" / "KestrumGames" / "Fennicks"; }
-  // Waits until the game is in its frames (its start-up is logged whole).
-  bool Running(ProgramRun& run) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-      if (run.Wait(std::chrono::milliseconds(50))) return false;
-      if (ReadFile(UserFolder() / "Game.log").find("Create window... SUCCESS") != std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
-      }
-    }
-    return false;
-  }
-  fs::path root_;
-};
 
 // Ctrl-C and a stop request end the game as its Quit does: the frames stop, the
 // profiles are written and the program ends with 0.
@@ -625,79 +546,10 @@ TEST_F(ProgramProcessTest, WhenItsDisplayGoesAwayTheGameEnds) {
   EXPECT_NE(run.Err().find("The connection to the display was lost.\n"), std::string::npos) << run.Err();
 }
 
-// A window manager of the old kind on a private server: it makes a window
-// that asks to be minimised an icon, and gives the focus to the window under
-// the pointer. It draws with the server's built-in font.
-class Twm {
- public:
-  Twm(const fs::path& folder, const std::string& display) {
-    const fs::path rc = folder / "twmrc";
-    std::ofstream(rc) << "RandomPlacement\nUsePPosition \"on\"\nTitleFont \"fixed\"\nResizeFont \"fixed\"\n"
-                         "MenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
-    err_ = folder / "twm.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string name = "twm", option = "-display", on = display, file = "-f", path = rc.string();
-    char* argv[] = {name.data(), option.data(), on.data(), file.data(), path.data(), nullptr};
-    if (posix_spawnp(&pid_, "twm", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Twm() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  Twm(const Twm&) = delete;
-  Twm& operator=(const Twm&) = delete;
-  bool Started() const { return pid_ > 0; }
-  std::string Err() const { return ReadFile(err_); }
 
- private:
-  pid_t pid_ = -1;
-  fs::path err_;
-};
 
-bool WaitUntil(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
-// The other program's colour: nothing in the game is drawn in it.
-constexpr std::uint32_t kMagenta = 0xFF00FF;
 
-// The game's window as the screen shows it: covering the screen, with none of
-// the other window's picture left on it, and not the black of a window that
-// was never drawn into since it was mapped.
-bool ShowsTheGame(const fixture::x11::WindowPixels& shot) {
-  return shot.width == 1024 && shot.height == 768 && shot.CountNear(kMagenta, 8) == 0 &&
-         2 * shot.CountNear(0x000000, 8) < long(shot.rgb.size());
-}
-
-// Real X requests and input on `display`, as the player's; xdotool's exit status.
-int Xdotool(const std::string& display, const std::string& arguments) {
-  return std::system(("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null").c_str());
-}
-
-// The game draws: its window shows it, and two captures in a row differ (the
-// intro's emblem grows, the menu's backdrop scrolls and its particles drift).
-// `shot` keeps the last capture.
-bool Draws(const fixture::x11::Connection& x, fixture::x11::WindowPixels& shot, std::chrono::seconds limit) {
-  std::vector<std::uint32_t> last;
-  return WaitUntil(limit, [&] {
-    if (!x.Read(x.FindViewableWindow("Fennicks"), shot) || !ShowsTheGame(shot)) {
-      last.clear();
-      return false;
-    }
-    if (!last.empty() && last != shot.rgb) return true;
-    last = shot.rgb;
-    return false;
-  });
-}
 
 // A full-screen game that loses the focus to another program's window asks to
 // be minimised, and while it is minimised it only waits for messages. Where
