@@ -162,14 +162,31 @@ Image Arrow() {
   return img;
 }
 
+// The intro draws this texture's left 11/16 as the studio's name, 176 x 256
+// GUI units, and its right 5/16 as the emblem, 80 x 256 units, both quads
+// centred on one point: the emblem lies over the name's middle 80 units. At
+// 256 x 256 both parts show one texel a unit, so the emblem's circles stay
+// round; the emblem takes the upper part of its strip and the name the lower
+// part of its own, so that neither covers the other.
 Image StudioLogo() {
-  // Left 11/16: the studio's name; right 5/16: its emblem (the intro draws them apart).
-  Image img(512, 256, 0x00FFFFFFu);
-  DrawText(img, "DejaVuSans-Bold", 40, 12, 120, u"Kestrum", 0xFF30405Au);
-  DrawText(img, "DejaVuSans", 40, 40, 170, u"Games", 0xFF30405Au);
-  img.FillCircle(432, 128, 70, 0xFFE07A2Cu);
-  img.FillCircle(432, 128, 46, 0xFFFFFFFFu);
-  img.FillCircle(432, 128, 26, 0xFF30405Au);
+  constexpr int kSize = 256, kNameWidth = kSize * 11 / 16, kEmblemLeft = kNameWidth;
+  static_assert(kNameWidth == 176 && kSize - kEmblemLeft == 80, "one texel a unit as the intro draws it");
+  Image img(kSize, kSize, 0x00FFFFFFu);
+  const float cx = float(kEmblemLeft) + 40.0f, cy = 84.0f;
+  img.FillCircle(cx, cy, 38, 0xFFE07A2Cu);
+  img.FillCircle(cx, cy, 25, 0xFFFFFFFFu);
+  img.FillCircle(cx, cy, 14, 0xFF30405Au);
+  // Each word centred on the name's strip, below the emblem's rows (46-122).
+  const struct {
+    const char* face;
+    int size, baseline;
+    const char16_t* word;
+  } words[] = {{"DejaVuSans-Bold", 36, 172, u"Kestrum"}, {"DejaVuSans", 30, 210, u"Games"}};
+  for (const auto& w : words) {
+    int width = 0;
+    for (int advance : MeasureFace(w.face, w.size, w.word).advances) width += advance;
+    DrawText(img, w.face, w.size, (kNameWidth - width) / 2, w.baseline, w.word, 0xFF30405Au);
+  }
   return img;
 }
 

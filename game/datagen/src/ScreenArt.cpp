@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Art.h"
 #include "fixture/TextObjectWriter.h"
@@ -36,13 +38,45 @@ Image MapArrows() {
   return img;
 }
 
-// 512 x 512, of which the page shows the top 384 rows (4:3); the dark plate at
-// the lower left carries the page's white "press any key" line.
+int TextWidth(const std::string& face, int pixelSize, std::u16string_view text) {
+  int width = 0;
+  for (int advance : MeasureFace(face, pixelSize, text).advances) width += advance;
+  return width;
+}
+
+// The words of `text` on lines no wider than `width` in that face and size.
+std::vector<std::u16string> Wrap(const std::string& face, int pixelSize, std::u16string_view text, int width) {
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(u' ', at), text.size());
+    const std::u16string_view word = text.substr(at, end - at);
+    const std::u16string longer = line.empty() ? std::u16string(word) : line + u' ' + std::u16string(word);
+    if (!line.empty() && TextWidth(face, pixelSize, longer) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    at = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// 512 x 512, of which the page shows the top 384 rows (4:3), at 1.25 to
+// about 2.7 GUI units a texel over the listed modes. The frame line runs
+// round the shown part 2 texels in, 4 wide; everything written lies inside it. The
+// page writes its white "press any key" line centred 212/1024 of the way
+// across and 30 units above the picture's bottom, 13 units either side at its
+// largest: texel rows 349-377 over those scales, on the dark plate at the
+// lower left, down to the frame line.
 Image AboutBillboard() {
+  constexpr int kFrame = 2, kLine = 4, kShownRows = 384;
+  constexpr int kTextLeft = 150, kTextRight = 512 - kFrame - kLine - 14;
   Image img(512, 512, 0xFFFFFFFFu);
-  FillPanel(img, 8, 8, 496, 368, 24, 6, 0xFFE07A2Cu, 0xFFFFF4E0u);
-  DrawText(img, "DejaVuSans-Bold", 56, 150, 96, u"Fennicks", 0xFF6A2C10u);
-  DrawText(img, "DejaVuSans", 20, 150, 130, u"A side-scrolling platform game", 0xFF30405Au);
+  FillPanel(img, kFrame, kFrame, 512 - 2 * kFrame, kShownRows - 2 * kFrame, 24, kLine, 0xFFE07A2Cu, 0xFFFFF4E0u);
+  DrawText(img, "DejaVuSans-Bold", 56, kTextLeft, 96, u"Fennicks", 0xFF6A2C10u);
   img.FillCircle(80, 80, 44, 0xFFE07A2Cu);
   for (int side : {-1, 1}) {
     FillTriangle(img, 80.0f + side * 14, 46, 80.0f + side * 40, 54, 80.0f + side * 36, 22, 0xFFE07A2Cu);
@@ -50,10 +84,22 @@ Image AboutBillboard() {
     img.FillCircle(80.0f + side * 16, 78, 4, 0xFF202020u);
   }
   img.FillCircle(80, 96, 5, 0xFF202020u);
-  const char16_t* lines[] = {u"Pictures, movies, music and texts", u"drawn and synthesised by the", u"Fennicks data generator.",
-                             u"Thank you for playing!"};
-  for (int i = 0; i < 4; ++i) DrawText(img, "DejaVuSans", 22, 150, 190 + 34 * i, lines[i], 0xFF30405Au);
-  FillRoundRect(img, 28, 352, 156, 26, 10, 0xFF30405Au);
+  // Wrapped to the frame: a line that would run past it goes on the next.
+  int baseline = 130;
+  for (const std::u16string& line : Wrap("DejaVuSans", 20, u"A side-scrolling platform game", kTextRight - kTextLeft)) {
+    DrawText(img, "DejaVuSans", 20, kTextLeft, baseline, line, 0xFF30405Au);
+    baseline += 26;
+  }
+  baseline += 30;
+  for (const char16_t* paragraph : {u"Pictures, movies, music and texts drawn and synthesised by the Fennicks data generator.",
+                                    u"Thank you for playing!"}) {
+    for (const std::u16string& line : Wrap("DejaVuSans", 20, paragraph, kTextRight - kTextLeft)) {
+      DrawText(img, "DejaVuSans", 20, kTextLeft, baseline, line, 0xFF30405Au);
+      baseline += 30;
+    }
+    baseline += 12;
+  }
+  FillRoundRect(img, 24, 341, 164, 35, 10, 0xFF30405Au);
   return img;
 }
 

@@ -63,7 +63,11 @@ void AboutScreen::Draw(std::int32_t x, std::int32_t y, KEngine::RenderCanvas* ca
   const float h = font->GetHeight(style);
   // Without the billboard the line stays centred under the white page.
   const float centre = billboard ? quad.x + quad.w * 212.0f / 1024.0f : W / 2.0f;
-  font->DrawText(style, canvas, centre - w / 2.0f, H - 30.0f - h / 2.0f, keyLine.c_str(), -1);
+  // 30 units above the picture's bottom, which is the screen's unless the
+  // GUI is taller than 4:3: below the picture the white line would be lost
+  // on the white band.
+  const float bottom = billboard ? quad.y + quad.h : H;
+  font->DrawText(style, canvas, centre - w / 2.0f, bottom - 30.0f - h / 2.0f, keyLine.c_str(), -1);
 }
 
 }  // namespace fennicks::game
