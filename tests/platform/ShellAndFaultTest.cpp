@@ -54,6 +54,8 @@ TEST(ShellFolder, CommonAppDataIsTheXdgDataFolder) {
       {"XDG, created", (root / "a/b").string(), "", CSIDL_FLAG_CREATE, S_OK, (root / "a/b").string()},
       {"XDG, trailing slash dropped", (root / "a/b/").string(), "", 0, S_OK, (root / "a/b").string()},
       {"XDG missing, not created", (root / "c").string(), "", 0, E_FAIL, ""},
+      {"XDG missing, named unverified", (root / "d/e").string(), "", CSIDL_FLAG_DONT_VERIFY, S_OK, (root / "d/e").string()},
+      {"does not fit, unverified", (root / std::string(300, 'x')).string(), "", CSIDL_FLAG_DONT_VERIFY, E_FAIL, ""},
       {"relative XDG: HOME", "rel", root.string(), CSIDL_FLAG_CREATE, S_OK, (root / ".local/share").string()},
       {"a relative HOME is not used", "", "rel", CSIDL_FLAG_CREATE, E_FAIL, ""},
       {"does not fit", (root / std::string(300, 'x')).string(), "", CSIDL_FLAG_CREATE, E_FAIL, ""},
@@ -65,9 +67,10 @@ TEST(ShellFolder, CommonAppDataIsTheXdgDataFolder) {
     char path[MAX_PATH] = "junk";
     EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | c.flags, nullptr, SHGFP_TYPE_CURRENT, path), c.result);
     EXPECT_EQ(std::string(path), c.path);
-    if (c.result == S_OK) EXPECT_TRUE(fs::is_directory(c.path));
+    if (c.result == S_OK && (c.flags & CSIDL_FLAG_DONT_VERIFY) == 0) EXPECT_TRUE(fs::is_directory(c.path));
   }
   EXPECT_FALSE(fs::exists(root / "c"));
+  EXPECT_FALSE(fs::exists(root / "d")) << "a folder named unverified was made";
   char path[MAX_PATH];
   EXPECT_EQ(SHGetFolderPathA(nullptr, 0x0005 /* My Documents */, nullptr, 0, path), E_INVALIDARG);
   fs::remove_all(root);

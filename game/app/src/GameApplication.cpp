@@ -167,8 +167,12 @@ const char* GameApplication::GetLogFileName() {
   // The entry asks for the log first of all: a second instance must leave
   // before it empties the first one's log, and write nothing of its own.
   if (!TakeInstanceLock(appDataFolder)) {
-    std::fprintf(stderr, "fennicks: the game is already running for this user (lock file %s); this copy exits.\n",
-                 crt::CodePageToUtf8(win32::HostPathToShow(InstanceLockPath(appDataFolder))).c_str());
+    // Told as any other failed start: on stderr and in the box. No log is
+    // open yet, so the first copy's is left alone.
+    game::ReportStartupFailure(("the game is already running for this user (lock file " +
+                                win32::HostPathToShow(JoinPath(appDataFolder, "Game.lock")) + ")")
+                                   .c_str(),
+                               nullptr);
     // Nothing was started: leave without the run reports that exit handlers print.
     std::fflush(stderr);
     std::_Exit(1);

@@ -20,12 +20,13 @@ std::string lockedPath;
 // window too, and ends it as the player's Quit does.
 void OnQuitSignal(int) { win32::PostQuitMessageFromSignal(0); }
 
-}  // namespace
-
+// The lock file's host path; empty when the folder's paths do not fit.
 std::string InstanceLockPath(const std::string& folder) {
   const std::string path = JoinPath(folder, "Game.lock");
   return path.empty() ? path : win32::ResolveWindowsPath(path);
 }
+
+}  // namespace
 
 bool TakeInstanceLock(const std::string& folder) {
   const std::string path = InstanceLockPath(folder);

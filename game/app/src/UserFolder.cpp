@@ -58,17 +58,20 @@ void InitUserFolder() {
   folderDone = true;
   char shell[MAX_PATH] = "";
   std::string folder, studio, tooLong;
-  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, shell))) {
+  // Nothing is made, the shell's folder included, unless the whole path fits
+  // with the longest name the game puts in the folder: the folder is named
+  // first, and made once the path is known to fit.
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT,
+                                 shell))) {
     folder = shell;
     if (folder.empty() || folder.back() != '\\') folder += '\\';
-    // Nothing is made unless the whole path fits, with the longest name the
-    // game puts in the folder.
     studio = folder + kStudioFolder;
     const std::string game = studio + kGameFolder;
     folder.clear();
     if (JoinPath(game, kLongestFixedName).empty()) {
       tooLong = game;
-    } else {
+    } else if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr,
+                                          SHGFP_TYPE_CURRENT, shell))) {
       CreateDirectoryA(studio.c_str(), nullptr);
       CreateDirectoryA(game.c_str(), nullptr);
       folder = game;

@@ -12,9 +12,13 @@
 #include <filesystem>
 #include <string>
 
+#include "crt/codepage.h"
 #include "fennicks/app/GameApplication.h"
+#include "game/core/Paths.h"
 #include "kengine/app/KApplication.h"
+#include "win32/fileapi.h"
 #include "win32/headless.h"
+#include "windows.h"
 
 namespace {
 
@@ -48,10 +52,20 @@ class HeadlessRun {
   }
   ~HeadlessRun() {
     if (!active_) return;
-    if (std::filesystem::exists(shot_))
+    if (std::filesystem::exists(shot_)) {
       std::printf("fennicks: ran %d frames headless; screenshot saved to %s\n", frame_, shot_.c_str());
-    else
-      std::printf("fennicks: ran %d frames headless; no screenshot was saved (see Render.log and Game.log)\n", frame_);
+      return;
+    }
+    // The logs are named only where they were written: a start that stopped
+    // early (a user folder too long for the game, say) wrote none.
+    std::string logs;
+    for (const char* name : {"Render.log", "Game.log"}) {
+      const std::string path = fennicks::game::JoinPath(fennicks::game::appDataFolder, name);
+      if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      logs += (logs.empty() ? " (see " : " and ") + crt::CodePageToUtf8(win32::HostPathToShow(path));
+    }
+    std::printf("fennicks: ran %d frames headless; no screenshot was saved%s\n", frame_,
+                logs.empty() ? "" : (logs + ")").c_str());
   }
 
  private:

@@ -60,7 +60,7 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
   tooLong.clear();
   if (path == nullptr) return E_INVALIDARG;
   path[0] = '\0';
-  const int id = folder & ~CSIDL_FLAG_CREATE;
+  const int id = folder & ~(CSIDL_FLAG_CREATE | CSIDL_FLAG_DONT_VERIFY);
   if (id != CSIDL_APPDATA && id != CSIDL_LOCAL_APPDATA && id != CSIDL_COMMON_APPDATA) return E_INVALIDARG;
   std::string dir = DataHome();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -72,9 +72,12 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
     tooLong = named;
     return E_FAIL;
   }
-  struct stat st{};
-  const bool exists = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  if (!exists && ((folder & CSIDL_FLAG_CREATE) == 0 || !MakeFolders(dir))) return E_FAIL;
+  const bool create = (folder & CSIDL_FLAG_CREATE) != 0;
+  if (create || (folder & CSIDL_FLAG_DONT_VERIFY) == 0) {
+    struct stat st{};
+    const bool exists = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!exists && (!create || !MakeFolders(dir))) return E_FAIL;
+  }
   std::memcpy(path, named.c_str(), named.size() + 1);
   return S_OK;
 }

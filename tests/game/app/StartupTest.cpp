@@ -526,7 +526,8 @@ TEST(UserFolder, IsTheXdgDataFolderOrTheCurrentFolder) {
       EXPECT_EQ(fs::is_directory(host), c.failure.empty());
     }
   }
-  EXPECT_FALSE(fs::exists(fs::path(tooLong) / "KestrumGames"));
+  // Nothing of the chain is made, the shell's folder included.
+  EXPECT_FALSE(fs::exists(fs::path(tooLong)));
   setenv("HOME", home.c_str(), 1);
   unsetenv("XDG_DATA_HOME");
   fennicks::game::ResetUserFolderForTests();
@@ -592,7 +593,7 @@ TEST(Startup, AUserFolderTooLongForTheGameEndsStartUpNamingIt) {
   EXPECT_EQ(boxes[0].text, told);
   EXPECT_STREQ(fennicks::game::CrashReportHostPath(), "");
   rig.Stop();
-  EXPECT_FALSE(fs::exists(data / "KestrumGames"));
+  EXPECT_FALSE(fs::exists(data));
   EXPECT_FALSE(fs::exists(rig.Folder() / "Game.lock"));
   EXPECT_FALSE(fs::exists(rig.Folder() / "LastCrash.log"));
 }

@@ -13,6 +13,7 @@ inline constexpr int CSIDL_APPDATA = 0x001A;
 inline constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
 inline constexpr int CSIDL_COMMON_APPDATA = 0x0023;
 inline constexpr int CSIDL_FLAG_CREATE = 0x8000;
+inline constexpr int CSIDL_FLAG_DONT_VERIFY = 0x4000;
 inline constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 
 #ifndef S_OK
@@ -30,9 +31,13 @@ inline constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 #endif
 
 // Writes the folder into `path` (MAX_PATH characters with the terminator).
-// With CSIDL_FLAG_CREATE a missing folder is created with its parents. E_FAIL
-// when no folder can be named, it does not fit (nothing is made then), or it
-// is missing and cannot be made; E_INVALIDARG for any other folder id.
+// With CSIDL_FLAG_CREATE a missing folder is created with its parents; with
+// CSIDL_FLAG_DONT_VERIFY (and without the create flag) the folder is named
+// whether it exists or not, and nothing is made: a caller can check the
+// paths it will build before anything exists. E_FAIL when no folder can be
+// named, it does not fit (nothing is made then), or it is missing and cannot
+// be made (or, without either flag, is missing); E_INVALIDARG for any other
+// folder id.
 HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
 
 namespace win32 {

@@ -10,8 +10,6 @@ namespace fennicks::game {
 // however it ends. False when another process holds it. Taking the lock of the
 // same folder again is a no-op; another folder's lock replaces it.
 bool TakeInstanceLock(const std::string& folder);
-// The lock file's path on this machine, for messages.
-std::string InstanceLockPath(const std::string& folder);
 void ReleaseInstanceLock();
 
 // SIGINT and SIGTERM post the quit message: the main loop ends, minimised or
