@@ -373,6 +373,44 @@ TEST_F(Win32Sdl, WaitingTakesTheNextEventAndNoControllerMeansNoJoystick) {
   EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
 }
 
+// A controller's name is host text (UTF-8): it reaches the system's record in
+// the code page, Cyrillic as its letters and other characters as their
+// escaped bytes, and a name too long for the record's 31 characters ends
+// before the first character that would not fit whole.
+TEST_F(Win32Sdl, AControllersNameReachesItsRecordInTheCodePage) {
+  const struct {
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      // "Джойстик 日本": 8 letters, a space, 18 characters of escapes (27).
+      {"\xD0\x94\xD0\xB6\xD0\xBE\xD0\xB9\xD1\x81\xD1\x82\xD0\xB8\xD0\xBA \xE6\x97\xA5\xE6\x9C\xAC",
+       "\xC4\xE6\xEE\xE9\xF1\xF2\xE8\xEA \x98" "e6\x98" "97\x98" "a5\x98" "e6\x98" "9c\x98" "ac"},
+      // One more 日 would make 36: it is left out whole.
+      {"\xD0\x94\xD0\xB6\xD0\xBE\xD0\xB9\xD1\x81\xD1\x82\xD0\xB8\xD0\xBA \xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5",
+       "\xC4\xE6\xEE\xE9\xF1\xF2\xE8\xEA \x98" "e6\x98" "97\x98" "a5\x98" "e6\x98" "9c\x98" "ac"},
+      // 28 letters, then "é" (6 in escapes) does not fit in the last 3.
+      {"Pad with a name of 28 letter\xC3\xA9s", "Pad with a name of 28 letter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = c.name;
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    ASSERT_EQ(joyGetNumDevs(), 1u) << "the virtual controller was not taken as a controller";
+    JOYCAPSA caps{};
+    ASSERT_EQ(joyGetDevCapsA(0, &caps, sizeof caps), JOYERR_NOERROR);
+    EXPECT_EQ(std::string(caps.szPname, strnlen(caps.szPname, sizeof caps.szPname)), c.expected);
+    EXPECT_LT(strnlen(caps.szPname, sizeof caps.szPname), sizeof caps.szPname) << "not terminated";
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
+    EXPECT_EQ(joyGetNumDevs(), 0u);
+  }
+}
+
 // A stop signal while the program waits on the machine for its next event
 // (a minimised game does): the quit message ends the wait. Should it not, an
 // event sent after ten seconds does, and the message taken is not the quit.

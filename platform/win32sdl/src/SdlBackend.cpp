@@ -28,6 +28,28 @@ SDL_Point ClientOrigin(const win32::WindowState& s) {
   return {int(s.rect.left) + frame, int(s.rect.bottom) - frame - s.clientHeight};
 }
 
+// A device's name from SDL (host text) in the code page, without loss, as
+// much of it as fits `room` bytes: whole characters only, so that a cut
+// never splits a character's escapes and the name still reads back as the
+// host spells it.
+std::string DeviceNameInCodePage(const char* host, std::size_t room) {
+  if (host == nullptr) return {};
+  const std::string_view text(host);
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    // A sequence cut short or broken is its bytes one by one.
+    for (std::size_t k = 1; k < length; ++k)
+      if (at + k >= text.size() || (static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) length = 1;
+    const std::string piece = crt::HostToCodePage(text.substr(at, length));
+    if (piece.size() > room - out.size()) break;
+    out += piece;
+    at += length;
+  }
+  return out;
+}
+
 LPARAM Point(int x, int y) { return MAKELPARAM(WORD(std::clamp(x, -32768, 32767)), WORD(std::clamp(y, -32768, 32767))); }
 
 class SdlBackend final : public win32::Backend {
@@ -199,8 +221,8 @@ class SdlBackend final : public win32::Backend {
     SDL_GameController* c = Controller(id);
     if (c == nullptr) return JOYERR_UNPLUGGED;
     caps = JOYCAPSA{};
-    const char* name = SDL_GameControllerName(c);
-    std::snprintf(caps.szPname, sizeof caps.szPname, "%s", name ? name : "Controller");
+    const std::string name = DeviceNameInCodePage(SDL_GameControllerName(c), sizeof caps.szPname - 1);
+    std::snprintf(caps.szPname, sizeof caps.szPname, "%s", name.empty() ? "Controller" : name.c_str());
     caps.wXmax = caps.wYmax = caps.wZmax = 65535;
     caps.wNumButtons = caps.wMaxButtons = kControllerButtons;
     caps.wNumAxes = caps.wMaxAxes = 2;
