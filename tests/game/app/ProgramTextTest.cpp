@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -149,6 +150,37 @@ TEST_F(ProgramProcessTest, AUserFolderTooLongForTheGameMakesNoFolderAndNamesNoLo
     EXPECT_EQ(ReadFile(out), "fennicks: ran 0 frames headless; no screenshot was saved\n");
     EXPECT_TRUE(fs::is_empty(base)) << "the chain to the user folder was made";
     fs::remove_all(base);
+  }
+}
+
+// No data folder to be had (HOME a file, or a file where the data folder
+// should be): the game keeps its files in its own program folder, says so,
+// and plays.
+TEST_F(ProgramProcessTest, WithNoDataFolderToBeHadTheGamePlaysFromItsProgramsFolder) {
+  std::ofstream(root_ / "home-file") << "a file";
+  fs::create_directories(root_ / "blocked");
+  std::ofstream(root_ / "blocked" / "data") << "a file";
+  const struct {
+    const char* name;
+    std::string environment;
+  } cases[] = {
+      {"HOME a file", "XDG_DATA_HOME= HOME=" + (root_ / "home-file").string()},
+      {"a file as XDG_DATA_HOME", "XDG_DATA_HOME=" + (root_ / "blocked" / "data").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(root_, "nofolder", 5, true, c.environment);
+    ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
+    ASSERT_TRUE(WIFEXITED(run.Status()));
+    EXPECT_EQ(WEXITSTATUS(run.Status()), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "fennicks: no user data folder was found; the log and profiles are kept in " +
+                             (root_ / "game").string() + "\n");
+    EXPECT_NE(ReadFile(root_ / "game" / "Game.log").find("No user data folder was found"), std::string::npos);
+    EXPECT_TRUE(fs::exists(root_ / "game" / "Profiles.xml"));
+    EXPECT_EQ(ReadFile(root_ / "home-file"), "a file");
+    EXPECT_EQ(ReadFile(root_ / "blocked" / "data"), "a file");
+    for (const char* file : {"Game.log", "Render.log", "Profiles.xml", "Game.lock", "LastCrash.log"})
+      fs::remove(root_ / "game" / file);
   }
 }
 
