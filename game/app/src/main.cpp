@@ -45,34 +45,39 @@ class HeadlessRun {
     // A fixed step of 1/60 s, whatever the machine's speed.
     headless::UseTestClock(1000);
     fennicks::game::appHooks().afterFrame = [this] {
-      headless::AdvanceClock(++frame_ % 3 == 0 ? 16 : 17);
+      if (++frame_ == 1) logs_ = WrittenLogs();
+      headless::AdvanceClock(frame_ % 3 == 0 ? 16 : 17);
       if (frame_ >= limit_) KEngine::quitRequested = true;
     };
     active_ = true;
   }
   ~HeadlessRun() {
     if (!active_) return;
-    if (std::filesystem::exists(shot_)) {
+    if (std::filesystem::exists(shot_))
       std::printf("fennicks: ran %d frames headless; screenshot saved to %s\n", frame_, shot_.c_str());
-      return;
-    }
-    // The logs are named only where they were written: a start that stopped
-    // early (a user folder too long for the game, say) wrote none.
+    else
+      std::printf("fennicks: ran %d frames headless; no screenshot was saved%s\n", frame_, logs_.c_str());
+  }
+
+ private:
+  // The logs to look into, as a person pastes them, once they are known to
+  // have been written: a start that stopped early (a user folder too long for
+  // the game, say) wrote none, and its failure was told already. Read while
+  // the game runs, as its folder is gone by the time this object is.
+  static std::string WrittenLogs() {
     std::string logs;
     for (const char* name : {"Render.log", "Game.log"}) {
       const std::string path = fennicks::game::JoinPath(fennicks::game::appDataFolder, name);
       if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
       logs += (logs.empty() ? " (see " : " and ") + crt::CodePageToUtf8(win32::HostPathToShow(path));
     }
-    std::printf("fennicks: ran %d frames headless; no screenshot was saved%s\n", frame_,
-                logs.empty() ? "" : (logs + ")").c_str());
+    return logs.empty() ? logs : logs + ")";
   }
 
- private:
   bool active_ = false;
   int limit_ = 0;
   int frame_ = 0;
-  std::string shot_;
+  std::string shot_, logs_;
 };
 
 HeadlessRun headlessRun;
