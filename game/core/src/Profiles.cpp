@@ -2,9 +2,9 @@
 #include "game/core/Profiles.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cerrno>
 #include <cfloat>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
