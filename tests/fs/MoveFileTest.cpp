@@ -1,6 +1,6 @@
 // Moves that must not replace: a file already there stays, also when it
 // appears at the same moment, and also where the kernel offers no
-// no-replace rename.
+// no-replace rename; a read-only file is never replaced.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <linux/seccomp.h>
 #include <stdio.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +126,49 @@ TEST(MoveFileNoReplace, WithoutTheKernelsNoReplaceRenameAnExistingNameIsStillRef
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no seccomp filter can be set here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << failure;
+}
+
+// Windows refuses to replace a read-only file (one GetFileAttributesA reports
+// with FILE_ATTRIBUTE_READONLY): access denied, both files kept as they were.
+// The owner's write bit decides, also for root, whom the kernel would let
+// replace anything.
+TEST(MoveFileReplace, AReadOnlyTargetIsRefusedAndKeptWhole) {
+  fixtures::ScratchFolder scratch;
+  const struct {
+    fs::perms mode;
+    bool readOnly;
+  } cases[] = {
+      {fs::perms(0444), true},  {fs::perms(0400), true}, {fs::perms(0555), true}, {fs::perms(0466), true},
+      {fs::perms(0644), false}, {fs::perms(0200), false}, {fs::perms(0600), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode 0" << std::oct << static_cast<unsigned>(c.mode));
+    WriteFileBytes("Profiles/Ann.xml", "old");
+    WriteFileBytes("Profiles/Ann.xml.tmp", "new");
+    fs::permissions("Profiles/Ann.xml", c.mode);
+    const DWORD attributes = GetFileAttributesA("Profiles\\Ann.xml");
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly);
+
+    const BOOL moved = MoveFileExA("Profiles\\Ann.xml.tmp", "Profiles\\ann.XML", MOVEFILE_REPLACE_EXISTING);
+    if (c.readOnly) {
+      EXPECT_FALSE(moved);
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+      EXPECT_EQ(ReadFileBytes("Profiles/Ann.xml"), "old");
+      EXPECT_EQ(fs::status("Profiles/Ann.xml").permissions(), c.mode);
+      EXPECT_EQ(ReadFileBytes("Profiles/Ann.xml.tmp"), "new");
+    } else {
+      EXPECT_TRUE(moved);
+      EXPECT_EQ(ReadFileBytes("Profiles/Ann.xml"), "new");
+      EXPECT_FALSE(fs::exists("Profiles/Ann.xml.tmp"));
+    }
+    fs::permissions("Profiles/Ann.xml", fs::perms(0644));
+    fs::remove_all("Profiles");
+  }
+  // A read-only file moved away is no replacement: its name is free after.
+  WriteFileBytes("Kept.xml", "kept");
+  fs::permissions("Kept.xml", fs::perms(0444));
+  EXPECT_TRUE(MoveFileExA("Kept.xml", "Kept.xml.damaged", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadFileBytes("Kept.xml.damaged"), "kept");
 }
 
 }  // namespace

@@ -86,6 +86,31 @@ TEST(XmlParse, SyntaxErrorsFailAndLeaveNoRoot) {
   EXPECT_FALSE(ParseXml(root, nullptr, 10));
 }
 
+// A start tag whose name is no name is malformed: skipped as a declaration
+// would be, its first child would become the root of another document.
+TEST(XmlParse, AStartTagWithoutAValidNameIsMalformedNotSkipped) {
+  const char* bad[] = {
+      "<1abc uid=\"7\"><Progress level=\"3\"/></1abc>",
+      "<?xml version=\"1.0\"?>\r\n<9lives><VideoOptions width=\"1\"/></9lives>",
+      "<-a><b/></-a>",
+      "<.a><b/></.a>",
+      "<\"a\"><b/></\"a\">",
+      "<><b/></>",
+      "<a><1b/><c/></a>",  // a child, too
+      "<a><=b/></a>",
+  };
+  for (const char* text : bad) {
+    XmlRoot root;
+    EXPECT_FALSE(ParseXml(root, text, 0)) << text;
+    EXPECT_FALSE(root) << text;
+  }
+  // Declarations, comments and document types are still skipped.
+  XmlRoot root = Parse("<?xml version=\"1.0\"?><!DOCTYPE a><!-- x --><a><!-- y --><b/></a>");
+  ASSERT_TRUE(root);
+  EXPECT_STREQ(root->GetName(), "a");
+  EXPECT_STREQ(root->GetFirstChild()->GetName(), "b");
+}
+
 TEST(XmlParse, EntitiesInValuesAreDecoded) {
   XmlRoot root = Parse("<a v=\"&quot;x&quot; &lt;&amp;&gt; &apos; &amp;amp;\"/>");
   ASSERT_TRUE(root);

@@ -88,24 +88,31 @@ bool SaveXmlFile(const KString& path, const Utility::XmlNode* root) {
     return false;
   }
   const char* failed = nullptr;
-  int reason = 0;
+  const char* reason = nullptr;
   const auto step = [&](bool ok, const char* what) {
     if (!ok && failed == nullptr) {
       failed = what;
-      reason = errno;
+      reason = Reason(errno);
     }
   };
   errno = 0;
   step(WriteAll(fd, text), "write");
   step(crt::_commit(fd) == 0, "flush");
   step(crt::_close(fd) == 0, "close");
-  if (failed == nullptr)
+  if (failed == nullptr) {
     step(MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), "replace");
+    // The system keeps a read-only file as it is; the player made it so.
+    if (failed != nullptr && GetLastError() == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = GetFileAttributesA(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        reason = "the file is read-only";
+    }
+  }
   if (failed != nullptr) {
     crt::_unlink(temporary.c_str());
     lastError = 1;
     KEngine::Log("SaveXmlFile: can not write '%s' (%s failed: %s).\n", win32::HostPathToShow(path.View()).c_str(), failed,
-                 Reason(reason));
+                 reason);
     return false;
   }
   return true;

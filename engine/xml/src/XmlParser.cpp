@@ -1,5 +1,6 @@
 // A tolerant parser for elements and attributes. Text between tags, declarations,
-// processing instructions and comments are skipped; the first element is the root.
+// processing instructions and comments are skipped; the first element is the
+// root. A tag that is none of these is malformed.
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -160,10 +161,14 @@ std::unique_ptr<XmlNodeImpl> ParseDocument(std::string_view text) {
       if (!t.Is('>')) return nullptr;
       open.pop_back();
       if (open.empty()) return root;
-    } else {
+    } else if (t.Is('?') || t.Is('!')) {
       // A declaration, processing instruction or comment: skipped to the next ">".
       while (!t.Is('>'))
         if (!lex.Next(t)) return nullptr;
+    } else {
+      // A tag whose name is no name ("<1abc>"): skipping it would make its
+      // first child the root, another document than the one written.
+      return nullptr;
     }
   }
 }

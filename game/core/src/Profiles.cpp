@@ -2,6 +2,8 @@
 #include "game/core/Profiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cfloat>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -113,6 +115,14 @@ bool LoadProfileDocument(Utility::XmlRoot& root, const std::string& path) {
   return false;
 }
 
+// Why a file's root name cannot be a listed profile's name.
+std::string WhyNotListed(const KEngine::KUString& name) {
+  if (name.View().size() > kMaxProfileNameLength)
+    return "its player name is longer than " + std::to_string(kMaxProfileNameLength) + " characters";
+  if (ProfileNameInUse(name)) return "another file holds a profile of that name";
+  return "its player name is not one the game can use or store";
+}
+
 std::uint32_t NewUid() {
   const std::uint32_t high = static_cast<std::uint32_t>(crt::rand());
   const std::uint32_t low = static_cast<std::uint32_t>(crt::rand());
@@ -126,6 +136,23 @@ bool IsWideLetter(char16_t c) {
 }
 
 std::uint32_t ReadHex(const char* text) { return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 16)); }
+
+// Decimal text of a count of points. The unsigned conversion takes "-1" as
+// 2^64 - 1, which the next point would wrap to 0: a count below 0 is 0, and
+// one past 64 bits is the largest, each logged.
+std::uint64_t ReadTotalScore(const char* text, const std::string& name) {
+  errno = 0;
+  const std::uint64_t value = std::strtoull(text, nullptr, 10);
+  const bool tooLarge = errno == ERANGE;
+  const char* digits = text;
+  while (*digits == ' ' || (*digits >= '\t' && *digits <= '\r')) ++digits;
+  const bool negative = *digits == '-' && value != 0;
+  if (!negative && !tooLarge) return value;
+  const std::uint64_t used = negative ? 0 : UINT64_MAX;
+  KEngine::Log("Profile '%s': totalScore %.40s is out of range 0-%" PRIu64 "; %" PRIu64 " is used.\n", name.c_str(), text,
+               std::uint64_t{UINT64_MAX}, used);
+  return used;
+}
 
 void ReadInt(const XmlNode& node, const char* name, std::int32_t& field) { field = node.GetAttributeInt(name, field); }
 void ReadFloat(const XmlNode& node, const char* name, float& field) { field = node.GetAttributeFloat(name, field); }
@@ -236,7 +263,7 @@ void DeleteProfile(PlayerProfile* record) {
 
 bool IsValidProfileName(const KEngine::KUString& name) {
   const std::u16string_view text = name.View();
-  if (text.empty()) return false;
+  if (text.empty() || text.size() > kMaxProfileNameLength) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     const bool ok = c == u'_' || IsWideLetter(c) || (i > 0 && c >= u'0' && c <= u'9');
@@ -287,7 +314,7 @@ void ReadProfile(const XmlNode& root, PlayerProfile& record) {
     // Read as double: a float stops counting seconds after about 146 hours.
     if (const char* time = statistics->GetAttribute("totalTime", nullptr)) record.totalTime = std::strtod(time, nullptr);
     if (const char* score = statistics->GetAttribute("totalScore", nullptr))
-      record.totalScore = std::strtoull(score, nullptr, 10);
+      record.totalScore = ReadTotalScore(score, Narrow(record.name));
   }
 }
 
@@ -337,20 +364,45 @@ void LoadProfiles() {
     // The folder gives its own order; profiles are listed by file name.
     std::sort(files.begin(), files.end(),
               [](const KEngine::KString& a, const KEngine::KString& b) { return a.View() < b.View(); });
+    struct Document {
+      std::string file;
+      Utility::XmlRoot root;
+      KEngine::KUString name;
+    };
+    std::vector<Document> documents;
     for (const KEngine::KString& file : files) {
       Utility::XmlRoot root;
       if (!LoadProfileDocument(root, std::string(file.View()))) continue;
-      // Hand-edited files: the root names the player and so the file it is saved
-      // to. Names a new profile could not have, or that another file took
-      // already, are left alone.
-      const KEngine::KUString name = Wide(root->GetName());
-      if (!IsValidProfileName(name) || ProfileNameInUse(name)) continue;
+      KEngine::KUString name = Wide(root->GetName());
+      documents.push_back({std::string(file.View()), std::move(root), std::move(name)});
+    }
+    // Hand-edited files: the root names the player and so the file it is saved
+    // to. Of two files naming one player, the one already named after it is
+    // read: the other one's save would replace it.
+    const auto namedAfterRoot = [](const Document& d) {
+      return Folded(d.file) == Folded(JoinPath(ProfilesFolder(), Narrow(d.name) + ".xml"));
+    };
+    const auto sameName = [](const Document& a, const Document& b) {
+      return Folded(Narrow(a.name)) == Folded(Narrow(b.name));
+    };
+    for (const Document& d : documents) {
+      // Names a new profile could not have, or that another file holds, are
+      // left alone.
+      const bool yields = !namedAfterRoot(d) && std::any_of(documents.begin(), documents.end(), [&](const Document& o) {
+        return &o != &d && sameName(o, d) && namedAfterRoot(o);
+      });
+      if (!IsValidProfileName(d.name) || yields || ProfileNameInUse(d.name)) {
+        const std::string why = yields ? "another file holds a profile of that name" : WhyNotListed(d.name);
+        KEngine::Log("The profile file '%s' is left as it is and not listed: %s.\n", win32::HostPathToShow(d.file).c_str(),
+                     why.c_str());
+        continue;
+      }
       PlayerProfile& record = profileList.emplace_back();
       DefaultProfile(record);
       record.guest = false;
-      ReadProfile(*root, record);
+      ReadProfile(*d.root, record);
       ClampProfileValues(record, levelList.size());
-      storedFiles[&record] = std::string(file.View());
+      storedFiles[&record] = d.file;
     }
   }
   if (const std::string shared = JoinPath(appDataFolder, "Profiles.xml"); !shared.empty()) {
@@ -476,6 +528,13 @@ void ClampProfileValues(PlayerProfile& record, std::size_t levelCount) {
                  static_cast<double>(value), static_cast<double>(used));
     value = used;
   };
+  // Seconds played: none below 0, and a number, not NaN or infinity.
+  if (!(record.totalTime >= 0.0 && record.totalTime <= DBL_MAX)) {
+    const double used = record.totalTime > 0.0 ? DBL_MAX : 0.0;
+    KEngine::Log("Profile '%s': totalTime %g is out of range 0-%g; %g is used.\n", name.c_str(), record.totalTime, DBL_MAX,
+                 used);
+    record.totalTime = used;
+  }
   share("brightness", record.brightness, defaults.brightness);
   share("volumeMusic", record.volumeMusic, defaults.volumeMusic);
   share("volumeFx", record.volumeFx, defaults.volumeFx);
@@ -485,12 +544,15 @@ void ClampProfileValues(PlayerProfile& record, std::size_t levelCount) {
   clamp("lives", record.lives, 0, kMaxProfileLives);
   if (levelCount > 0) {
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(levelCount, INT32_MAX));
+    // level == count with levelsCompleted == count is what CompleteLevel
+    // leaves after the last level of this list: the world map starts the second
+    // game from it, anew. Anything else past the list was left by a longer list
+    // or a hand edit: a second game keeps levelsCompleted at the count of its
+    // first, so that count says nothing of the run in progress. Starting anew
+    // would lose the run, so it comes back to the last level.
+    const bool finished = record.level == count && record.levelsCompleted == count;
     clamp("levelsCompleted", record.levelsCompleted, 0, count);
-    // level == count is what CompleteLevel leaves after the last level, every
-    // level completed: the world map starts the second game from it, anew.
-    // Any other level past the list (a shorter list, a hand edit) would start
-    // it too, with the run lost, so it comes back to the last level.
-    clamp("level", record.level, 0, record.levelsCompleted == count ? count : count - 1);
+    clamp("level", record.level, 0, finished ? count : count - 1);
   }
 }
 

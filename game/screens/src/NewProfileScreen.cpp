@@ -137,7 +137,7 @@ NewProfileScreen::NewProfileScreen(Screen* opener, bool first)
   Caption(nameLabel, this, "PP_NAME", GuiLabel::kCenter | GuiLabel::kMiddle, 0, 10, 400);
 
   nameEdit.SetParent(this);
-  nameEdit.SetLengthLimit(12);
+  nameEdit.SetLengthLimit(static_cast<std::uint32_t>(kMaxProfileNameLength));
   nameEdit.SetPosition(20, 50);
   nameEdit.SetSize(360, 30);
   nameEdit.SetFocus(true);

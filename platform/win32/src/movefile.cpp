@@ -32,6 +32,14 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
   return false;
 }
 
+// A file without the owner's write permission is read-only, as
+// GetFileAttributesA reports it. The bits are read rather than left to the
+// kernel, which lets root replace anything.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
 }  // namespace
 
 BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
@@ -47,6 +55,11 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
     return FALSE;
   }
   const bool replacing = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+  // Windows never replaces a read-only file: it stays as it is.
+  if (replacing && IsReadOnlyFile(to)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   const bool moved = replacing ? ::rename(from.c_str(), to.c_str()) == 0 : RenameWithoutReplacing(from, to);
   if (!moved) {
     SetLastError(MoveError(errno, replacing));

@@ -317,6 +317,29 @@ TEST_F(ProfilesTest, DamagedFilesAreMovedAsideBeforeASaveCanOverwriteThem) {
             (std::vector<std::string>{"Amy.xml.damaged", "Tester.xml", "Tester.xml.damaged", "Zed.xml"}));
 }
 
+// A root whose name is no name does not make its first child the profile:
+// the file is damaged like any other, moved aside whole, and no save or load
+// after that removes it or lists a profile made from its child.
+TEST_F(ProfilesTest, ARootThatIsNoNameIsMovedAsideNotReadAsItsChild) {
+  const char* roots[] = {"1abc", "9", "-Digit", ".Digit"};
+  for (const char* root : roots) {
+    SCOPED_TRACE(root);
+    fs::remove_all("Profiles");
+    const std::string text = ProfileXml(root, "<Progress levelsCompleted='2' level='2' score='500'/>", "uid='7'");
+    Write("Profiles/Digit.xml", text);
+    LoadProfiles();
+    EXPECT_TRUE(profileList.empty()) << crt::WideToCodePage(profileList.empty() ? u"" : profileList.front().name.View());
+    EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Digit.xml.damaged"}));
+    EXPECT_NE(LogText().find("Profiles/Digit.xml' is damaged; it was moved to '"), std::string::npos) << LogText();
+    SelectProfile(Create(u"Ann"));
+    EXPECT_TRUE(SaveProfiles());
+    LoadProfiles();
+    EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{u"Ann"}));
+    EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Ann.xml", "Digit.xml.damaged"}));
+    EXPECT_EQ(ReadFileBytes("Profiles/Digit.xml.damaged"), text);
+  }
+}
+
 // The log is read on this host: a user folder of any name is spelt in it as
 // the host has it, in UTF-8 (a byte that is no UTF-8 as U+FFFD, EF BF BD).
 TEST_F(ProfilesTest, TheLogNamesADamagedFileInAFolderOfAnyNameAsTheHostSpellsIt) {
@@ -533,6 +556,50 @@ TEST_F(ProfilesTest, HostileNamesTouchNothingOutsideTheProfilesFolder) {
             (std::vector<std::string>{"Twin.xml", "bad.xml.damaged", "long.xml", "notxml.txt", "twin2.xml"}));
 }
 
+// The new-profile screen takes 12 characters; a longer name written by hand
+// would run out of the lists it is shown in. Such a file is not listed, the
+// log says why, and it stays as it is through saves. Characters count, not
+// bytes: twelve Cyrillic letters are a name.
+TEST_F(ProfilesTest, ANameLongerThanTheGamesLimitIsNotListedAndItsFileKept) {
+  const std::u16string cyrillic12(12, u'\u0416'), cyrillic13(13, u'\u0416');  // "Ж"
+  const struct {
+    std::u16string name;
+    bool listed;
+  } cases[] = {
+      {u"Abcdefghijkl", true},
+      {u"Abcdefghijklm", false},
+      {u"_bcdefghijkl_", false},
+      {std::u16string(40, u'W'), false},
+      {cyrillic12, true},
+      {cyrillic13, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = crt::WideToCodePage(c.name);
+    SCOPED_TRACE(crt::CodePageToUtf8(name));
+    fs::remove_all("Profiles");
+    EXPECT_EQ(IsValidProfileName(KUString(c.name)), c.listed);
+    const std::string text = ProfileXml(name, "<Progress levelsCompleted='2' score='500'/>");
+    Write("Profiles/Long.xml", text);
+    const std::size_t logStart = LogText().size();
+    LoadProfiles();
+    const std::string log = LogText().substr(logStart);
+    if (c.listed) {
+      EXPECT_EQ(ListedNames(), (std::vector<std::u16string>{c.name}));
+      EXPECT_EQ(log.find("not listed"), std::string::npos) << log;
+      continue;
+    }
+    EXPECT_TRUE(profileList.empty());
+    EXPECT_NE(log.find("The profile file '" + (scratch_.Path() / "Profiles/Long.xml").string() +
+                       "' is left as it is and not listed: its player name is longer than 12 characters."),
+              std::string::npos)
+        << log;
+    SelectProfile(Create(u"Ann"));
+    EXPECT_TRUE(SaveProfiles());
+    EXPECT_EQ(FilesIn("Profiles"), (std::vector<std::string>{"Ann.xml", "Long.xml"}));
+    EXPECT_EQ(ReadFileBytes("Profiles/Long.xml"), text);
+  }
+}
+
 TEST_F(ProfilesTest, ACyrillicNameRoundTrips) {
   LoadProfiles();
   const KUString name(u"\u0411\u043E\u0440\u0438\u0441_\u0401\u0436");  // "Борис_Ёж"
@@ -633,6 +700,42 @@ TEST_F(ProfilesTest, FilesWithSwappedRootNamesKeepEveryProfile) {
   }
 }
 
+// Two files naming one player: the one named after the player is read, and
+// the other is left alone, or its save would replace the first. Both files
+// stay as they were through a save.
+TEST_F(ProfilesTest, OfTwoFilesNamingOnePlayerTheOneNamedAfterItIsReadAndBothStay) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // file name, root name; the read one last
+  } cases[] = {
+      {"a copy listed first", {{"A copy", "Bob"}, {"Bob", "Bob"}}},
+      {"a copy listed last", {{"Zed", "Bob"}, {"Bob", "Bob"}}},
+      {"the name in other letter cases", {{"A copy", "bob"}, {"Bob", "BOB"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("Profiles");
+    std::map<std::string, std::string> written;
+    std::int32_t level = 1;
+    for (const auto& [file, root] : c.files) {
+      written[file + ".xml"] = ProfileXml(root, "<Progress level='" + std::to_string(level++) + "'/>");
+      Write("Profiles/" + file + ".xml", written[file + ".xml"]);
+    }
+    const std::size_t logStart = LogText().size();
+    LoadProfiles();
+    ASSERT_EQ(profileList.size(), 1u);
+    EXPECT_EQ(profileList.front().level, 2);
+    const std::string log = LogText().substr(logStart);
+    EXPECT_NE(log.find(c.files[0].first + ".xml' is left as it is and not listed: another file holds a profile of that name."),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(SaveProfiles());
+    EXPECT_EQ(ReadFileBytes("Profiles/" + c.files[0].first + ".xml"), written[c.files[0].first + ".xml"]);
+    EXPECT_NE(ReadFileBytes("Profiles/Bob.xml").find("level = \"2\""), std::string::npos);
+    EXPECT_EQ(FilesIn("Profiles").size(), 2u);
+  }
+}
+
 // The save tells its caller and the interface, and the log says why; files it
 // could not replace stay as they were.
 TEST_F(ProfilesTest, AFailedSaveIsReportedWithItsReasonAndKeepsTheOldFile) {
@@ -690,6 +793,43 @@ TEST_F(ProfilesTest, AFailedSaveIsReportedWithItsReasonAndKeepsTheOldFile) {
   EXPECT_NE(ReadFileBytes("Profiles/Ann.xml").find("4242"), std::string::npos);
 }
 
+// A profile the player made read-only is not replaced, as the system keeps
+// such a file: bytes and mode stay, the log says why, the player is told, and
+// the other files are still written.
+TEST_F(ProfilesTest, AReadOnlyProfileIsKeptAsItIs) {
+  TakeProfileSaveFailure();  // a notice another test left
+  LoadProfiles();
+  PlayerProfile* petr = Create(u"\u041F\u0451\u0442\u0440");  // "Пётр"
+  PlayerProfile* bob = Create(u"Bob");
+  SelectProfile(petr);
+  ASSERT_TRUE(SaveProfiles());
+  const fs::path file = fs::path("Profiles") / "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80.xml";
+  const std::string before = ReadFileBytes(file);
+  fs::permissions(file, fs::perms(0444));
+
+  petr->volumeMusic = 0.25f;
+  bob->score = 777;
+  EXPECT_FALSE(SaveProfiles());
+  EXPECT_TRUE(TakeProfileSaveFailure());
+  EXPECT_EQ(ReadFileBytes(file), before);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  EXPECT_NE(ReadFileBytes("Profiles/Bob.xml").find("777"), std::string::npos);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("SaveXmlFile: can not write '" + (scratch_.Path() / file).string() +
+                     "' (replace failed: the file is read-only)."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("The profile '\xD0\x9F\xD1\x91\xD1\x82\xD1\x80' could not be saved."), std::string::npos) << log;
+
+  // Writable again, the next save writes it.
+  fs::permissions(file, fs::perms(0644));
+  EXPECT_TRUE(SaveProfiles());
+  Utility::XmlRoot written = Parse(file);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->FindChild("SoundOptions")->GetAttributeFloat("volumeMusic", 0.0f), 0.25f);
+}
+
 // Values edited by hand are brought into the ranges the game can show and use,
 // each change logged; values in range are kept as written.
 TEST_F(ProfilesTest, HandEditedValuesAreClampedAndLogged) {
@@ -731,6 +871,55 @@ TEST_F(ProfilesTest, HandEditedValuesAreClampedAndLogged) {
   }
 }
 
+// The lifetime totals edited by hand: a count of points or seconds below 0,
+// or no number at all, is brought into range and logged, and what is saved
+// back is the value in range.
+TEST_F(ProfilesTest, TotalsEditedByHandAreClampedAndLogged) {
+  const struct {
+    const char* attributes;  // of Statistics
+    std::uint64_t score;
+    double time;
+    const char* logged;  // null: nothing logged
+  } cases[] = {
+      {"totalScore='-1'", 0, 0.0, "Profile 'P': totalScore -1 is out of range 0-18446744073709551615; 0 is used."},
+      {"totalScore=' -5'", 0, 0.0, "totalScore  -5 is out of range"},
+      {"totalScore='-0'", 0, 0.0, nullptr},
+      {"totalScore='18446744073709551615'", 18446744073709551615ull, 0.0, nullptr},
+      {"totalScore='18446744073709551616'", 18446744073709551615ull, 0.0,
+       "totalScore 18446744073709551616 is out of range 0-18446744073709551615; 18446744073709551615 is used."},
+      {"totalScore='12'", 12, 0.0, nullptr},
+      {"totalTime='-50'", 0, 0.0, "Profile 'P': totalTime -50 is out of range 0-1.79769e+308; 0 is used."},
+      {"totalTime='nan'", 0, 0.0, "totalTime nan is out of range"},
+      {"totalTime='inf'", 0, 1.7976931348623157e308, "totalTime inf is out of range 0-1.79769e+308; 1.79769e+308 is used."},
+      {"totalTime='3600.5'", 0, 3600.5, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    fs::remove_all("Profiles");
+    const std::size_t logStart = LogText().size();
+    Write("Profiles/P.xml", ProfileXml("P", std::string("<Statistics ") + c.attributes + "/>"));
+    LoadProfiles();
+    ASSERT_EQ(profileList.size(), 1u);
+    EXPECT_EQ(profileList.front().totalScore, c.score);
+    EXPECT_EQ(profileList.front().totalTime, c.time);
+    const std::string log = LogText().substr(logStart);
+    if (c.logged != nullptr)
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    else
+      EXPECT_EQ(log.find("out of range"), std::string::npos) << log;
+  }
+  // Saved back in range: no negative count returns from the file.
+  Write("Profiles/P.xml", ProfileXml("P", "<Statistics totalScore='-1' totalTime='-50'/>"));
+  LoadProfiles();
+  ASSERT_TRUE(SaveProfiles());
+  Utility::XmlRoot saved = Parse("Profiles/P.xml");
+  ASSERT_TRUE(saved);
+  const Utility::XmlNode* statistics = saved->FindChild("Statistics");
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_STREQ(statistics->GetAttribute("totalTime", ""), "0.000000");
+  EXPECT_STREQ(statistics->GetAttribute("totalScore", ""), "0");
+}
+
 // The level a profile continues with must be one of the list's, or the count
 // itself when every level is done (the world map starts the second game):
 // checked when the list is loaded after the profiles, and when the profiles
@@ -754,7 +943,7 @@ TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
     EXPECT_EQ(it->level, 3);  // Done: past the last of three, as the game leaves it
     EXPECT_EQ(it->levelsCompleted, 3);
     ++it;
-    EXPECT_EQ(it->level, 3);  // Far: no further than Done
+    EXPECT_EQ(it->level, 2);  // Far: left by a longer list, back to the last level
     EXPECT_EQ(it->levelsCompleted, 3);
     ++it;
     EXPECT_EQ(it->level, 0);  // Low
@@ -769,7 +958,7 @@ TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
     EXPECT_EQ(it->lives, 2);
     EXPECT_EQ(quickGameLevelsOpened, 3);
     const std::string log = LogText().substr(logStart);
-    EXPECT_NE(log.find("Profile 'Far': level 4 is out of range 0-3; 3 is used."), std::string::npos) << log;
+    EXPECT_NE(log.find("Profile 'Far': level 4 is out of range 0-2; 2 is used."), std::string::npos) << log;
     EXPECT_NE(log.find("Profile 'Low': level -3 is out of range 0-2; 0 is used."), std::string::npos) << log;
     EXPECT_EQ(log.find("Profile 'Ok'"), std::string::npos) << log;
     EXPECT_NE(log.find("Profile 'Short': level 3 is out of range 0-2; 2 is used."), std::string::npos) << log;
@@ -786,10 +975,12 @@ TEST_F(ProfilesTest, TheLevelIndexIsClampedToTheLevelList) {
   check(mark);
 }
 
-// Past the list, level == count means every level done (the world map starts
-// the second game from it); only levelsCompleted says whether it is so. A game
-// in progress, left past a list that has since grown shorter or edited there by
-// hand, comes back to the last level and keeps its run.
+// Past the list, level == count means every level of this list done (the world
+// map starts the second game from it) only with levelsCompleted == count as
+// read. A game in progress, left past a list that has since grown shorter or
+// edited there by hand, comes back to the last level and keeps its run; a
+// second game keeps levelsCompleted at its first game's count, so that count
+// alone does not say the game is done.
 TEST_F(ProfilesTest, ALevelPastTheListIsTheFinishedGameOnlyWithEveryLevelCompleted) {
   const struct {
     std::int32_t level, completed;  // as read, with three levels listed
@@ -800,12 +991,14 @@ TEST_F(ProfilesTest, ALevelPastTheListIsTheFinishedGameOnlyWithEveryLevelComplet
       {3, 2, 2, 2, "Profile 'P': level 3 is out of range 0-2; 2 is used."},
       {3, 0, 2, 0, "level 3 is out of range 0-2; 2 is used."},
       {1000000, 1, 2, 1, "level 1000000 is out of range 0-2; 2 is used."},
-      {7, 3, 3, 3, "level 7 is out of range 0-3; 3 is used."},
-      // More completed than listed is every level done.
-      {3, 50, 3, 3, "levelsCompleted 50 is out of range 0-3; 3 is used."},
+      {7, 3, 2, 3, "level 7 is out of range 0-2; 2 is used."},
+      // More completed than listed: a longer list left it, its run goes on.
+      {3, 50, 2, 3, "levelsCompleted 50 is out of range 0-3; 3 is used."},
+      {3, 50, 2, 3, "level 3 is out of range 0-2; 2 is used."},
+      {4, 4, 2, 3, "level 4 is out of range 0-2; 2 is used."},
       {5, -1, 2, 0, "level 5 is out of range 0-2; 2 is used."},
       {2, 0, 2, 0, nullptr},
-      {-3, 3, 0, 3, "level -3 is out of range 0-3; 0 is used."},
+      {-3, 3, 0, 3, "level -3 is out of range 0-2; 0 is used."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << ", levelsCompleted " << c.completed);

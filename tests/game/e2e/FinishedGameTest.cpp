@@ -1,6 +1,7 @@
 // The last level won and the game ended before the congratulations: the
 // shutdown save keeps the finished game, and the next start's world map
-// begins the second game from it.
+// begins the second game from it. A game left past a shorter list is no
+// finished game.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,6 +110,41 @@ TEST(FinishedGame, AGameLeftPastAShorterListContinuesOnItsLastLevel) {
   EXPECT_EQ(p.lives, 2);
   EXPECT_FALSE(p.secondGame);
   EXPECT_EQ(p.levelsCompleted, 2);
+}
+
+// A second game in progress saved at a level that a shorter list no longer
+// has: its levelsCompleted is the count of its first game, past this list's,
+// yet it is not finished. Continue opens the map on the last level with the
+// run as it was, in the second game.
+TEST(FinishedGame, ASecondGameLeftPastAShorterListKeepsItsRunOnTheMap) {
+  gametest::GameRig rig;
+  GameDriver game(rig);
+  const fs::path file = rig.UserFolder() / "Profiles" / "Returner.xml";
+  fs::create_directories(file.parent_path());
+  fixtures::WriteFileBytes(file,
+                           "<Returner uid='4d4'><Progress difficulty='1' secondGame='1' levelsCompleted='5' level='4' "
+                           "score='500' lives='2'/></Returner>");
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
+  const auto count = std::int32_t(levelList.size());
+  ASSERT_EQ(count, 3) << "the profile above is past the sample list's end";
+  EXPECT_NE(rig.Log().find("Profile 'Returner': level 4 is out of range 0-2; 2 is used."), std::string::npos)
+      << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  auto* menu = game.WaitShown<MainMenuScreen>("the main menu");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(currentProfile, nullptr);
+  const PlayerProfile& p = *currentProfile;
+  ASSERT_TRUE(menu->Button(MainMenuScreen::kItemContinue).IsVisible());
+  game.Click(menu->Button(MainMenuScreen::kItemContinue));
+  auto* map = game.WaitShown<WorldMapScreen>("the world map");
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(p.secondGame);
+  EXPECT_EQ(p.level, count - 1);
+  EXPECT_EQ(p.score, 500);
+  EXPECT_EQ(p.lives, 2);
+  EXPECT_EQ(p.levelsCompleted, count);
+  EXPECT_EQ(map->Selected(), count - 1);
 }
 
 }  // namespace

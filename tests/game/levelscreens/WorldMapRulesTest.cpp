@@ -99,6 +99,45 @@ TEST(WorldMapRules, OpenLevelsAndTheProfileLevel) {
   }
 }
 
+// A profile as loaded against a list of three levels, then settled by the map.
+// A second game keeps levelsCompleted at its first game's count, so a second
+// game in progress past a list grown shorter has levelsCompleted == count too:
+// it is no finished game, and its score and lives stay.
+TEST(WorldMapRules, ASecondGamePastAShorterListKeepsItsRun) {
+  const struct {
+    const char* what;
+    bool secondGame;
+    std::int32_t levelsCompleted, level;  // as read
+    std::int32_t wantLevel, wantScore, wantLives;
+    bool wantSecond;
+  } cases[] = {
+      {"second game at level 4 of 5, list now 3", true, 5, 4, 2, 900, 2, true},
+      {"second game at level 3 of 5, list now 3", true, 5, 3, 2, 900, 2, true},
+      {"second game past a list of 3 grown and shrunk", true, 3, 7, 2, 900, 2, true},
+      {"second game in progress", true, 3, 1, 1, 900, 2, true},
+      {"second game finished", true, 3, 3, 0, 0, 3, true},
+      {"first game finished", false, 3, 3, 0, 0, 3, true},
+      {"first game at level 4 of 5, list now 3", false, 4, 4, 2, 900, 2, false},
+  };
+  const auto none = [](std::int32_t) { return false; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerProfile p;
+    p.secondGame = c.secondGame;
+    p.levelsCompleted = c.levelsCompleted;
+    p.level = c.level;
+    p.score = 900;
+    p.lives = 2;
+    ClampProfileValues(p, 3);
+    SettleProfileLevel(p, 3, none);
+    EXPECT_EQ(p.level, c.wantLevel);
+    EXPECT_EQ(p.score, c.wantScore);
+    EXPECT_EQ(p.lives, c.wantLives);
+    EXPECT_EQ(p.secondGame, c.wantSecond);
+    EXPECT_EQ(p.levelsCompleted, 3);
+  }
+}
+
 TEST(WorldMapRules, MarkersSortedIntoLevelsBadOnesLoggedAndHidden) {
   const std::vector<MapMarker> markers = {
       {false, 1, 0, "pin1"},       // 0

@@ -15,6 +15,7 @@
 #include "game/screens/ProfilesScreen.h"
 #include "game/screens/StatisticsScreen.h"
 #include "game/ui/GameUiRoot.h"
+#include "game/ui/SaveNotice.h"
 #include "kengine/locale/KUString.h"
 
 namespace screens_test {
@@ -424,6 +425,35 @@ TEST_F(MenuPagesTest, OptionsAndControlsSaveTheProfileWhenTheyClose) {
     EXPECT_NE(saved().find("attack1 = \"27\""), std::string::npos) << saved();
     EXPECT_NE(saved().find("attack2 = \"27\""), std::string::npos) << saved();
   }
+}
+
+// A profile file made read-only stays as it is when the options page closes,
+// and the player is told on screen, as for any failed save.
+TEST_F(MenuPagesTest, AReadOnlyProfileIsKeptWhenTheOptionsCloseAndThePlayerIsTold) {
+  TakeProfileSaveFailure();  // a notice another test left
+  PlayerProfile* ann = AddProfile(u"Ann");
+  SelectProfile(ann);
+  ASSERT_TRUE(SaveProfiles());
+  const std::string before = fixtures::ReadFileBytes("Profiles/Ann.xml");
+  std::filesystem::permissions("Profiles/Ann.xml", std::filesystem::perms(0444));
+  Step(kDt);
+  ASSERT_EQ(SaveNoticeTimeLeft(), 0.0f);
+
+  auto* screen = OpenScreen<OptionsScreen>(nullptr);
+  Settle();
+  Click(screen->DifficultyButton());
+  Click(screen->BackButton());
+  Settle();
+  ASSERT_EQ(Find<OptionsScreen>(), nullptr);
+  EXPECT_EQ(currentProfile->difficulty, 1);
+  EXPECT_EQ(fixtures::ReadFileBytes("Profiles/Ann.xml"), before);
+  EXPECT_EQ(std::filesystem::status("Profiles/Ann.xml").permissions(), std::filesystem::perms(0444));
+  EXPECT_GT(SaveNoticeTimeLeft(), 0.0f);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Ann.xml' (replace failed: the file is read-only)."), std::string::npos) << log;
+  EXPECT_NE(log.find("The profile 'Ann' could not be saved."), std::string::npos) << log;
+  std::filesystem::permissions("Profiles/Ann.xml", std::filesystem::perms(0644));
+  HideSaveNotice();
 }
 
 }  // namespace

@@ -83,9 +83,11 @@ void ClearProfiles();
 // guest with its options, then its file is deleted and the record removed.
 void DeleteProfile(PlayerProfile* record);
 
-// The new-profile rule: non-empty, a letter or "_" first, then letters, digits
-// or "_" (letters of the system code page count), and short enough that its
-// file path fits. Used for names read from files too.
+// The longest name the new-profile screen takes, in characters.
+inline constexpr std::size_t kMaxProfileNameLength = 12;
+// The new-profile rule: 1 to kMaxProfileNameLength characters, a letter or "_"
+// first, then letters, digits or "_" (letters of the system code page count),
+// and short enough that its file path fits. Used for names read from files too.
 bool IsValidProfileName(const KEngine::KUString& name);
 // A listed record other than `except` has this name, ignoring letter case: the
 // file names of two such profiles would be one file.
@@ -108,7 +110,7 @@ inline constexpr std::int32_t kMaxProfileLives = 99;
 // use, logging each one changed. The level index is checked only when a level
 // list is given (levelCount > 0); it may be the level count itself, which
 // stands for a finished game whose second game starts next, only when
-// levelsCompleted reaches the count too.
+// levelsCompleted is the count too, as read.
 void ClampProfileValues(PlayerProfile& record, std::size_t levelCount);
 // The same for every listed record against the level list now loaded.
 void ClampLoadedProfiles();
