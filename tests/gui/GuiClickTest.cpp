@@ -31,7 +31,7 @@ struct Message {
   UINT message;
   int x, y;
 };
-constexpr int kA = 1, kB = 2;   // the buttons' commands
+constexpr int kA = 1, kB = 2;  // the buttons' commands
 constexpr int kAy = 20, kBy = 120, kOffX = 300;  // A's and B's middle, and a place beside both
 Message Move(int x, int y) { return {WM_MOUSEMOVE, x, y}; }
 Message Down(int x, int y) { return {WM_LBUTTONDOWN, x, y}; }
