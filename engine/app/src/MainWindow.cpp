@@ -139,12 +139,19 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_MOUSEMOVE:
       input.SetMousePosition(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       break;
-    case WM_LBUTTONDOWN: input.OnKeyDown(kKeyMouseLeft); break;
-    case WM_LBUTTONUP: input.OnKeyUp(kKeyMouseLeft); break;
-    case WM_RBUTTONDOWN: input.OnKeyDown(kKeyMouseRight); break;
-    case WM_RBUTTONUP: input.OnKeyUp(kKeyMouseRight); break;
-    case WM_MBUTTONDOWN: input.OnKeyDown(kKeyMouseMiddle); break;
-    case WM_MBUTTONUP: input.OnKeyUp(kKeyMouseMiddle); break;
+    // A button's message says where the pointer was as it changed; a move
+    // that follows may already be queued behind it.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: {
+      const bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+      const auto key = static_cast<std::uint32_t>(InputKeyOfMessage(message, wParam));
+      input.OnMouseButton(key - kKeyMouseLeft, down, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      break;
+    }
     case WM_MOUSEWHEEL:
       OnWheel(wParam);
       break;

@@ -15,6 +15,11 @@ std::uint32_t ScaledSize(std::uint32_t size, float scale) {
   return r >= 4294967295.0 ? 0xFFFFFFFFu : std::uint32_t(r);
 }
 
+bool SameMouse(const MouseState& a, const MouseState& b) {
+  return a.x == b.x && a.y == b.y && a.buttons[0] == b.buttons[0] && a.buttons[1] == b.buttons[1] &&
+         a.buttons[2] == b.buttons[2];
+}
+
 }  // namespace
 
 GuiRoot::GuiRoot() { charListener.lowest = kLowestChar; }
@@ -43,16 +48,19 @@ GuiItem* GuiRoot::FindItemAt(std::int32_t px, std::int32_t py, bool includeDisab
 
 void GuiRoot::Activate() {
   mouse = MouseNow();
+  pointerListener.Skip();  // older button changes are in the state just taken
   guiState = GuiState{};
   hintOwner = nullptr;
   hoverTime = 0.0f;
   input.keyListeners.PushFront(&keyListener);
   input.charListeners.PushFront(&charListener);
+  input.pointerListeners.PushFront(&pointerListener);
 }
 
 void GuiRoot::Deactivate() {
   KList<KeyListener, &KeyListener::link>::Unlink(&keyListener);
   KList<CharListener, &CharListener::link>::Unlink(&charListener);
+  KList<PointerListener, &PointerListener::link>::Unlink(&pointerListener);
   guiState.mouseCaptured = false;
   guiState.focusLocked = false;
   if (GuiItem* h = guiState.hovered) {
@@ -67,8 +75,7 @@ void GuiRoot::Deactivate() {
   hoverTime = 0.0f;
 }
 
-void GuiRoot::Update(float seconds) {
-  const MouseState now = MouseNow();
+void GuiRoot::TrackMouse(const MouseState& now) {
   if (!guiState.mouseCaptured) {
     GuiItem* h = FindItemAt(now.x, now.y, false);
     if (h != guiState.hovered) {
@@ -79,6 +86,28 @@ void GuiRoot::Update(float seconds) {
   }
   if (guiState.hovered) guiState.hovered->OnMouseButtons(mouse, now);
   mouse = now;
+}
+
+void GuiRoot::Update(float seconds) {
+  // Each button change since the last frame is judged where the pointer was
+  // as it happened, in order, as if a frame had seen it there: a click that
+  // the pointer left at once still lands on what was clicked.
+  bool replayed = false;
+  PointerEvent e;
+  while (pointerListener.Read(e)) {
+    if (e.button >= 3) continue;  // KInput sends the three buttons only
+    MouseState at = mouse;
+    at.x = RoundToInt(float(e.x) * scaleX);
+    at.y = RoundToInt(float(e.y) * scaleY);
+    at.buttons[e.button] = e.down;
+    TrackMouse(at);
+    replayed = true;
+  }
+  // Then the mouse as it is now, unless the last change left it so; the
+  // buttons agree with the changes above unless the key table was cleared or
+  // the ring ran over.
+  const MouseState now = MouseNow();
+  if (!replayed || !SameMouse(now, mouse)) TrackMouse(now);
   hoverTime += seconds;
 
   // The focused item is looked up for each entry: a handler may move the focus.

@@ -44,6 +44,7 @@ std::uint32_t StickBits(const JoystickRecord& j, const JOYINFOEX& info) {
 // A listener that goes away leaves its list.
 KeyListener::~KeyListener() { KList<KeyListener, &KeyListener::link>::Unlink(this); }
 CharListener::~CharListener() { KList<CharListener, &CharListener::link>::Unlink(this); }
+PointerListener::~PointerListener() { KList<PointerListener, &PointerListener::link>::Unlink(this); }
 
 KInput::KInput() = default;
 // The lists unhook every listener still in them.
@@ -121,12 +122,26 @@ void KInput::OnKeyDown(std::uint32_t key) {
   if (key >= kKeyCount) return;
   if (++keys[key] == 1) pressedSincePoll_.set(key);
   PostKeyEvent(key, keys[key] == 1 ? KeyEvent::kPressed : KeyEvent::kRepeated);
+  PostPointerEvent(key, true);
 }
 
 void KInput::OnKeyUp(std::uint32_t key) {
   if (key >= kKeyCount) return;
   keys[key] = 0;
   PostKeyEvent(key, KeyEvent::kReleased);
+  PostPointerEvent(key, false);
+}
+
+void KInput::OnMouseButton(std::uint32_t button, bool down, std::int32_t x, std::int32_t y) {
+  if (button > kKeyMouseMiddle - kKeyMouseLeft) return;
+  SetMousePosition(x, y);
+  Press(kKeyMouseLeft + button, down);
+}
+
+void KInput::PostPointerEvent(std::uint32_t key, bool down) {
+  if (key < kKeyMouseLeft || key > kKeyMouseMiddle) return;
+  const PointerEvent e{key - kKeyMouseLeft, down, mouseX, mouseY};
+  for (PointerListener* l = pointerListeners.Head(); l; l = pointerListeners.Next(l)) l->Write(e);
 }
 
 void KInput::OnChar(char16_t c) {

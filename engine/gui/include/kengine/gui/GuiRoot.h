@@ -57,9 +57,12 @@ class GuiRoot : public GuiItem, public RenderOverlay {
 
   KeyListener keyListener;
   CharListener charListener;
+  PointerListener pointerListener;
 
  protected:
   void Forget(const GuiItem* gone) override;
+  // Hover, then the hovered item's button events, for the mouse as `now` says.
+  void TrackMouse(const MouseState& now);
 
   MouseState mouse;
   float hoverTime = 0.0f;

@@ -74,6 +74,25 @@ struct CharListener : InputRing<char16_t> {
   std::uint16_t highest = 0xFFFF;
 };
 
+// A mouse button going down or up, and where the pointer was as it did, in
+// the window's client pixels. Frames read the buttons as states at the
+// pointer's place at the frame; these keep each change with its own place.
+struct PointerEvent {
+  std::uint32_t button = 0;  // 0 left, 1 right, 2 middle
+  bool down = false;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+struct PointerListener : InputRing<PointerEvent> {
+  PointerListener() = default;
+  PointerListener(const PointerListener&) = delete;
+  ~PointerListener();
+  KListLink<PointerListener> link;
+  // Forgets what is queued: the owner took the whole state anew.
+  void Skip() { readPos = writePos; }
+};
+
 struct JoystickRecord {
   std::uint8_t unplugged = 0;     // never polled when set
   std::uint32_t id = 0xFFFFFFFF;  // WinMM id; none until set up
@@ -97,9 +116,13 @@ class KInput {
   // key table and key events, and starts the frame's view of the keys.
   void Poll();
 
-  // Codes of kKeyCount or more are ignored.
+  // Codes of kKeyCount or more are ignored. A mouse button's change also goes
+  // to the pointer listeners with the mouse position of that moment.
   void OnKeyDown(std::uint32_t key);
   void OnKeyUp(std::uint32_t key);
+  // A mouse button's message: the pointer is where the message says, then
+  // the button changes (button 0 left, 1 right, 2 middle; others ignored).
+  void OnMouseButton(std::uint32_t button, bool down, std::int32_t x, std::int32_t y);
   void OnChar(char16_t c);
   void PostKeyEvent(std::uint32_t key, std::uint32_t kind);
   // Every counter to 0 and every press forgotten, without events (the window
@@ -126,8 +149,10 @@ class KInput {
   // Owners link their listeners here and unlink them when done.
   KList<CharListener, &CharListener::link> charListeners;
   KList<KeyListener, &KeyListener::link> keyListeners;
+  KList<PointerListener, &PointerListener::link> pointerListeners;
 
  private:
+  void PostPointerEvent(std::uint32_t key, bool down);
   void Press(std::uint32_t key, bool down) { down ? OnKeyDown(key) : OnKeyUp(key); }
 
   // Keys that went down since the last poll, and those the current frame saw go down.
