@@ -91,7 +91,7 @@ SDL_Rect Request(Display* display, Window window, int x, int y, const SDL_Rect& 
 
 }  // namespace
 
-void CoverScreen(SDL_Window* window, const SDL_Rect& screen, bool placed) {
+void CoverScreen(SDL_Window* window, const SDL_Rect& screen, Placement placement) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
@@ -122,8 +122,8 @@ void CoverScreen(SDL_Window* window, const SDL_Rect& screen, bool placed) {
   // offset, the window's area lands on the screen's origin and the frame
   // goes above and left of the screen. Without a manager nothing moves.
   SDL_Rect now = Area(display, xwindow);
-  if (Same(now, screen)) return;
-  if (!placed) now = Request(display, xwindow, screen.x, screen.y, screen);
+  if (placement == Placement::kStay || Same(now, screen)) return;
+  if (placement == Placement::kAnywhere) now = Request(display, xwindow, screen.x, screen.y, screen);
   if (!Same(now, screen)) Request(display, xwindow, 2 * screen.x - now.x, 2 * screen.y - now.y, screen);
 }
 

@@ -113,15 +113,15 @@ class SdlBackend final : public win32::Backend {
         SDL_SetWindowPosition(w, desktop.x, desktop.y);
       }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
-      if (covering && s.visible && !s.iconic) CoverScreen(w, desktop, true);
+      if (covering && s.visible && !s.iconic) CoverScreen(w, desktop, Placement::kAskedForOrigin);
     } else if (fullscreen) {
-      KeepCovering(hwnd);
+      KeepCovering(hwnd, Placement::kAnywhere);
     }
   }
 
   // A full-screen game on the screen covers it, whatever the window manager
   // made of the window meanwhile.
-  void KeepCovering(HWND hwnd) {
+  void KeepCovering(HWND hwnd, Placement placement) {
     SDL_Window* w = WindowOf(hwnd);
     win32::WindowState s;
     SDL_Rect desktop{};
@@ -130,7 +130,7 @@ class SdlBackend final : public win32::Backend {
         (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ||
         SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &desktop) != 0)
       return;
-    CoverScreen(w, desktop, false);
+    CoverScreen(w, desktop, placement);
   }
 
   // The window manager decides, and there may be none: what it did comes
@@ -368,9 +368,11 @@ class SdlBackend final : public win32::Backend {
     switch (w.event) {
       case SDL_WINDOWEVENT_FOCUS_GAINED:
       case SDL_WINDOWEVENT_SHOWN:
-      case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_RESTORED:
-        if (IsWindow(hwnd)) KeepCovering(hwnd);
+        if (IsWindow(hwnd)) KeepCovering(hwnd, Placement::kAnywhere);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        if (IsWindow(hwnd)) KeepCovering(hwnd, Placement::kStay);
         break;
       default: break;
     }

@@ -29,7 +29,17 @@ std::string Describe(const fixture::x11::ScreenArea& a) {
 
 // Each test starts its own X server and manager: they run beside the tests
 // that share one display.
-class WindowManagerTest : public ProgramProcessTest {};
+class WindowManagerTest : public ProgramProcessTest {
+ protected:
+  // The game on `display`, with a home of its own: the GL driver's caches
+  // and the sound server's settings go there too.
+  std::string OnDisplay(const std::string& display) const {
+    const fs::path home = root_ / "home";
+    fs::create_directories(home);
+    return "DISPLAY=" + display + " HOME=" + home.string() + " XDG_CACHE_HOME=" + (home / ".cache").string() +
+           " XDG_CONFIG_HOME=" + (home / ".config").string();
+  }
+};
 
 bool CoversTheScreen(const fixture::x11::ScreenArea& a) {
   return a.x == 0 && a.y == 0 && a.width == kScreenWidth && a.height == kScreenHeight;
@@ -49,7 +59,7 @@ TEST_F(WindowManagerTest, UnderATilingManagerAFullScreenGameIsFullScreenAgainAft
   ASSERT_TRUE(i3.Started()) << "i3 could not be started (install the i3-wm package)";
   ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << i3.Err();
 
-  ProgramRun run(root_, "tiled", 5, false, "DISPLAY=" + display);
+  ProgramRun run(root_, "tiled", 5, false, OnDisplay(display));
   ASSERT_TRUE(Running(run)) << run.Err();
   fixture::x11::WindowPixels shot;
   ASSERT_TRUE(Draws(x, shot, 60s)) << "the game does not draw full screen; last capture " << shot.width << " x "
@@ -116,7 +126,7 @@ TEST_F(WindowManagerTest, UnderTwmAFullScreenGameCoversTheWholeScreen) {
     ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << twm.Err();
 
     fs::remove_all(root_ / "xdg");
-    ProgramRun run(root_, "framed", 5, false, "DISPLAY=" + display);
+    ProgramRun run(root_, "framed", 5, false, OnDisplay(display));
     ASSERT_TRUE(Running(run)) << run.Err();
     fixture::x11::WindowId game = 0;
     ASSERT_TRUE(WaitUntil(60s, [&] { return (game = x.FindViewableWindow("Fennicks")) != 0; }))
