@@ -66,8 +66,10 @@ TEST_F(WindowManagerTest, UnderATilingManagerAFullScreenGameIsFullScreenAgainAft
                                    << shot.height;
   const fixture::x11::WindowId game = x.FindViewableWindow("Fennicks");
   fixture::x11::ScreenArea place;
-  ASSERT_TRUE(WaitUntil(10s, [&] { return x.HasState(game, kFullScreen) && x.Place(game, place) && CoversTheScreen(place); }))
-      << "a first start is not full screen: " << Describe(place);
+  const auto fullScreen = [&] {
+    return x.HasState(game, kFullScreen) && x.Place(game, place) && CoversTheScreen(place);
+  };
+  ASSERT_TRUE(WaitUntil(10s, fullScreen)) << "a first start is not full screen: " << Describe(place);
 
   for (int trip = 1; trip <= 2; ++trip) {
     SCOPED_TRACE("round trip " + std::to_string(trip));
@@ -77,10 +79,8 @@ TEST_F(WindowManagerTest, UnderATilingManagerAFullScreenGameIsFullScreenAgainAft
     // SDL tells of a lost focus a moment late; the game then asks to be minimised.
     std::this_thread::sleep_for(1500ms);
     ASSERT_EQ(i3.Command("workspace 1"), 0) << i3.Err();
-    EXPECT_TRUE(WaitUntil(10s, [&] {
-      return x.HasState(game, kFullScreen) && x.Place(game, place) && CoversTheScreen(place);
-    })) << "the window is " << (x.HasState(game, kFullScreen) ? "" : "not ") << "marked full screen and lies "
-        << Describe(place);
+    EXPECT_TRUE(WaitUntil(10s, fullScreen)) << "the window is " << (x.HasState(game, kFullScreen) ? "" : "not ")
+                                            << "marked full screen and lies " << Describe(place);
     // Settled: it stays so, and the game draws.
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(x.HasState(game, kFullScreen));
