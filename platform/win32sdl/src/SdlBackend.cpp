@@ -10,6 +10,7 @@
 #include <vector>
 #include "DisplayLost.h"
 #include "KeyMap.h"
+#include "ScreenCover.h"
 #include "crt/codepage.h"
 #include "win32/backend.h"
 #include "windows.h"
@@ -134,7 +135,24 @@ class SdlBackend final : public win32::Backend {
         SDL_SetWindowPosition(w, desktop.x, desktop.y);
       }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (covering && s.visible && !s.iconic) CoverScreen(w, desktop, Placement::kAskedForOrigin);
+    } else if (fullscreen) {
+      KeepCovering(hwnd, Placement::kAnywhere);
     }
+  }
+
+  // A full-screen game on the screen covers it, whatever the window manager
+  // made of the window meanwhile.
+  void KeepCovering(HWND hwnd, Placement placement) {
+    SDL_Window* w = WindowOf(hwnd);
+    win32::WindowState s;
+    SDL_Rect desktop{};
+    if (w == nullptr || !win32::GetWindowState(hwnd, s) || !s.visible || s.iconic ||
+        (s.style & WS_CAPTION) == WS_CAPTION || (s.style & WS_POPUP) == 0 ||
+        (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ||
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &desktop) != 0)
+      return;
+    CoverScreen(w, desktop, placement);
   }
 
   // The window manager decides, and there may be none: what it did comes
@@ -366,6 +384,20 @@ class SdlBackend final : public win32::Backend {
       default: break;
     }
     applying_ = false;
+    // SDL leaves full screen to minimise and enters it again only when the
+    // manager restores or shows the window; a manager that never minimises
+    // sends neither. Back in front, the game's full screen is the window's.
+    switch (w.event) {
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+        if (IsWindow(hwnd)) KeepCovering(hwnd, Placement::kAnywhere);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        if (IsWindow(hwnd)) KeepCovering(hwnd, Placement::kStay);
+        break;
+      default: break;
+    }
     // Back on the screen it is drawn again, as Windows asks with WM_PAINT: a
     // program that waited while it was minimised wakes for it.
     if (wasIconic && IsWindow(hwnd) && !IsIconic(hwnd)) PostMessageA(hwnd, WM_PAINT, 0, 0);

@@ -1,6 +1,7 @@
 // What the tests of the whole program share: a run of it in a copy of its
 // folder with its own user folder, a window manager of the old kind, real X
-// input, and the game's window as the screen shows it.
+// input, and the game's window as the screen shows it; a tiling window
+// manager too.
 #pragma once
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -144,6 +146,58 @@ class Twm {
  private:
   pid_t pid_ = -1;
   fs::path err_;
+};
+
+// A tiling window manager on a private server: it honours full screen,
+// ignores requests to minimise, and shows one workspace at a time. Its
+// configuration, its socket and whatever it keeps go to `folder`, never to
+// the account's home.
+class I3 {
+ public:
+  I3(const fs::path& folder, const std::string& display)
+      : socket_(folder / "i3.sock"), err_(folder / "i3.err"), home_(folder / "i3home") {
+    fs::create_directories(home_);
+    const fs::path config = folder / "i3config";
+    // No bar: the whole screen is the workspace's. The server's built-in font.
+    std::ofstream(config) << "# i3 config file (v4)\nfont fixed\nipc-socket " << socket_.string()
+                          << "\nfocus_follows_mouse no\n";
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view v(*e);
+      if (!v.starts_with("DISPLAY=") && !v.starts_with("HOME=") && !v.starts_with("XDG_")) variables.emplace_back(v);
+    }
+    variables.push_back("DISPLAY=" + display);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+      variables.push_back(std::string(name) + "=" + home_.string());
+    std::vector<char*> env;
+    for (std::string& v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string name = "i3", c = "-c", path = config.string(), noLog = "--shmlog-size=0";
+    char* argv[] = {name.data(), c.data(), path.data(), noLog.data(), nullptr};
+    if (posix_spawnp(&pid_, "i3", &actions, nullptr, argv, env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~I3() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  I3(const I3&) = delete;
+  I3& operator=(const I3&) = delete;
+  bool Started() const { return pid_ > 0; }
+  std::string Err() const { return ReadFile(err_); }
+  // A command as the player's key bindings give it ("workspace 2"); i3-msg's exit status.
+  int Command(const std::string& command) const {
+    return std::system(("i3-msg -s " + socket_.string() + " " + command + " > /dev/null 2>&1").c_str());
+  }
+
+ private:
+  pid_t pid_ = -1;
+  fs::path socket_, err_, home_;
 };
 
 inline bool WaitUntil(std::chrono::milliseconds limit, const std::function<bool()>& done) {

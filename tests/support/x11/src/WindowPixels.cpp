@@ -1,10 +1,12 @@
 #include "fixture/x11/WindowPixels.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace fixture::x11 {
 namespace {
@@ -150,6 +152,46 @@ bool Connection::HasWindowManager() const {
 
 WindowId Connection::FindViewableWindowNamedInUtf8(std::string_view name) const {
   return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, true, HasUtf8Name);
+}
+
+bool Connection::ReadScreen(WindowPixels& out) const {
+  return display_ != nullptr && Read(DefaultRootWindow(display_), out);
+}
+
+bool Connection::Place(WindowId window, ScreenArea& out) const {
+  XWindowAttributes a{};
+  Window child = 0;
+  if (display_ == nullptr || window == 0 || XGetWindowAttributes(display_, window, &a) == 0 ||
+      XTranslateCoordinates(display_, window, a.root, 0, 0, &out.x, &out.y, &child) == 0)
+    return false;
+  out.width = a.width;
+  out.height = a.height;
+  return true;
+}
+
+bool Connection::HasState(WindowId window, std::string_view state) const {
+  if (display_ == nullptr || window == 0) return false;
+  const Atom wanted = XInternAtom(display_, std::string(state).c_str(), False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_STATE", False), 0, 1024, False, XA_ATOM,
+                         &type, &format, &count, &after, &value) == Success &&
+      value != nullptr && type == XA_ATOM && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(value);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+  }
+  if (value != nullptr) XFree(value);
+  return found;
+}
+
+bool Connection::MakeAtom(std::string_view name) const {
+  if (display_ == nullptr) return false;
+  const bool made = XInternAtom(display_, std::string(name).c_str(), False) != 0;
+  XSync(display_, False);
+  return made;
 }
 
 }  // namespace fixture::x11

@@ -1,0 +1,158 @@
+// The full-screen game under real window managers on private X servers, as a
+// player meets it: a tiling manager that takes full screen away from a window
+// that asks to be minimised, and an old one that knows no full-screen hint
+// and frames every window it manages.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "fixture/x11/Server.h"
+#include "fixture/x11/WindowPixels.h"
+#include "ProgramRig.h"
+
+namespace {
+
+using namespace programrig;
+using namespace std::chrono_literals;
+
+constexpr char kFullScreen[] = "_NET_WM_STATE_FULLSCREEN";
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;  // the fixture server's screen
+
+std::string Describe(const fixture::x11::ScreenArea& a) {
+  return std::to_string(a.width) + " x " + std::to_string(a.height) + " at " + std::to_string(a.x) + ", " +
+         std::to_string(a.y);
+}
+
+// Each test starts its own X server and manager: they run beside the tests
+// that share one display.
+class WindowManagerTest : public ProgramProcessTest {
+ protected:
+  // The game on `display`, with a home of its own: the GL driver's caches
+  // and the sound server's settings go there too.
+  std::string OnDisplay(const std::string& display) const {
+    const fs::path home = root_ / "home";
+    fs::create_directories(home);
+    return "DISPLAY=" + display + " HOME=" + home.string() + " XDG_CACHE_HOME=" + (home / ".cache").string() +
+           " XDG_CONFIG_HOME=" + (home / ".config").string();
+  }
+};
+
+bool CoversTheScreen(const fixture::x11::ScreenArea& a) {
+  return a.x == 0 && a.y == 0 && a.width == kScreenWidth && a.height == kScreenHeight;
+}
+
+// The player switches to another workspace and back, twice: each time the
+// game loses the focus and asks to be minimised, which i3 does not do, and
+// SDL takes full screen away for it. Back on the game's workspace the window
+// is full screen again (marked so, covering the screen) and the game draws.
+TEST_F(WindowManagerTest, UnderATilingManagerAFullScreenGameIsFullScreenAgainAfterAWorkspaceRoundTrip) {
+  fixture::x11::Server server;
+  ASSERT_FALSE(server.Display().empty()) << server.Why();
+  const std::string display = server.Display();
+  const fixture::x11::Connection x(display.c_str());
+  ASSERT_TRUE(x.IsOpen());
+  I3 i3(root_, display);
+  ASSERT_TRUE(i3.Started()) << "i3 could not be started (install the i3-wm package)";
+  ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << i3.Err();
+
+  ProgramRun run(root_, "tiled", 5, false, OnDisplay(display));
+  ASSERT_TRUE(Running(run)) << run.Err();
+  fixture::x11::WindowPixels shot;
+  ASSERT_TRUE(Draws(x, shot, 60s)) << "the game does not draw full screen; last capture " << shot.width << " x "
+                                   << shot.height;
+  const fixture::x11::WindowId game = x.FindViewableWindow("Fennicks");
+  fixture::x11::ScreenArea place;
+  const auto fullScreen = [&] {
+    return x.HasState(game, kFullScreen) && x.Place(game, place) && CoversTheScreen(place);
+  };
+  ASSERT_TRUE(WaitUntil(10s, fullScreen)) << "a first start is not full screen: " << Describe(place);
+
+  for (int trip = 1; trip <= 2; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip));
+    ASSERT_EQ(i3.Command("workspace 2"), 0) << "i3-msg could not be run: " << i3.Err();
+    ASSERT_TRUE(WaitUntil(10s, [&] { return x.FindViewableWindow("Fennicks") == 0; }))
+        << "the game's workspace is still shown";
+    // SDL tells of a lost focus a moment late; the game then asks to be minimised.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(i3.Command("workspace 1"), 0) << i3.Err();
+    EXPECT_TRUE(WaitUntil(10s, fullScreen)) << "the window is " << (x.HasState(game, kFullScreen) ? "" : "not ")
+                                            << "marked full screen and lies " << Describe(place);
+    // Settled: it stays so, and the game draws.
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(x.HasState(game, kFullScreen));
+    EXPECT_TRUE(x.Place(game, place) && CoversTheScreen(place)) << Describe(place);
+    EXPECT_TRUE(Draws(x, shot, 30s)) << "the game no longer draws; last capture " << shot.width << " x "
+                                     << shot.height;
+  }
+  ASSERT_FALSE(run.Wait(0ms)) << run.Err();
+  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(run.Wait(30s)) << "the game did not end";
+}
+
+// Of `rows` rows from `top`, the share of pixels that the screen shows as the
+// game's window has them.
+double SameShare(const fixture::x11::WindowPixels& screen, const fixture::x11::WindowPixels& window, int top,
+                 int rows) {
+  long same = 0, all = 0;
+  for (int y = top; y < top + rows && y < screen.height && y < window.height; ++y)
+    for (int x = 0; x < screen.width && x < window.width; ++x, ++all)
+      same += screen.rgb[std::size_t(y) * std::size_t(screen.width) + std::size_t(x)] ==
+              window.rgb[std::size_t(y) * std::size_t(window.width) + std::size_t(x)];
+  return all == 0 ? 0.0 : double(same) / double(all);
+}
+
+// twm knows no full-screen hint and frames every window with a caption: the
+// full-screen game's own area must still lie on the whole screen, its caption
+// nowhere on it, and the player see the whole picture, its top and bottom
+// rows (the lives panel, the world map's buttons) among it. SDL frames a
+// borderless window in one of two ways, chosen by whether the server knows
+// the Motif decoration hints' atom: on a desktop where any program used
+// them, twm (which ignores them) gives the game a caption.
+TEST_F(WindowManagerTest, UnderTwmAFullScreenGameCoversTheWholeScreen) {
+  for (const bool motifHints : {true, false}) {
+    SCOPED_TRACE(motifHints ? "a desktop that knows the Motif hints" : "a fresh desktop");
+    fixture::x11::Server server;
+    ASSERT_FALSE(server.Display().empty()) << server.Why();
+    const std::string display = server.Display();
+    const fixture::x11::Connection x(display.c_str());
+    ASSERT_TRUE(x.IsOpen());
+    if (motifHints) ASSERT_TRUE(x.MakeAtom("_MOTIF_WM_HINTS"));
+    Twm twm(root_, display);
+    ASSERT_TRUE(twm.Started()) << "twm could not be started (install the twm package)";
+    ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << twm.Err();
+
+    fs::remove_all(root_ / "xdg");
+    ProgramRun run(root_, "framed", 5, false, OnDisplay(display));
+    ASSERT_TRUE(Running(run)) << run.Err();
+    fixture::x11::WindowId game = 0;
+    ASSERT_TRUE(WaitUntil(60s, [&] { return (game = x.FindViewableWindow("Fennicks")) != 0; }))
+        << "the game's window is not on the screen";
+    fixture::x11::ScreenArea place;
+    EXPECT_TRUE(WaitUntil(20s, [&] { return x.Place(game, place) && CoversTheScreen(place); }))
+        << "the game's window lies " << Describe(place);
+
+    // The screen and the window read one after the other while the game
+    // draws: a pair of captures between two of its frames shows the same
+    // picture.
+    constexpr int kRows = 40;
+    double top = 0, bottom = 0;
+    fixture::x11::WindowPixels screen, shot;
+    EXPECT_TRUE(WaitUntil(30s, [&] {
+      if (!x.ReadScreen(screen) || !x.Read(game, shot)) return false;
+      top = SameShare(screen, shot, 0, kRows);
+      bottom = SameShare(screen, shot, kScreenHeight - kRows, kRows);
+      return top > 0.99 && bottom > 0.99;
+    })) << "of the game's top " << kRows << " rows the screen shows " << 100 * top << " %, of its bottom rows "
+        << 100 * bottom << " %";
+    EXPECT_TRUE(Draws(x, shot, 30s)) << "the game does not draw; last capture " << shot.width << " x " << shot.height;
+    ASSERT_FALSE(run.Wait(0ms)) << run.Err();
+    ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+    ASSERT_TRUE(run.Wait(30s)) << "the game did not end";
+  }
+}
+
+}  // namespace
