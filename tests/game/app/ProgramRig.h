@@ -39,7 +39,9 @@ inline std::string ReadFile(const fs::path& path) {
 }
 
 // A run of the program in the background, headless unless asked for the
-// display, in a copy of the program folder with its own user folder.
+// display, in a copy of the program folder with its own user folder and a
+// home of its own: on a display, GL and sound libraries keep caches and
+// settings there, never in the account's home.
 class ProgramRun {
  public:
   // `environment`: more variables, and optionally a command that the program
@@ -47,7 +49,12 @@ class ProgramRun {
   ProgramRun(const fs::path& root, const std::string& name, int frames, bool headless = true,
              const std::string& environment = "")
       : out_(root / (name + ".out")), err_(root / (name + ".err")) {
-    const std::string command = "cd " + root.string() + " && exec env XDG_DATA_HOME=" + (root / "xdg").string() +
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    const std::string command = "cd " + root.string() + " && exec env HOME=" + home.string() +
+                                " XDG_CACHE_HOME=" + (home / ".cache").string() +
+                                " XDG_CONFIG_HOME=" + (home / ".config").string() +
+                                " XDG_DATA_HOME=" + (root / "xdg").string() +
                                 (headless ? " FENNICKS_VIDEO=headless" : "") +
                                 " FENNICKS_FRAMES=" + std::to_string(frames) +
                                 " FENNICKS_SCREENSHOT=" + (root / (name + ".png")).string() +
