@@ -95,7 +95,7 @@ EndOfLevelScreen::EndOfLevelScreen(bool allDone)
 }
 
 EndOfLevelScreen::~EndOfLevelScreen() {
-  if (KEngine::quitRequested) return;
+  if (KEngine::quitRequested || Superseded()) return;
   const auto* endList = CutsceneList(gameSession.level, true);
   if (endList != nullptr && !endList->empty()) {
     OpenScreen<MovieScreen>(opener, gameSession.level, true, allDone, 0);

@@ -22,7 +22,8 @@ LostLifeScreen::LostLifeScreen(Screen* opener, bool keyDelay) : Screen(opener, f
 }
 
 LostLifeScreen::~LostLifeScreen() {
-  if (KEngine::quitRequested) return;
+  // A replaced screen decides nothing: the screen over the HUD now does.
+  if (KEngine::quitRequested || Superseded()) return;
   if (IsGameOver()) {
     if (CurrentHud() != nullptr)
       if (auto& f = levelScreenHooks().closeHudToTopScores) f(EnterRunScore());

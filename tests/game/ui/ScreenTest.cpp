@@ -29,7 +29,7 @@ class Page : public Screen {
   }
   ~Page() override {
     notes.push_back("deleted " + name);
-    if (opensSuccessor && !KEngine::quitRequested) OpenScreen<Page>(name + "'", nullptr);
+    if (opensSuccessor && !KEngine::quitRequested && !Superseded()) OpenScreen<Page>(name + "'", nullptr);
   }
   void OnNotify(std::uint32_t id, std::uint32_t code) override {
     notes.push_back(name + " got " + std::to_string(id) + "/" + std::to_string(code));
@@ -180,6 +180,44 @@ TEST_F(ScreenTest, AScreenWhoseOpenerIsDeletedFirstGoesOnAlone) {
   b->Close();
   Steps(4, kQuarter);
   EXPECT_EQ(OpenScreenList.Count(), 0u);
+}
+
+// Two screens over one opener at once (a message left up when the next page
+// of the run opened) would leave the older one drawn over everything that
+// follows. The newer one replaces it: the older fades out and goes without
+// waking the opener or handing over to a successor, while the newer fades in
+// over the still hidden opener. A screen closing as it opens its successor
+// over the same opener is not replaced: it is going already.
+TEST_F(ScreenTest, AScreenOpenedOverAnOpenerReplacesTheOneStillOpenOverIt) {
+  Page* hud = OpenScreen<Page>("hud", nullptr);
+  Steps(4, kQuarter);
+  Page* message = OpenScreen<Page>("message", hud, true);
+  Steps(8, kQuarter);
+  ASSERT_EQ(message->State(), kShown);
+  ASSERT_EQ(hud->State(), kHidden);
+
+  Page* results = OpenScreen<Page>("results", hud);
+  EXPECT_TRUE(message->Superseded());
+  EXPECT_FALSE(results->Superseded());
+  EXPECT_EQ(message->Opener(), nullptr);
+  EXPECT_EQ(message->State(), kClosing);
+  Steps(4, kQuarter);
+  EXPECT_EQ(Find("message"), nullptr);
+  EXPECT_EQ(results->State(), kShown);
+  EXPECT_EQ(hud->State(), kHidden) << "the replaced screen woke its opener";
+  EXPECT_EQ(KEngine::guiState.focused, results);
+  EXPECT_EQ(notes, (std::vector<std::string>{"deleted message"}));
+  EXPECT_EQ(Find("message'"), nullptr);
+
+  // Closing, the results open their successor over the same opener: nothing is replaced.
+  results->opensSuccessor = false;
+  results->Close();
+  Page* next = OpenScreen<Page>("next", hud);
+  EXPECT_FALSE(results->Superseded());
+  Steps(4, kQuarter);
+  EXPECT_EQ(Find("results"), nullptr);
+  EXPECT_EQ(next->State(), kFadeIn);  // the opener was woken by the results and fades out again first
+  EXPECT_EQ(OpenScreenList.Count(), 2u);
 }
 
 TEST_F(ScreenTest, ShutdownDeletesTheRemainingScreensNewestFirst) {

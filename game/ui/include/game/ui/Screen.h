@@ -4,6 +4,11 @@
 // opener fade in again and deletes itself. Screens that hand over to a
 // successor make it in their destructor, never while the program quits.
 //
+// One screen at a time stands over an opener: a screen opened over an opener
+// replaces the one still open over it. The replaced screen is superseded: it
+// fades out and deletes itself without waking the opener or handing over to
+// anything (its destructor checks Superseded()).
+//
 // Ownership: screens are made with OpenScreen and belong to the widget tree;
 // each deletes itself at the end of its closing fade (or at shutdown), so no
 // one else deletes a screen.
@@ -52,6 +57,8 @@ class Screen : public KEngine::GuiItem {
   std::int32_t State() const { return state; }
   float TopExtent() const { return topExtent; }
   bool ShowsLogo() const { return showsLogo; }
+  // Replaced by a newer screen over the same opener.
+  bool Superseded() const { return superseded; }
 
   KEngine::KListLink<Screen> screenLink;
 
@@ -64,6 +71,10 @@ class Screen : public KEngine::GuiItem {
 
  private:
   friend void DeleteScreen(Screen* screen);
+  // Closes the screen for good: no opener to fade in again, no hand-over.
+  void Supersede();
+
+  bool superseded = false;
 };
 
 using ScreenList = KEngine::KList<Screen, &Screen::screenLink>;
