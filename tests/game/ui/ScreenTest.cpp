@@ -214,9 +214,10 @@ TEST_F(ScreenTest, AScreenOpenedOverAnOpenerReplacesTheOneStillOpenOverIt) {
   results->Close();
   Page* next = OpenScreen<Page>("next", hud);
   EXPECT_FALSE(results->Superseded());
+  EXPECT_EQ(results->State(), kClosing);
   Steps(4, kQuarter);
   EXPECT_EQ(Find("results"), nullptr);
-  EXPECT_EQ(next->State(), kFadeIn);  // the opener was woken by the results and fades out again first
+  EXPECT_FALSE(next->Superseded());
   EXPECT_EQ(OpenScreenList.Count(), 2u);
 }
 
