@@ -52,7 +52,7 @@ CongratulationsScreen::CongratulationsScreen(Screen* opener) : Screen(opener, tr
 }
 
 CongratulationsScreen::~CongratulationsScreen() {
-  if (KEngine::quitRequested || Superseded() || CurrentHud() == nullptr) return;
+  if (KEngine::quitRequested || CurrentHud() == nullptr) return;
   const std::int32_t place = EnterRunScore();
   if (currentProfile != nullptr) {
     currentProfile->level = 0;

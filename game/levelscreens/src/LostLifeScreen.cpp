@@ -18,6 +18,7 @@ bool IsGameOver() {
 }
 
 LostLifeScreen::LostLifeScreen(Screen* opener, bool keyDelay) : Screen(opener, false), keyDelay(keyDelay) {
+  givesWay = true;
   if (IsGameOver() && currentProfile != nullptr) currentProfile->lives = 3;
 }
 

@@ -62,7 +62,7 @@ MovieScreen::MovieScreen(Screen* opener, std::int32_t level, bool endCutscenes, 
 }
 
 MovieScreen::~MovieScreen() {
-  if (KEngine::quitRequested || Superseded()) return;
+  if (KEngine::quitRequested) return;
   const std::int32_t next = index + 1;
   const auto* list = CutsceneList(level, endCutscenes);
   if (list != nullptr && std::size_t(next) < list->size()) {

@@ -10,11 +10,11 @@
 namespace fennicks::game {
 
 Screen::Screen(Screen* openerScreen, bool logo) : GuiItem(&uiRoot), opener(openerScreen), showsLogo(logo) {
-  // The screen still open over the same opener is replaced. One that is
-  // closing is on its way out already (it may be opening this one).
+  // A screen still open over the same opener that gives way is replaced. One
+  // that is closing is on its way out already (it may be opening this one).
   if (opener != nullptr)
     for (Screen* s = OpenScreenList.Head(); s; s = ScreenList::Next(s))
-      if (s->opener == opener && s->state != kClosing) s->Supersede();
+      if (s->opener == opener && s->givesWay && s->state != kClosing) s->Supersede();
   OpenScreenList.PushBack(this);
   Screen::SetAlpha(0.0f);
 }

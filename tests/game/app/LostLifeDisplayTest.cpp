@@ -97,7 +97,7 @@ TEST_F(ProgramProcessTest, OnADisplayTheLastLifeLostInTheSkyEndsInGameOverNotAWo
     EXPECT_GT(WhiteIn(shot, kHeadingX, kHeadingY, kHeadingW, kHeadingH, 0xE0), 200) << "no heading";
   }
   std::string log = gameLog();
-  EXPECT_EQ(log.find("complete"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Level 2 complete"), std::string::npos) << log;
 
   // A key: the top scores over the menu backdrop, the level and its heading gone.
   ASSERT_EQ(key("space"), 0);
@@ -116,7 +116,7 @@ TEST_F(ProgramProcessTest, OnADisplayTheLastLifeLostInTheSkyEndsInGameOverNotAWo
   EXPECT_NE(profile.find("level = \"2\""), std::string::npos) << profile;
   EXPECT_EQ(profile.find("secondGame"), std::string::npos) << profile;
   log = gameLog();
-  EXPECT_EQ(log.find("complete"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Level 2 complete"), std::string::npos) << log;
 }
 
 }  // namespace

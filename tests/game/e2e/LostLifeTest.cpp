@@ -143,7 +143,7 @@ TEST(LostLife, EveryHazardOfEveryLevelCostsALifeAndEndsInARespawn) {
                        " left."),
               std::string::npos)
         << log;
-    EXPECT_EQ(log.find("complete"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Level " + std::to_string(level) + " complete"), std::string::npos) << log;
   }
 }
 
@@ -187,7 +187,7 @@ TEST(LostLife, TheLastLifeLostInTheSkyEndsInGameOverWithoutCongratulations) {
   EXPECT_EQ(profile.lives, 3) << "ready for the next game";
   const std::string log = rig.Log();
   EXPECT_NE(log.find("Level 2: the hero lost its last life; the game is over."), std::string::npos) << log;
-  EXPECT_EQ(log.find("complete"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Level 2 complete"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ std::vector<std::string> notes;
 
 class Page : public Screen {
  public:
-  Page(std::string n, Screen* opener, bool successor = false)
+  Page(std::string n, Screen* opener, bool successor = false, bool passing = false)
       : Screen(opener, true), name(std::move(n)), opensSuccessor(successor) {
+    givesWay = passing;
     SetSize(200, 100);
   }
   ~Page() override {
@@ -34,6 +35,7 @@ class Page : public Screen {
   void OnNotify(std::uint32_t id, std::uint32_t code) override {
     notes.push_back(name + " got " + std::to_string(id) + "/" + std::to_string(code));
   }
+  using Screen::givesWay;
   std::string name;
   bool opensSuccessor;
 };
@@ -184,14 +186,16 @@ TEST_F(ScreenTest, AScreenWhoseOpenerIsDeletedFirstGoesOnAlone) {
 
 // Two screens over one opener at once (a message left up when the next page
 // of the run opened) would leave the older one drawn over everything that
-// follows. The newer one replaces it: the older fades out and goes without
-// waking the opener or handing over to a successor, while the newer fades in
-// over the still hidden opener. A screen closing as it opens its successor
-// over the same opener is not replaced: it is going already.
-TEST_F(ScreenTest, AScreenOpenedOverAnOpenerReplacesTheOneStillOpenOverIt) {
+// follows. A screen that stands there only in passing gives way: the newer
+// one replaces it, the older fading out and going without waking the opener
+// or handing over to a successor, while the newer fades in over the still
+// hidden opener. A screen closing as it opens its successor over the same
+// opener is not replaced: it is going already. Screens that do not give way
+// are left alone.
+TEST_F(ScreenTest, AScreenOpenedOverAnOpenerReplacesOneThatGivesWay) {
   Page* hud = OpenScreen<Page>("hud", nullptr);
   Steps(4, kQuarter);
-  Page* message = OpenScreen<Page>("message", hud, true);
+  Page* message = OpenScreen<Page>("message", hud, true, true);
   Steps(8, kQuarter);
   ASSERT_EQ(message->State(), kShown);
   ASSERT_EQ(hud->State(), kHidden);
@@ -211,6 +215,7 @@ TEST_F(ScreenTest, AScreenOpenedOverAnOpenerReplacesTheOneStillOpenOverIt) {
 
   // Closing, the results open their successor over the same opener: nothing is replaced.
   results->opensSuccessor = false;
+  results->givesWay = true;
   results->Close();
   Page* next = OpenScreen<Page>("next", hud);
   EXPECT_FALSE(results->Superseded());
@@ -219,6 +224,12 @@ TEST_F(ScreenTest, AScreenOpenedOverAnOpenerReplacesTheOneStillOpenOverIt) {
   EXPECT_EQ(Find("results"), nullptr);
   EXPECT_FALSE(next->Superseded());
   EXPECT_EQ(OpenScreenList.Count(), 2u);
+
+  // A screen that does not give way stays.
+  Page* other = OpenScreen<Page>("other", hud);
+  EXPECT_FALSE(next->Superseded());
+  EXPECT_NE(next->State(), kClosing);
+  DeleteScreen(other);
 }
 
 TEST_F(ScreenTest, ShutdownDeletesTheRemainingScreensNewestFirst) {
