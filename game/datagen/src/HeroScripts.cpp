@@ -49,13 +49,15 @@ void PlayerFunctions(Kit& k, std::uint32_t c) {
   k.hero.respawn = k.Func(c, "Respawn");
   a.Return(0);
   // Hurt: one life per accident; the lost-life screen respawns the hero or
-  // ends the game ("Lifes" below 0).
+  // ends the game ("Lifes" below 0). Until then the hero is dying, which the
+  // level objects read in "gHeroDying": a dying hero reaches no goal.
   const Operand god = k.Var(c, "bGodMode");
   k.hero.hurt = k.Func(c, "Hurt");
   Label done = a.NewLabel();
   a.JumpIfTrue(dying, done);
   a.JumpIfTrue(god, done);
   a.Emit(Op::Move, dying, Imm(1));
+  a.Emit(Op::Move, k.Glob("gHeroDying"), Imm(1));
   a.Emit(Op::ISub, lifes, lifes, Imm(1));
   a.Emit(Op::Move, health, ImmF(0.0f));
   a.CallNative(kPlayerLostLife, {Arg{Imm(1)}});
@@ -115,6 +117,7 @@ void CharacterRespawn(Kit& k, std::uint32_t c) {
   const Operand pos = k.Var(c, "Position"), start = k.Glob("gStart"), f0 = k.Var(c, "F0");
   k.Func(c, "Respawn", std::int32_t(k.hero.respawn));
   a.Emit(Op::Move, k.Var(c, "bDying"), Imm(0));
+  a.Emit(Op::Move, k.Glob("gHeroDying"), Imm(0));
   a.Emit(Op::Move, k.Var(c, "Health"), k.Var(c, "MaxHealth"));
   a.Emit(Op::Move, k.Var(c, "vy"), ImmF(0.0f));
   a.Emit(Op::Move, k.Glob("gHeroMode"), Imm(kFree));
@@ -395,6 +398,8 @@ void RocketRespawn(Kit& k, std::uint32_t c) {
   const Operand pos = k.Var(c, "Position");
   k.Func(c, "Respawn", std::int32_t(k.hero.respawn));
   a.Emit(Op::Move, k.Var(c, "bDying"), Imm(0));
+  a.Emit(Op::Move, k.Glob("gHeroDying"), Imm(0));
+  a.Emit(Op::Move, k.Var(c, "bStopCamera"), Imm(0));
   a.Emit(Op::Move, k.Var(c, "Health"), k.Var(c, "MaxHealth"));
   a.Emit(Op::V2Move, pos, k.Glob("gStart"));
   a.Emit(Op::V2Move, k.Glob("gHeroPos"), pos);
@@ -410,11 +415,15 @@ void RocketToggleSpectator(Kit& k, std::uint32_t c) {
   k.a.Return(0);
 }
 
+// A hurt rocket stops where it was hit (its speeds die away) until the respawn.
 void RocketState(Kit& k, std::uint32_t c) {
   Assembler& a = k.a;
   k.InitialState(c, "Fly");
-  Label top = a.NewLabel();
+  Label top = a.NewLabel(), flying = a.NewLabel();
   a.Bind(top);
+  a.JumpIfFalse(k.Var(c, "bDying"), flying);
+  a.Emit(Op::Move, k.Var(c, "bStopCamera"), Imm(1));
+  a.Bind(flying);
   a.Emit(Op::V2Move, k.Glob("gHeroPos"), k.Var(c, "Position"));
   k.NextFrame(top);
 }

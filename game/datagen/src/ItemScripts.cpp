@@ -65,12 +65,15 @@ void Hazard(Kit& k, std::uint32_t c) {
   a.Return(0);
 }
 
+// Once, and never for a dying hero: a lost life ends in a respawn or in game
+// over, so the goal waits for the hero's next try.
 void Goal(Kit& k, std::uint32_t c) {
   Assembler& a = k.a;
   const Operand reached = k.Var(c, "bReached");
   k.Func(c, "OnTouchPlayer", std::int32_t(k.events.onTouchPlayer));
   Label done = a.NewLabel();
   a.JumpIfTrue(reached, done);
+  a.JumpIfTrue(k.Glob("gHeroDying"), done);
   a.Emit(Op::Move, reached, Imm(1));
   a.CallNative(kCompleteLevel);
   a.Bind(done);

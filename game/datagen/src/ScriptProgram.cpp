@@ -122,7 +122,7 @@ const std::vector<Var>& Globals() {
   static const std::vector<Var> globals = {
       {"gStart", TVec2},      {"gHeroPos", TVec2},    {"gActions", TInt},     {"gHeroMode", TInt},
       {"gHeroInAir", TInt},   {"gClimbKind", TInt},   {"gClimbX", TFloat},    {"gClimbBottom", TFloat},
-      {"gClimbTop", TFloat},  {"gHangXY", TVec2},     {"gGrabDelay", TFloat},
+      {"gClimbTop", TFloat},  {"gHangXY", TVec2},     {"gGrabDelay", TFloat}, {"gHeroDying", TInt},
   };
   return globals;
 }

@@ -94,6 +94,14 @@ std::uint32_t PlayerLostLifeNative(KThread* t, KObject* owner) {
   overlayDirection = kOverlayCover;
   overlayLayer = 0;
   overlayKind = 1;
+  if (const auto* player = dynamic_cast<const ClassPlayer*>(hero.Get()); player != nullptr) {
+    const std::int32_t lives = player->Lifes();
+    if (lives < 0) {
+      KEngine::Log("Level %d: the hero lost its last life; the game is over.\n", gameSession.level);
+    } else {
+      KEngine::Log("Level %d: the hero lost a life; %d left.\n", gameSession.level, lives);
+    }
+  }
   if (levelHooks().openLostLife) levelHooks().openLostLife(KEngine::ArgInt(flag) != 0);
   return 4;
 }

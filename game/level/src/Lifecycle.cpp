@@ -326,6 +326,14 @@ void RespawnPlayer() {
 }
 
 void CompleteLevel() {
+  // A level ends once, and never while a life is lost: that ends in a respawn
+  // or in game over, whatever the hero touches meanwhile.
+  if (gameState == kLevelOver) {
+    KEngine::Log(worldFrozen ? "Level %d is already complete; it is not completed again.\n"
+                             : "Level %d is not completed: the hero has lost a life.\n",
+                 gameSession.level);
+    return;
+  }
   if (auto* player = dynamic_cast<ClassPlayer*>(hero.Alive())) player->PlaySpeechAtEnd();
   gameState = kLevelOver;
   worldFrozen = true;
@@ -356,6 +364,7 @@ void CompleteLevel() {
     p->levelsCompleted = std::max(p->levelsCompleted, p->level);
     quickGameLevelsOpened = std::max(quickGameLevelsOpened, p->levelsCompleted);
   }
+  KEngine::Log("Level %d complete.\n", gameSession.level);
   CoverWithDimVeil();
   if (levelHooks().openLevelEnd) levelHooks().openLevelEnd();
 }

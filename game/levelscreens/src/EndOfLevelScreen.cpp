@@ -52,6 +52,7 @@ WindowCorner EndOfLevelCorner(std::int32_t w, std::int32_t h) {
 
 EndOfLevelScreen::EndOfLevelScreen(bool allDone)
     : FramedScreen(CurrentHud(), Local("EOL_TITLE"), false), allDone(allDone) {
+  givesWay = true;
   SetFont(KEngine::GetFont(KEngine::KString("Normal")));
   const std::int32_t score = gameSession.quick ? gameSession.score + gameSession.quickScoreBase
                                                : (currentProfile ? currentProfile->score : 0);
@@ -95,7 +96,7 @@ EndOfLevelScreen::EndOfLevelScreen(bool allDone)
 }
 
 EndOfLevelScreen::~EndOfLevelScreen() {
-  if (KEngine::quitRequested) return;
+  if (KEngine::quitRequested || Superseded()) return;
   const auto* endList = CutsceneList(gameSession.level, true);
   if (endList != nullptr && !endList->empty()) {
     OpenScreen<MovieScreen>(opener, gameSession.level, true, allDone, 0);

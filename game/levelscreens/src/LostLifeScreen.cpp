@@ -18,11 +18,13 @@ bool IsGameOver() {
 }
 
 LostLifeScreen::LostLifeScreen(Screen* opener, bool keyDelay) : Screen(opener, false), keyDelay(keyDelay) {
+  givesWay = true;
   if (IsGameOver() && currentProfile != nullptr) currentProfile->lives = 3;
 }
 
 LostLifeScreen::~LostLifeScreen() {
-  if (KEngine::quitRequested) return;
+  // A replaced screen decides nothing: the screen over the HUD now does.
+  if (KEngine::quitRequested || Superseded()) return;
   if (IsGameOver()) {
     if (CurrentHud() != nullptr)
       if (auto& f = levelScreenHooks().closeHudToTopScores) f(EnterRunScore());

@@ -28,4 +28,6 @@ LevelFacts CurrentLevelFacts() {
 
 float RunDifficultyFactor() { return gameSettings.DifficultyFactor(gameSession.difficulty); }
 
+bool LifeLost() { return gameState == kLevelOver && !worldFrozen; }
+
 }  // namespace fennicks::game::detail

@@ -28,4 +28,9 @@ LevelFacts CurrentLevelFacts();
 // The settings' difficulty factor for the run's difficulty.
 float RunDifficultyFactor();
 
+// A life was lost and the lost-life screen is up: the level is over while the
+// world still runs (a completed level freezes it). The hero takes no orders
+// then, and the rocket flies no further, until the respawn or the game's end.
+bool LifeLost();
+
 }  // namespace fennicks::game::detail

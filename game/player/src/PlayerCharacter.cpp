@@ -1,5 +1,6 @@
 #include "game/player/PlayerCharacter.h"
 
+#include "CoreLinks.h"
 #include "ScriptMembers.h"
 #include "game/player/PlayerHooks.h"
 #include "game/player/StoryScript.h"
@@ -70,7 +71,7 @@ bool ClassPlayerCharacter::Ducking() const { return detail::ReadInt(ScriptData()
 void ClassPlayerCharacter::ReadControls() {
   std::int32_t actions = StoryControl.forcedPlayerActions;
   actionMap.Update();
-  if (!StoryControl.suppressPlayerActions) {
+  if (!StoryControl.suppressPlayerActions && !detail::LifeLost()) {
     const auto active = [this](std::int32_t id) { return actionMap.IsActive(id); };
     if (active(kActionJump)) actions |= kActionJump;
     if (active(kActionAttack)) actions |= kActionAttack;

@@ -95,7 +95,8 @@ void ClassPlayerRocket::CollectRenderItems(KEngine::RenderLayers* layers) {
 void ClassPlayerRocket::Fly(float dt) {
   std::byte* data = ScriptData();
   float* position = Position();
-  const bool stopCamera = detail::ReadInt(data, members_.stopCamera) != 0;
+  // A rocket that has lost a life flies on into nothing: not into the goal.
+  const bool stopCamera = detail::ReadInt(data, members_.stopCamera) != 0 || detail::LifeLost();
   const bool steering = !stopCamera && !StoryControl.suppressPlayerActions;
 
   if (!stopCamera && !StoryControl.detachCameraOnX) position[0] += acceleration * flightSpeed * dt;

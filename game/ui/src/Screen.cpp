@@ -10,6 +10,11 @@
 namespace fennicks::game {
 
 Screen::Screen(Screen* openerScreen, bool logo) : GuiItem(&uiRoot), opener(openerScreen), showsLogo(logo) {
+  // A screen still open over the same opener that gives way is replaced. One
+  // that is closing is on its way out already (it may be opening this one).
+  if (opener != nullptr)
+    for (Screen* s = OpenScreenList.Head(); s; s = ScreenList::Next(s))
+      if (s->opener == opener && s->givesWay && s->state != kClosing) s->Supersede();
   OpenScreenList.PushBack(this);
   Screen::SetAlpha(0.0f);
 }
@@ -20,6 +25,12 @@ Screen::~Screen() {
   for (Screen* s = OpenScreenList.Head(); s; s = ScreenList::Next(s))
     if (s->opener == this) s->opener = nullptr;
   if (!KEngine::quitRequested && uiCursor) uiCursor->ResetLooks();
+}
+
+void Screen::Supersede() {
+  opener = nullptr;
+  superseded = true;
+  SetState(kClosing);
 }
 
 void DeleteScreen(Screen* screen) { delete screen; }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "HeroWorld.h"
+#include "fixtures/fs/PakWriter.h"
 #include "game/ui/GameUiRoot.h"
 
 namespace leveltest {
@@ -106,12 +107,57 @@ TEST_F(CompleteLevelTest, BestRecordNeedsAStrictlyHigherScore) {
     gameSession.level = c.level;
     gameSession.score = c.score;
     gameSession.quick = true;  // leaves the profile alone
+    gameState = kPlaying;      // each case a level of its own, won once
+    worldFrozen = false;
     CompleteLevel();
     const ScoreRecord& r = levelRecords[static_cast<std::size_t>(c.level)];
     EXPECT_EQ(r.score, c.replaced ? c.score : c.recordScore) << c.level;
     EXPECT_EQ(r.playerUid, c.replaced ? 77u : 1u) << c.level;
   }
   EXPECT_EQ(profile.level, 0);
+}
+
+// A lost life (the level over, the world running under the lost-life screen)
+// ends in a respawn or game over, and a completed level (the world frozen) is
+// not completed twice: whatever the hero touches then, the profile, the
+// records and the screens stay as they were, and the log says why.
+TEST_F(CompleteLevelTest, NeitherALostLifeNorAWonLevelIsCompletedAgain) {
+  struct Case {
+    const char* what;
+    bool frozen;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a life lost", false, "Level 1 is not completed: the hero has lost a life."},
+      {"the level won already", true, "Level 1 is already complete; it is not completed again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile.level = 1;
+    profile.score = 1000;
+    profile.levelsCompleted = 1;
+    profile.lives = 2;
+    levelRecords[1] = {};
+    quickGameLevelsOpened = 1;
+    gameSession.level = 1;
+    gameSession.score = 500;
+    gameSession.lives = 1;
+    gameState = kLevelOver;
+    worldFrozen = c.frozen;
+    levelEndsOpened = 0;
+    CompleteLevel();
+    EXPECT_EQ(profile.level, 1);
+    EXPECT_EQ(profile.score, 1000);
+    EXPECT_EQ(profile.levelsCompleted, 1);
+    EXPECT_EQ(profile.lives, 2);
+    EXPECT_EQ(quickGameLevelsOpened, 1);
+    EXPECT_EQ(levelRecords[1].score, 0);
+    EXPECT_EQ(levelEndsOpened, 0);
+    EXPECT_EQ(gameState, kLevelOver);
+    EXPECT_EQ(worldFrozen, c.frozen);
+    const std::string log = fixtures::ReadFileBytes(folder.Path() / "test.log");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
 }
 
 TEST_F(CompleteLevelTest, LevelsBeyondTheRecordTableKeepNoRecord) {

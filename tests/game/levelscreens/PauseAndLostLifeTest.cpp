@@ -5,6 +5,7 @@
 #include "LevelScreenWorld.h"
 #include "game/core/GameState.h"
 #include "game/core/Profiles.h"
+#include "game/levelscreens/EndOfLevelScreen.h"
 #include "game/levelscreens/LostLifeScreen.h"
 #include "game/levelscreens/PauseMenuScreen.h"
 #include "game/screens/MessageDialog.h"
@@ -148,6 +149,31 @@ TEST_F(LostLifeTest, GameOverEndsAtTheTopScoresUnlessCheated) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], cheated ? "top scores -1" : "top scores 0");
     EXPECT_EQ(topScores[0].score, cheated ? 0 : 700);
+  }
+}
+
+// Should the end-of-level page ever open over the HUD while the lost-life
+// screen is up, it replaces that screen: the lost-life text goes (it would
+// otherwise stay drawn over every page that follows, taking no key), and
+// decides nothing on its way out: no respawn, no game over.
+TEST_F(LostLifeTest, AScreenOpenedOverTheHudReplacesItAndNothingIsDecided) {
+  for (const std::int32_t lives : {1, -1}) {
+    SCOPED_TRACE(lives);
+    events.clear();
+    heroLives = lives;
+    auto* lost = OpenScreen<LostLifeScreen>(hud, false);
+    Settle();
+    ASSERT_EQ(lost->State(), kShown);
+    auto* end = OpenScreen<EndOfLevelScreen>(false);
+    ASSERT_EQ(end->Opener(), hud);
+    Settle();
+    EXPECT_EQ(Find<LostLifeScreen>(), nullptr) << "the lost-life screen outlived the screen that replaced it";
+    EXPECT_EQ(end->State(), kShown);
+    EXPECT_EQ(hud->State(), kHidden);
+    EXPECT_TRUE(events.empty()) << events.front();
+    KEngine::quitRequested = true;  // leave without handing over
+    CloseAndSettle(end);
+    KEngine::quitRequested = false;
   }
 }
 

@@ -76,5 +76,42 @@ TEST_F(RocketFlightTest, ClimbsToTheBandAndSteersToTheViewLimitWhileTheCameraFol
   EXPECT_FLOAT_EQ(rocket->Position()[1], 400.0f);
 }
 
+// A life lost (the level over while the world runs on under the lost-life
+// screen): the rocket flies no further and takes no orders, its speeds dying
+// away, so that it cannot carry the hero on into the goal; the respawn gives
+// it back its flight.
+TEST_F(RocketFlightTest, ALostLifeStopsTheFlightUntilTheRespawn) {
+  Start({fixture::play::LevelInfo({-5000, -1000}, {5000, 1000}), fixture::play::HeightLimit("low", -400),
+         fixture::play::HeightLimit("high", 400)},
+        4);
+  auto* rocket = dynamic_cast<ClassPlayerRocket*>(hero.Get());
+  ASSERT_NE(rocket, nullptr);
+  Press(kUp);
+  Frames(30);
+  const float v0 = rocket->verticalSpeed;
+  ASSERT_GT(v0, 100.0f);
+
+  // As the lost-life native leaves it.
+  gameState = kLevelOver;
+  const float x0 = rocket->Position()[0], y0 = rocket->Position()[1];
+  Press(kRight);
+  Frames(120);
+  EXPECT_FLOAT_EQ(rocket->Position()[0], x0) << "the rocket flew on after its life was lost";
+  EXPECT_EQ(rocket->camOffsetX, 350.0f);
+  // Damped by a sixth each frame, Up held or not: it coasts dt v0 (5 + 25/36
+  // + ...) = v0 / 12 at most.
+  EXPECT_LT(std::fabs(rocket->verticalSpeed), 1.0f);
+  EXPECT_GT(rocket->Position()[1], y0);
+  EXPECT_LE(rocket->Position()[1], y0 + v0 / 12.0f + 1e-3f);
+  Release(kRight);
+  Release(kUp);
+
+  RespawnPlayer();
+  EXPECT_EQ(gameState, kPlaying);
+  const float x1 = rocket->Position()[0];
+  Frames(60);
+  EXPECT_NEAR(rocket->Position()[0], x1 + 60 * 100 * kDt, 1e-2f);
+}
+
 }  // namespace
 }  // namespace playtest

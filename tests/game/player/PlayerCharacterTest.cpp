@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PlayerWorld.h"
+#include "game/core/GameState.h"
 #include "kengine/input/KInput.h"
 #include "kengine/render/RenderLayers.h"
 #include "kengine/world/SceneTree.h"
@@ -155,6 +156,25 @@ TEST_F(CharacterTest, ActionsFromKeysStoryAndSteering) {
     hero->ReadControls();
     EXPECT_EQ(hero->Actions(), c.actions) << "case with " << c.keys.size() << " keys, expecting " << c.actions;
   }
+}
+
+// While a life is lost (the level over, the world running on under the
+// lost-life screen) the dying hero takes no orders, keys or steering; the
+// respawn gives them back.
+TEST_F(CharacterTest, AHeroThatLostALifeTakesNoOrders) {
+  struct Restore {
+    ~Restore() { gameState = kNotInLevel; }
+  } restore;
+  Press(kRight);
+  Press(kSpace);
+  hero->steerY = 1;
+  gameState = kLevelOver;
+  hero->ReadControls();
+  hero->ReadControls();
+  EXPECT_EQ(hero->Actions(), 0);
+  gameState = kPlaying;
+  hero->ReadControls();
+  EXPECT_EQ(hero->Actions(), 2 | 32 | 4 | 64);
 }
 
 TEST_F(CharacterTest, DebugKeysActEvenWhileTheStorySuppressesControls) {

@@ -23,17 +23,19 @@ std::vector<std::string> notes;
 
 class Page : public Screen {
  public:
-  Page(std::string n, Screen* opener, bool successor = false)
+  Page(std::string n, Screen* opener, bool successor = false, bool passing = false)
       : Screen(opener, true), name(std::move(n)), opensSuccessor(successor) {
+    givesWay = passing;
     SetSize(200, 100);
   }
   ~Page() override {
     notes.push_back("deleted " + name);
-    if (opensSuccessor && !KEngine::quitRequested) OpenScreen<Page>(name + "'", nullptr);
+    if (opensSuccessor && !KEngine::quitRequested && !Superseded()) OpenScreen<Page>(name + "'", nullptr);
   }
   void OnNotify(std::uint32_t id, std::uint32_t code) override {
     notes.push_back(name + " got " + std::to_string(id) + "/" + std::to_string(code));
   }
+  using Screen::givesWay;
   std::string name;
   bool opensSuccessor;
 };
@@ -180,6 +182,54 @@ TEST_F(ScreenTest, AScreenWhoseOpenerIsDeletedFirstGoesOnAlone) {
   b->Close();
   Steps(4, kQuarter);
   EXPECT_EQ(OpenScreenList.Count(), 0u);
+}
+
+// Two screens over one opener at once (a message left up when the next page
+// of the run opened) would leave the older one drawn over everything that
+// follows. A screen that stands there only in passing gives way: the newer
+// one replaces it, the older fading out and going without waking the opener
+// or handing over to a successor, while the newer fades in over the still
+// hidden opener. A screen closing as it opens its successor over the same
+// opener is not replaced: it is going already. Screens that do not give way
+// are left alone.
+TEST_F(ScreenTest, AScreenOpenedOverAnOpenerReplacesOneThatGivesWay) {
+  Page* hud = OpenScreen<Page>("hud", nullptr);
+  Steps(4, kQuarter);
+  Page* message = OpenScreen<Page>("message", hud, true, true);
+  Steps(8, kQuarter);
+  ASSERT_EQ(message->State(), kShown);
+  ASSERT_EQ(hud->State(), kHidden);
+
+  Page* results = OpenScreen<Page>("results", hud);
+  EXPECT_TRUE(message->Superseded());
+  EXPECT_FALSE(results->Superseded());
+  EXPECT_EQ(message->Opener(), nullptr);
+  EXPECT_EQ(message->State(), kClosing);
+  Steps(4, kQuarter);
+  EXPECT_EQ(Find("message"), nullptr);
+  EXPECT_EQ(results->State(), kShown);
+  EXPECT_EQ(hud->State(), kHidden) << "the replaced screen woke its opener";
+  EXPECT_EQ(KEngine::guiState.focused, results);
+  EXPECT_EQ(notes, (std::vector<std::string>{"deleted message"}));
+  EXPECT_EQ(Find("message'"), nullptr);
+
+  // Closing, the results open their successor over the same opener: nothing is replaced.
+  results->opensSuccessor = false;
+  results->givesWay = true;
+  results->Close();
+  Page* next = OpenScreen<Page>("next", hud);
+  EXPECT_FALSE(results->Superseded());
+  EXPECT_EQ(results->State(), kClosing);
+  Steps(4, kQuarter);
+  EXPECT_EQ(Find("results"), nullptr);
+  EXPECT_FALSE(next->Superseded());
+  EXPECT_EQ(OpenScreenList.Count(), 2u);
+
+  // A screen that does not give way stays.
+  Page* other = OpenScreen<Page>("other", hud);
+  EXPECT_FALSE(next->Superseded());
+  EXPECT_NE(next->State(), kClosing);
+  DeleteScreen(other);
 }
 
 TEST_F(ScreenTest, ShutdownDeletesTheRemainingScreensNewestFirst) {

@@ -4,6 +4,13 @@
 // opener fade in again and deletes itself. Screens that hand over to a
 // successor make it in their destructor, never while the program quits.
 //
+// A screen that stands over its opener only in passing (a message or a page
+// of results over the level) gives way: a newer screen opened over the same
+// opener replaces it, so that it never stays drawn over what follows. The
+// replaced screen is superseded: it fades out and deletes itself without
+// waking the opener or handing over to anything (its destructor checks
+// Superseded()).
+//
 // Ownership: screens are made with OpenScreen and belong to the widget tree;
 // each deletes itself at the end of its closing fade (or at shutdown), so no
 // one else deletes a screen.
@@ -52,6 +59,8 @@ class Screen : public KEngine::GuiItem {
   std::int32_t State() const { return state; }
   float TopExtent() const { return topExtent; }
   bool ShowsLogo() const { return showsLogo; }
+  // Replaced by a newer screen over the same opener.
+  bool Superseded() const { return superseded; }
 
   KEngine::KListLink<Screen> screenLink;
 
@@ -61,9 +70,15 @@ class Screen : public KEngine::GuiItem {
   float topExtent = 0.0f;  // drawing above the rectangle (a title bar)
   std::int32_t state = kFadeIn;
   bool showsLogo = false;
+  // Set by a screen that gives way to a newer one over the same opener.
+  bool givesWay = false;
 
  private:
   friend void DeleteScreen(Screen* screen);
+  // Closes the screen for good: no opener to fade in again, no hand-over.
+  void Supersede();
+
+  bool superseded = false;
 };
 
 using ScreenList = KEngine::KList<Screen, &Screen::screenLink>;
