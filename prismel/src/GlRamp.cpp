@@ -178,10 +178,9 @@ bool GlRamp::Build(std::string& why) {
 }
 
 bool GlRamp::Apply(SDL_Texture* from, SDL_Texture* to, const GammaRamp& ramp, std::string& why) {
+  // The output's size is the current target's: asked once `to` is the target.
   int width = 0, height = 0;
-  const int sized =
-      to != nullptr ? SDL_QueryTexture(to, nullptr, nullptr, &width, &height) : SDL_GetRendererOutputSize(renderer_, &width, &height);
-  if (sized != 0 || SDL_SetRenderTarget(renderer_, to) != 0) {
+  if (SDL_SetRenderTarget(renderer_, to) != 0 || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
     why = SDL_GetError();
     return false;
   }
