@@ -127,7 +127,9 @@ void GammaPass(benchmark::State& state, const char* renderer) {
   if (!Server().Ok()) return state.SkipWithError("no Xvfb");
   setenv("SDL_RENDER_DRIVER", renderer, 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return state.SkipWithError(SDL_GetError());
+  // Video stays up for the run: the renderer is chosen as each device is made.
+  static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!video) return state.SkipWithError(SDL_GetError());
   benchWindow = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_SHOWN);
   [[maybe_unused]] volatile auto keep = &KEngine::allocator;
   void* module = dlopen(Module().c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -138,7 +140,7 @@ void GammaPass(benchmark::State& state, const char* renderer) {
   if (benchWindow == nullptr || device == nullptr || !device->Init(&params, "") ||
       !device->SetMode(1024, 768, 32, 0, RenderDevice::kModeDefault | RenderDevice::kFullscreen)) {
     if (benchWindow) SDL_DestroyWindow(benchWindow);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    benchWindow = nullptr;
     return state.SkipWithError("no device in the window");
   }
   constexpr int kFrames = 120;
@@ -166,7 +168,6 @@ void GammaPass(benchmark::State& state, const char* renderer) {
   device->Release();
   SDL_DestroyWindow(benchWindow);
   benchWindow = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK_CAPTURE(GammaPass, opengl, "opengl")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GammaPass, software, "software")->Iterations(1)->Unit(benchmark::kMillisecond);
