@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include "FrameCounter.h"
 #include "Prismel.h"
 #include "crt/codepage.h"
 #include "kengine/render/Camera.h"
@@ -190,9 +191,15 @@ class Device final : public KEngine::RenderDevice {
     }
     lastTriangles_ = target_->TriangleCount();
     // At gamma 1.0 (and in a window) the pass is skipped altogether.
-    if (ramp_ && fullscreen_ && !target_->MapChannels(*ramp_) && !gammaFailed_) {
-      gammaFailed_ = true;
-      log_.Line("Gamma not applied: %s", HostText(SDL_GetError()).c_str());
+    if (ramp_ && fullscreen_) {
+      if (!target_->MapChannels(*ramp_) && !gammaFailed_) {
+        gammaFailed_ = true;
+        log_.Line("Gamma not applied: %s", HostText(SDL_GetError()).c_str());
+      }
+      if (target_->RampPass() != rampPassLogged_) {
+        rampPassLogged_ = target_->RampPass();
+        log_.Line("Gamma applied by %s", HostText(rampPassLogged_.c_str()).c_str());
+      }
     }
     Journal& j = TheJournal();
     const bool shot = std::getenv("PRISMEL_SCREENSHOT") != nullptr;
@@ -206,7 +213,9 @@ class Device final : public KEngine::RenderDevice {
         j.frameHeight = lastHeight_;
       }
     }
-    target_->Present();
+    const Target::Pace pace = target_->Present();
+    if (pace.period != 0) Record("Present", {double(pace.period), double(pace.sleptUntil)});
+    frameCounter_.Count();
   }
 
   KEngine::KUnknownPtr<KEngine::RenderViewport> CreateViewport(KEngine::KAppParams* params) override {
@@ -355,6 +364,8 @@ class Device final : public KEngine::RenderDevice {
   bool fullscreen_ = false;
   std::optional<GammaRamp> ramp_;  // none while the gamma leaves the picture as drawn
   bool gammaFailed_ = false;       // logged once, not every frame
+  std::string rampPassLogged_;
+  FrameCounter frameCounter_;
   std::uint32_t width_ = 640;
   std::uint32_t height_ = 480;
   int frames_ = 0;

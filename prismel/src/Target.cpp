@@ -9,7 +9,9 @@ std::shared_ptr<Target> Target::Create(SDL_Window* window, int width, int height
   std::shared_ptr<Target> t(new Target);
   if (window != nullptr) {
     t->window_ = window;
-    t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    // On the vertical blank where the driver honours it; Present paces the rest.
+    t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    if (t->renderer_ == nullptr) t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
   } else {
     // The surface only anchors the renderer; frames go to the target texture.
     t->surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -35,6 +37,8 @@ std::shared_ptr<Target> Target::Create(SDL_Window* window, int width, int height
 }
 
 Target::~Target() {
+  glRamp_.reset();
+  if (rampTarget_ != nullptr) SDL_DestroyTexture(rampTarget_);
   if (mapped_ != nullptr) SDL_DestroyTexture(mapped_);
   if (frame_ != nullptr) SDL_DestroyTexture(frame_);
   if (white_ != nullptr) SDL_DestroyTexture(white_);
@@ -51,6 +55,9 @@ bool Target::MakeFrame(int width, int height) {
   frame_ = fresh;
   if (mapped_ != nullptr) SDL_DestroyTexture(mapped_);
   mapped_ = nullptr;
+  if (rampTarget_ != nullptr) SDL_DestroyTexture(rampTarget_);
+  rampTarget_ = nullptr;
+  presentRamp_.reset();
   width_ = width;
   height_ = height;
   return true;
@@ -63,6 +70,7 @@ bool Target::Resize(int width, int height) {
 
 void Target::BeginFrame(const float clear[4]) {
   triangles_ = 0;
+  presentRamp_.reset();
   SDL_SetRenderTarget(renderer_, frame_);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -73,6 +81,27 @@ void Target::BeginFrame(const float clear[4]) {
 }
 
 bool Target::MapChannels(const GammaRamp& ramp) {
+  if (!glRampTried_) {
+    glRampTried_ = true;
+    std::string why;
+    if (window_ != nullptr) glRamp_ = GlRamp::Create(renderer_, why);
+    rampPass_ = glRamp_ ? "the renderer's shader" : "the CPU (" + (window_ ? why : "headless") + ")";
+  }
+  // The shader maps the frame on its way to the window.
+  if (glRamp_) {
+    presentRamp_ = ramp;
+    return true;
+  }
+  return MapOnCpu(ramp);
+}
+
+void Target::ShaderRefused(const std::string& why) {
+  // Once refused, the shader is not tried again.
+  glRamp_.reset();
+  rampPass_ = "the CPU (" + why + ")";
+}
+
+bool Target::MapOnCpu(const GammaRamp& ramp) {
   if (mapped_ == nullptr) {
     mapped_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
     if (mapped_ == nullptr) return false;
@@ -100,21 +129,54 @@ bool Target::MapChannels(const GammaRamp& ramp) {
   return read && SDL_RenderCopy(renderer_, mapped_, nullptr, nullptr) == 0;
 }
 
-void Target::Present() {
-  if (window_ == nullptr) return;
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  SDL_SetRenderTarget(renderer_, frame_);
+Nanoseconds Target::RefreshOfDisplay() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  return RefreshPeriod(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
 }
 
-bool Target::ReadPixels(std::vector<std::uint32_t>& out) const {
+Target::Pace Target::Present() {
+  if (window_ == nullptr) return {};
+  std::string why;
+  if (presentRamp_ && glRamp_ && !glRamp_->Apply(frame_, nullptr, *presentRamp_, why)) {
+    ShaderRefused(why);
+    MapOnCpu(*presentRamp_);
+  }
+  if (!presentRamp_ || !glRamp_) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  }
+  SDL_RenderPresent(renderer_);
+  Pace pace;
+  pace.period = RefreshOfDisplay();
+  pace.sleptUntil = pacer_.Presented(pace.period);
+  SDL_SetRenderTarget(renderer_, frame_);
+  return pace;
+}
+
+bool Target::ReadPixels(std::vector<std::uint32_t>& out) {
   out.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
   SDL_Texture* old = SDL_GetRenderTarget(renderer_);
-  SDL_SetRenderTarget(renderer_, frame_);
+  // A ramp still to be applied on the way to the window is applied by the
+  // same shader into a frame of its own, which is read instead.
+  SDL_Texture* source = frame_;
+  if (presentRamp_ && glRamp_) {
+    if (rampTarget_ == nullptr) {
+      rampTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+      if (rampTarget_ != nullptr) SDL_SetTextureBlendMode(rampTarget_, SDL_BLENDMODE_NONE);
+    }
+    std::string why = SDL_GetError();
+    if (rampTarget_ != nullptr && glRamp_->Apply(frame_, rampTarget_, *presentRamp_, why)) {
+      source = rampTarget_;
+    } else {
+      ShaderRefused(why);
+      MapOnCpu(*presentRamp_);
+    }
+  }
+  SDL_SetRenderTarget(renderer_, source);
   const int r = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width_ * 4);
   SDL_SetRenderTarget(renderer_, old);
   return r == 0;

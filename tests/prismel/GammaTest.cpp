@@ -5,6 +5,11 @@
 #include <cmath>
 #include <limits>
 #include "DrawFixture.h"
+#ifdef GAMMA_IN_WINDOW
+#include <fstream>
+#include <sstream>
+#include "WindowFixture.h"
+#endif
 
 using namespace KEngine;
 using namespace prismel_test;
@@ -17,7 +22,13 @@ constexpr std::int32_t kWindowed = RenderDevice::kModeDefault;
 constexpr Argb kSky = 0xFF64C8FFu;   // (100, 200, 255)
 constexpr Argb kPlum = 0xFF9628DCu;  // (150, 40, 220)
 
-class GammaTest : public DrawTest {
+#ifdef GAMMA_IN_WINDOW
+using GammaBase = InWindow<DrawTest>;
+#else
+using GammaBase = DrawTest;
+#endif
+
+class GammaTest : public GammaBase {
  protected:
   // One frame of the current mode: sky on the left third, plum in the middle
   // third, the cleared black on the right. Returns the three colours read
@@ -102,5 +113,20 @@ TEST_F(GammaTest, OnlyAFullScreenPictureShowsTheGamma) {
     EXPECT_TRUE(Near(At(s.width / 3 + 1, s.height - 1), s.plum));
   }
 }
+
+#ifdef GAMMA_IN_WINDOW
+// In a window SDL's OpenGL renderer applies the ramp with its own shader as
+// the frame goes to the window; the frames read above came through the same
+// shader. The log says which way the ramp went.
+TEST_F(GammaTest, TheGlRendererAppliesTheRampItself) {
+  ASSERT_TRUE(device->SetMode(640, 480, 32, 0, kFullscreen));
+  device->SetGamma(0.2f);
+  const Thirds shot = DrawThirds(640, 480);
+  EXPECT_TRUE(Near(shot.left, 0xFF024AFAu));
+  std::stringstream log;
+  log << std::ifstream(logPath).rdbuf();
+  EXPECT_NE(log.str().find("Gamma applied by the renderer's shader"), std::string::npos) << log.str();
+}
+#endif
 
 }  // namespace
