@@ -539,6 +539,13 @@ TEST_F(ProgramProcessTest, WhenItsDisplayGoesAwayTheGameEnds) {
   ASSERT_FALSE(server.Display().empty()) << "no Xvfb could be started";
   ProgramRun run(root_, "lost", 5, false, "DISPLAY=" + server.Display());
   ASSERT_TRUE(Running(run)) << run.Err();
+  // The session ends under a game in its frames. (A server gone while Mesa
+  // sets up its GL context can fault inside Mesa, which is not the game's.)
+  ASSERT_TRUE(WaitUntil(std::chrono::seconds(60), [&] {
+    return run.Wait(std::chrono::milliseconds(0)) ||
+           ReadFile(UserFolder() / "Game.log").find("Initialize render... SUCCESS") != std::string::npos;
+  }));
+  ASSERT_FALSE(run.Wait(std::chrono::milliseconds(0))) << run.Err();
   server.Kill();
   ASSERT_TRUE(run.Wait(std::chrono::seconds(20))) << "the game hangs on its lost display\n" << run.Err();
   ASSERT_TRUE(WIFEXITED(run.Status())) << run.Err();
