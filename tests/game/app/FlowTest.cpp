@@ -2,7 +2,8 @@
 // messages at a fixed step: the studio logo (sped up by a key), the first-run
 // profile dialog (a name typed, a character picked, Enter), the main menu,
 // and out through the quit question; the new profile is on disk afterwards.
-// The main menu's hints, read off the drawn frames at every listed mode.
+// The main menu's hints, read off the drawn frames at every listed mode. A
+// click the pointer leaves within one frame, judged where it was made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "GameRig.h"
 #include "game/core/Profiles.h"
 #include "game/core/Video.h"
+#include "game/hud/LoadingScreen.h"
 #include "game/screens/IntroScreen.h"
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/NewProfileScreen.h"
@@ -64,11 +66,15 @@ class Player {
     for (char16_t c : text) Post(WM_CHAR, c);
     Step();
   }
-  // The pointer to the widget's centre, in window pixels.
-  LPARAM Hover(const KEngine::GuiItem& item) {
+  // The widget's centre in window pixels.
+  static LPARAM At(const KEngine::GuiItem& item) {
     float x = float(item.Width()) / 2, y = float(item.Height()) / 2;
     for (const KEngine::GuiItem* i = &item; i; i = i->Parent()) x += float(i->X()), y += float(i->Y());
-    const LPARAM at = MAKELPARAM(int(x / uiRoot.ScaleX()), int(y / uiRoot.ScaleY()));
+    return MAKELPARAM(int(x / uiRoot.ScaleX()), int(y / uiRoot.ScaleY()));
+  }
+  // The pointer to the widget's centre.
+  LPARAM Hover(const KEngine::GuiItem& item) {
+    const LPARAM at = At(item);
     Post(WM_MOUSEMOVE, 0, at);
     Step();
     return at;
@@ -208,6 +214,34 @@ TEST(Flow, EveryHintOfTheMainMenuLiesOnItsSpeechBubbleAtEveryListedMode) {
       }
     }
   GameRig::Journal().keepFrames = false;
+}
+
+// The main menu clicked through window messages that one frame takes in
+// together, as a slow frame does: press and release on New game and at once a
+// move onto Quit. The click is judged where the pointer was as the button went
+// down and up: New game starts the game, and Quit asks nothing.
+TEST(Flow, AClickThatThePointerLeavesWithinTheFrameLandsOnTheItemClicked) {
+  GameRig rig;
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  Player player(rig);
+  player.Step(20);
+  player.Key(' ');
+  for (int i = 0; i < 200 && player.Find<IntroScreen>() != nullptr; ++i) player.Step();
+  ASSERT_NE(player.Find<NewProfileScreen>(), nullptr);
+  player.Settle();
+  player.Type(u"Ann");
+  player.Key(0x0D);
+  player.Settle();
+  ASSERT_EQ(player.Find<NewProfileScreen>(), nullptr);
+  auto* menu = player.Find<MainMenuScreen>();
+  ASSERT_NE(menu, nullptr);
+  const LPARAM newGame = player.Hover(menu->Button(MainMenuScreen::kItemNewGame));
+  player.Post(WM_LBUTTONDOWN, 1, newGame);
+  player.Post(WM_LBUTTONUP, 0, newGame);
+  player.Post(WM_MOUSEMOVE, 0, Player::At(menu->Button(MainMenuScreen::kItemQuit)));
+  player.Step(4);
+  EXPECT_NE(player.Find<LoadingScreen>(), nullptr) << "New game was not clicked";
+  EXPECT_EQ(player.Find<QuitQuestionScreen>(), nullptr) << "the click went to where the pointer went";
 }
 
 }  // namespace

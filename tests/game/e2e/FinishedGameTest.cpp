@@ -79,31 +79,38 @@ TEST(FinishedGame, ClosedAfterTheLastLevelTheNextStartBeginsTheSecondGame) {
   EXPECT_EQ(map->Selected(), 0);
 }
 
+// A game in progress saved by hand at a level past the sample list's three:
+// started and past the intro, the profile's level clamped (as logged) and
+// Continue clicked from the main menu.
+void ContinueAPlayerPastTheList(gametest::GameRig& rig, GameDriver& game, const std::string& name,
+                                const std::string& progress, const std::string& clamped) {
+  const fs::path file = rig.UserFolder() / "Profiles" / (name + ".xml");
+  fs::create_directories(file.parent_path());
+  fixtures::WriteFileBytes(file, "<" + name + " uid='4d3'>" + progress + "</" + name + ">");
+  ASSERT_TRUE(rig.Start()) << rig.Log();
+  ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
+  ASSERT_EQ(levelList.size(), 3u) << "the profile is written for the sample list's three levels";
+  EXPECT_NE(rig.Log().find("Profile '" + name + "': " + clamped), std::string::npos) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
+  auto* menu = game.WaitShown<MainMenuScreen>("the main menu");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(currentProfile, nullptr);
+  ASSERT_TRUE(menu->Button(MainMenuScreen::kItemContinue).IsVisible());
+  game.Click(menu->Button(MainMenuScreen::kItemContinue));
+}
+
 // A game in progress saved at a level that a shorter level list no longer has
 // (here the eighth of a longer list, two levels completed): it is not finished,
 // so Continue plays the last level with the run as it was, in the first game.
 TEST(FinishedGame, AGameLeftPastAShorterListContinuesOnItsLastLevel) {
   gametest::GameRig rig;
   GameDriver game(rig);
-  const fs::path file = rig.UserFolder() / "Profiles" / "Traveller.xml";
-  fs::create_directories(file.parent_path());
-  fixtures::WriteFileBytes(file,
-                           "<Traveller uid='4d3'>"
-                           "<Progress difficulty='1' levelsCompleted='2' level='7' score='500' lives='2'/></Traveller>");
-  ASSERT_TRUE(rig.Start()) << rig.Log();
-  ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
+  ASSERT_NO_FATAL_FAILURE(ContinueAPlayerPastTheList(
+      rig, game, "Traveller", "<Progress difficulty='1' levelsCompleted='2' level='7' score='500' lives='2'/>",
+      "level 7 is out of range 0-2; 2 is used."));
   const auto count = std::int32_t(levelList.size());
-  ASSERT_EQ(count, 3) << "the profile above is one level short of the sample list's end";
-  EXPECT_NE(rig.Log().find("Profile 'Traveller': level 7 is out of range 0-2; 2 is used."), std::string::npos)
-      << rig.Log();
-  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
-  auto* menu = game.WaitShown<MainMenuScreen>("the main menu");
-  ASSERT_NE(menu, nullptr);
-  ASSERT_NE(currentProfile, nullptr);
   const PlayerProfile& p = *currentProfile;
   EXPECT_EQ(p.level, count - 1);
-  ASSERT_TRUE(menu->Button(MainMenuScreen::kItemContinue).IsVisible());
-  game.Click(menu->Button(MainMenuScreen::kItemContinue));
   game.CentrePointer();
   ASSERT_NE(EnterLevel(game, count - 1), nullptr);
   EXPECT_EQ(p.score, 500);
@@ -119,24 +126,12 @@ TEST(FinishedGame, AGameLeftPastAShorterListContinuesOnItsLastLevel) {
 TEST(FinishedGame, ASecondGameLeftPastAShorterListKeepsItsRunOnTheMap) {
   gametest::GameRig rig;
   GameDriver game(rig);
-  const fs::path file = rig.UserFolder() / "Profiles" / "Returner.xml";
-  fs::create_directories(file.parent_path());
-  fixtures::WriteFileBytes(file,
-                           "<Returner uid='4d4'><Progress difficulty='1' secondGame='1' levelsCompleted='5' level='4' "
-                           "score='500' lives='2'/></Returner>");
-  ASSERT_TRUE(rig.Start()) << rig.Log();
-  ASSERT_TRUE(SampleLevelsPresent()) << "the generated level list is not the sample levels' list";
+  ASSERT_NO_FATAL_FAILURE(ContinueAPlayerPastTheList(rig, game, "Returner",
+                                                     "<Progress difficulty='1' secondGame='1' levelsCompleted='5' "
+                                                     "level='4' score='500' lives='2'/>",
+                                                     "level 4 is out of range 0-2; 2 is used."));
   const auto count = std::int32_t(levelList.size());
-  ASSERT_EQ(count, 3) << "the profile above is past the sample list's end";
-  EXPECT_NE(rig.Log().find("Profile 'Returner': level 4 is out of range 0-2; 2 is used."), std::string::npos)
-      << rig.Log();
-  ASSERT_NO_FATAL_FAILURE(PassIntro(game));
-  auto* menu = game.WaitShown<MainMenuScreen>("the main menu");
-  ASSERT_NE(menu, nullptr);
-  ASSERT_NE(currentProfile, nullptr);
   const PlayerProfile& p = *currentProfile;
-  ASSERT_TRUE(menu->Button(MainMenuScreen::kItemContinue).IsVisible());
-  game.Click(menu->Button(MainMenuScreen::kItemContinue));
   auto* map = game.WaitShown<WorldMapScreen>("the world map");
   ASSERT_NE(map, nullptr);
   EXPECT_TRUE(p.secondGame);
