@@ -480,15 +480,22 @@ void HudScreen::OnKey(const KEngine::KeyEvent& event) {
 void HudScreen::OnMouseButtons(const KEngine::MouseState& before, const KEngine::MouseState& now) {
   if (gameSession.character == kRocket) {
     // The pointer is held at the centre of the window; what it moved since steers the rocket.
+    // Where it was left while the HUD did not hold it (the menus, a pause) is no move:
+    // the first frame of holding only brings it to the centre.
     RECT window{};
     POINT cursor{};
     if (ShownWithAncestors() && !worldFrozen && GetWindowRect(GetForegroundWindow(), &window) &&
         GetCursorPos(&cursor)) {
       const LONG cx = window.left + (window.right - window.left) / 2, cy = window.top + (window.bottom - window.top) / 2;
-      const float vx = ViewWidth(), vy = ViewHeight();
-      rocketMouseImpulse.x += vx / float(guiWidth) * float(cursor.x - cx);
-      rocketMouseImpulse.y += vy / float(guiHeight) * float(cy - cursor.y);
+      if (pointerHeld) {
+        const float vx = ViewWidth(), vy = ViewHeight();
+        rocketMouseImpulse.x += vx / float(guiWidth) * float(cursor.x - cx);
+        rocketMouseImpulse.y += vy / float(guiHeight) * float(cy - cursor.y);
+      }
       SetCursorPos(cx, cy);
+      pointerHeld = true;
+    } else {
+      pointerHeld = false;
     }
   } else {
     const bool differs = before.x != now.x || before.y != now.y || before.buttons[0] != now.buttons[0] ||

@@ -1,5 +1,6 @@
 // The rocket steers with the system pointer: what it moved from the centre of
-// the game window since the last frame, after which it goes back there.
+// the game window since the last frame, after which it goes back there. Where
+// the pointer rested before the rocket held it is not a move.
 #include <gtest/gtest.h>
 
 #include "HudWorld.h"
@@ -32,13 +33,23 @@ TEST_F(HudWorld, TheRocketTakesThePointersMoveFromTheWindowCentre) {
   rocketMouseImpulse = {0.0f, 0.0f};
   HudScreen* hud = OpenHud();
 
-  ASSERT_TRUE(SetCursorPos(523, 351));
+  // Where the menus left the pointer does not steer: the first frame only
+  // brings it to the centre.
+  ASSERT_TRUE(SetCursorPos(712, 731));
   const KEngine::MouseState still{};
+  hud->OnMouseButtons(still, still);
+  POINT p{};
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 503);
+  EXPECT_EQ(p.y, 361);
+  EXPECT_FLOAT_EQ(rocketMouseImpulse.x, 0.0f);
+  EXPECT_FLOAT_EQ(rocketMouseImpulse.y, 0.0f);
+
+  ASSERT_TRUE(SetCursorPos(523, 351));
   hud->OnMouseButtons(still, still);
   // (1600 / 800 x (523 - 503), 600 / 600 x (361 - 351))
   EXPECT_FLOAT_EQ(rocketMouseImpulse.x, 40.0f);
   EXPECT_FLOAT_EQ(rocketMouseImpulse.y, 10.0f);
-  POINT p{};
   GetCursorPos(&p);
   EXPECT_EQ(p.x, 503);
   EXPECT_EQ(p.y, 361);
@@ -55,6 +66,13 @@ TEST_F(HudWorld, TheRocketTakesThePointersMoveFromTheWindowCentre) {
   GetCursorPos(&p);
   EXPECT_EQ(p.x, 600);
   EXPECT_FLOAT_EQ(rocketMouseImpulse.x, 40.0f);
+  // Play goes on: where the pause left the pointer is no move either.
+  worldFrozen = false;
+  hud->OnMouseButtons(still, still);
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 503);
+  EXPECT_FLOAT_EQ(rocketMouseImpulse.x, 40.0f);
+  EXPECT_FLOAT_EQ(rocketMouseImpulse.y, 10.0f);
 
   worldFrozen = false;
   rocketMouseImpulse = {0.0f, 0.0f};

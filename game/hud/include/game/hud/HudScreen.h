@@ -78,6 +78,8 @@ class HudScreen : public Screen {
   float mouseAimMode = 100.0f;  // below 3: the mouse aims
   float mousePos[2] = {0.0f, 0.0f};
   float mouseMoved[2] = {0.0f, 0.0f};
+  // The rocket's pointer was held at the window's centre last frame.
+  bool pointerHeld = false;
   IntRect scoreBar;
   std::int32_t lastScore = -1;
   float displayedScore = 0.0f;
