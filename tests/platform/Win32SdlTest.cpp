@@ -29,6 +29,8 @@ namespace {
 // `takeBoxes` is set; otherwise SDL's own box runs.
 struct SdlBox {
   std::string title, message;
+  std::string ownerTitle;  // the window that owns it, empty for none
+  bool foreignOwner = false;
 };
 bool takeBoxes = false;
 std::vector<SdlBox> sdlBoxes;
@@ -38,7 +40,8 @@ std::vector<SdlBox> sdlBoxes;
 // Defined in the program, it comes before SDL's own for the back-end's call.
 extern "C" int SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char* message, SDL_Window* window) {
   if (takeBoxes) {
-    sdlBoxes.push_back({title, message});
+    sdlBoxes.push_back({title, message, window != nullptr ? SDL_GetWindowTitle(window) : "",
+                        window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) != 0});
     return 0;
   }
   using Show = int (*)(Uint32, const char*, const char*, SDL_Window*);
@@ -158,6 +161,51 @@ TEST_F(Win32Sdl, TitlesReachSdlAsUtf8) {
     EXPECT_STREQ(SDL_GetWindowTitle(Win32SdlWindowOf(made)), t.utf8);
     DestroyWindow(made);
   }
+}
+
+// A box over another program's window, named by the X id that HostWindowId
+// gave there, is owned by that window; an id that names no window (stale, out
+// of X's range, never made) gives a box of its own, and the program lives on:
+// SDL's X error handler would end it on a request about a missing window.
+TEST_F(Win32Sdl, TheStartupBoxIsOwnedByAHostWindowOnlyWhileItIsThere) {
+  if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "X window ids need the x11 driver";
+  const std::uint64_t shown = win32::HostWindowId(window);
+  ASSERT_NE(shown, 0u);
+  HWND made = CreateWindowExA(0, "SdlTestClass", "Gone", WS_CAPTION, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                              nullptr);
+  const std::uint64_t stale = win32::HostWindowId(made);
+  ASSERT_NE(stale, 0u);
+  DestroyWindow(made);
+  const struct {
+    const char* what;
+    std::uint64_t id;
+    bool owned;
+  } cases[] = {
+      {"a window on the display", shown, true},
+      {"none", 0, false},
+      {"a window since destroyed", stale, false},
+      {"beyond X's ids, a window's id in its low bits", (std::uint64_t(1) << 32) | shown, false},
+      {"never made", 0x1FFFFFFF, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    takeBoxes = true;
+    sdlBoxes.clear();
+    EXPECT_EQ(win32::MessageBoxOverHostWindow(c.id, "The text", "The caption", MB_OK | MB_ICONERROR), IDOK);
+    takeBoxes = false;
+    ASSERT_EQ(sdlBoxes.size(), 1u);
+    EXPECT_EQ(sdlBoxes[0].message, "The text");
+    EXPECT_EQ(sdlBoxes[0].ownerTitle, c.owned ? "Game" : "");
+    EXPECT_EQ(sdlBoxes[0].foreignOwner, c.owned);
+  }
+  // A window of the program's own owns its box as before.
+  takeBoxes = true;
+  sdlBoxes.clear();
+  EXPECT_EQ(MessageBoxA(window, "The text", "The caption", MB_OK), IDOK);
+  takeBoxes = false;
+  ASSERT_EQ(sdlBoxes.size(), 1u);
+  EXPECT_EQ(sdlBoxes[0].ownerTitle, "Game");
+  EXPECT_FALSE(sdlBoxes[0].foreignOwner);
 }
 
 // A box's caption and text reach SDL as UTF-8; a box without a caption has

@@ -40,6 +40,7 @@
 #include "kengine/mesh/Mesh.h"
 #include "kengine/object/Factory.h"
 #include "kengine/object/KObject.h"
+#include "win32/backend.h"
 #include "kengine/rendernode/RenderGlobals.h"
 #include "kengine/script/Thread.h"
 #include "kengine/sound/SoundSystem.h"
@@ -172,7 +173,7 @@ const char* GameApplication::GetLogFileName() {
     game::ReportStartupFailure(("the game is already running for this user (lock file " +
                                 win32::HostPathToShow(JoinPath(appDataFolder, "Game.lock")) + ")")
                                    .c_str(),
-                               nullptr);
+                               nullptr, InstanceWindow(appDataFolder));
     // Nothing was started: leave without the run reports that exit handlers print.
     std::fflush(stderr);
     std::_Exit(1);
@@ -245,6 +246,7 @@ bool GameApplication::StartUp(KAppParams* p) {
   input.Init();
   if (debugMode) BindDebugKeys();
   WireGameHooks(p != nullptr ? p->mainWindow : nullptr);
+  if (p != nullptr) RecordInstanceWindow(win32::HostWindowId(p->mainWindow));
   if (!InitGui()) return Fatal("\nGui initialization fault.\n", "the interface (fonts, pictures or texts) could not be loaded");
   SetWindowTitle();
   if (const char* list = nullptr; !LoadLevelList(&list))

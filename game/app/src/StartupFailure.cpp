@@ -31,14 +31,17 @@ void Print(const std::string& text) {
 
 }  // namespace
 
-void ReportStartupFailure(const char* reason, void* owner) {
+void ReportStartupFailure(const char* reason, void* owner, std::uint64_t hostOwner) {
   const std::string text = StartupFailureText(reason);
   Print(text);
   // The box waits for its button with no frame running to read the quit
   // flag; a start-up that failed made nothing the player would miss, so
   // Ctrl-C or a stop request ends it.
   RestoreDefaultQuitSignals();
-  if (MessageBoxA(static_cast<HWND>(owner), text.c_str(), "Fennicks", MB_OK | MB_ICONERROR) != 0) return;
+  const int pressed = owner == nullptr && hostOwner != 0
+                          ? win32::MessageBoxOverHostWindow(hostOwner, text.c_str(), "Fennicks", MB_OK | MB_ICONERROR)
+                          : MessageBoxA(static_cast<HWND>(owner), text.c_str(), "Fennicks", MB_OK | MB_ICONERROR);
+  if (pressed != 0) return;
   // Without the box the terminal and the log are all the player has.
   // The back-end's reason is host text.
   const std::string why = "The error box could not be shown: " + crt::HostToCodePage(win32::MessageBoxFailure()) + ".\n";

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 #include "DisplayLost.h"
+#include "HostWindow.h"
 #include "KeyMap.h"
 #include "ScreenCover.h"
 #include "crt/codepage.h"
@@ -248,20 +249,28 @@ class SdlBackend final : public win32::Backend {
     return JOYERR_NOERROR;
   }
 
-  // Left stick as x and y from 0 to 65535, buttons in SDL's order, the
-  // direction pad as the point-of-view hat.
-  bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type, std::string& why) override {
+  std::uint64_t HostWindowId(HWND hwnd) override { return X11WindowId(WindowOf(hwnd)); }
+
+  bool ShowMessageBox(HWND owner, std::uint64_t hostOwner, const char* caption, const char* text, UINT type,
+                      std::string& why) override {
     const UINT icon = type & 0xF0;
     const Uint32 kind = icon == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                         : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                  : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(kind, crt::CodePageToUtf8(caption).c_str(), crt::CodePageToUtf8(text).c_str(),
-                                 WindowOf(owner)) == 0)
-      return true;
-    why = std::string("SDL: ") + SDL_GetError();
-    return false;
+    // A box that belongs to a full-screen window is one that managers show
+    // over it; one of its own may be stacked under it, out of the player's sight.
+    SDL_Window* parent = WindowOf(owner);
+    SDL_Window* foreign = parent == nullptr && hostOwner != 0 && ok_ ? ForeignX11Window(hostOwner) : nullptr;
+    const bool shown = SDL_ShowSimpleMessageBox(kind, crt::CodePageToUtf8(caption).c_str(),
+                                                crt::CodePageToUtf8(text).c_str(),
+                                                parent != nullptr ? parent : foreign) == 0;
+    if (!shown) why = std::string("SDL: ") + SDL_GetError();
+    if (foreign != nullptr) SDL_DestroyWindow(foreign);
+    return shown;
   }
 
+  // Left stick as x and y from 0 to 65535, buttons in SDL's order, the
+  // direction pad as the point-of-view hat.
   MMRESULT JoystickState(UINT id, JOYINFOEX& info) override {
     SDL_GameController* c = Controller(id);
     if (c == nullptr) return JOYERR_UNPLUGGED;

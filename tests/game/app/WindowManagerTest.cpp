@@ -4,7 +4,10 @@
 // and frames every window it manages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -153,6 +156,78 @@ TEST_F(WindowManagerTest, UnderTwmAFullScreenGameCoversTheWholeScreen) {
     ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
     ASSERT_TRUE(run.Wait(30s)) << "the game did not end";
   }
+}
+
+// The player runs the game full screen under i3 and starts it again for the
+// same user folder: the second copy's start-up error box is shown over the
+// first copy's window (i3 shows, over a full-screen window, only the pop-ups
+// that belong to it), the player reads it on the screen and closes it with
+// Return, and the second copy ends; the first plays on.
+TEST_F(WindowManagerTest, UnderATilingManagerASecondCopysErrorBoxShowsOverTheFullScreenGame) {
+  fixture::x11::Server server;
+  ASSERT_FALSE(server.Display().empty()) << server.Why();
+  const std::string display = server.Display();
+  const fixture::x11::Connection x(display.c_str());
+  ASSERT_TRUE(x.IsOpen());
+  I3 i3(root_, display);
+  ASSERT_TRUE(i3.Started()) << "i3 could not be started (install the i3-wm package)";
+  ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << i3.Err();
+
+  ProgramRun first(root_, "first", 5, false, OnDisplay(display));
+  ASSERT_TRUE(Running(first)) << first.Err();
+  fixture::x11::WindowPixels shot;
+  ASSERT_TRUE(Draws(x, shot, 60s)) << "the game does not draw full screen";
+  const fixture::x11::WindowId game = x.FindViewableWindow("Fennicks");
+  fixture::x11::ScreenArea place;
+  const auto fullScreen = [&] {
+    return x.HasState(game, kFullScreen) && x.Place(game, place) && CoversTheScreen(place);
+  };
+  ASSERT_TRUE(WaitUntil(10s, fullScreen)) << "the first copy is not full screen: " << Describe(place);
+
+  ProgramRun second(root_, "second", 5, false, OnDisplay(display));
+  fixture::x11::WindowId box = 0;
+  const bool shown = WaitUntil(30s, [&] {
+    for (const fixture::x11::WindowId w : x.ViewableWindows("Fennicks"))
+      if (w != game) box = w;
+    return box != 0 || second.Wait(0ms);
+  });
+  EXPECT_NE(second.Err().find("Fennicks could not start: the game is already running"), std::string::npos)
+      << second.Err();
+  ASSERT_TRUE(shown && box != 0) << "the second copy's box is not on the screen: " << second.Err();
+
+  // The box's area as the screen shows it (the part on the screen: a long
+  // text makes the box wider than it) is the box's flat panel, not the
+  // game's picture: one colour fills most of it. (The box cannot be read
+  // itself while part of it is off the screen.)
+  fixture::x11::ScreenArea at;
+  fixture::x11::WindowPixels screen;
+  double flat = 0;
+  EXPECT_TRUE(WaitUntil(10s, [&] {
+    if (!x.Place(box, at) || !x.ReadScreen(screen)) return false;
+    std::map<std::uint32_t, long> colours;
+    long all = 0, most = 0;
+    for (int y = std::max(0, -at.y); y < at.height && at.y + y < screen.height; ++y)
+      for (int c = std::max(0, -at.x); c < at.width && at.x + c < screen.width; ++c, ++all)
+        most = std::max(most, ++colours[screen.rgb[std::size_t(at.y + y) * std::size_t(screen.width) +
+                                                    std::size_t(at.x + c)]]);
+    flat = all == 0 ? 0.0 : double(most) / double(all);
+    return all > 0 && flat > 0.8;
+  })) << "the box (" << Describe(at) << ") is not seen: one colour fills only " << 100 * flat << " % of its area";
+
+  // The player closes the box: it has the focus, and Return presses its button.
+  EXPECT_TRUE(WaitUntil(10s, [&] { return x.FocusedWindow() == box; }))
+      << "the box has not the focus: " << x.FocusedWindow();
+  ASSERT_EQ(Xdotool(display, "key Return"), 0);
+  EXPECT_TRUE(second.Wait(20s)) << "the second copy did not end once its box was closed";
+  EXPECT_TRUE(WIFEXITED(second.Status()) && WEXITSTATUS(second.Status()) == 1) << second.Status();
+  // The box took the focus from the game, which gave up full screen for it
+  // meanwhile; with the focus back, the game is full screen again and draws.
+  EXPECT_TRUE(WaitUntil(10s, fullScreen)) << "the window lies " << Describe(place);
+  EXPECT_TRUE(Draws(x, shot, 30s)) << "the game no longer draws";
+
+  ASSERT_FALSE(first.Wait(0ms)) << first.Err();
+  ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(first.Wait(30s)) << "the game did not end";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // used when a display is there (DISPLAY or WAYLAND_DISPLAY set).
 // Not part of the Windows interface; windows.h does not include it.
 #pragma once
+#include <cstdint>
 #include <string>
 #include "win32/mmsystem.h"
 #include "win32/windef.h"
@@ -53,9 +54,15 @@ class Backend {
   virtual UINT JoystickCount() = 0;
   virtual MMRESULT JoystickCaps(UINT id, JOYCAPSA& caps) = 0;
   virtual MMRESULT JoystickState(UINT id, JOYINFOEX& state) = 0;
+  // The machine's id of the window it shows for a top-level window (an X
+  // window's id); 0 when it shows none.
+  virtual std::uint64_t HostWindowId(HWND window) { return 0; }
   // A modal box with one OK button (MB_ICON* of `type` picks its kind), caption and text in the
-  // code page; false, with the reason in `why` (host text), when it could not be shown.
-  virtual bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type, std::string& why) {
+  // code page; false, with the reason in `why` (host text), when it could not be shown. Its
+  // owner is `owner`, or else another program's window by the machine's id (`hostOwner`, 0 for
+  // none), which may be gone or be no window at all.
+  virtual bool ShowMessageBox(HWND owner, std::uint64_t hostOwner, const char* caption, const char* text, UINT type,
+                              std::string& why) {
     why = "this back-end shows no boxes";
     return false;
   }
@@ -69,6 +76,16 @@ void SetIconic(HWND window, bool iconic);
 void RegisterBackend(Backend* (*make)());
 // The back-end in use, or null headless.
 Backend* ActiveBackend();
+
+// The machine's id of a top-level window (Backend::HostWindowId), for another
+// program to show its boxes over it; 0 headless or when none is shown.
+std::uint64_t HostWindowId(HWND window);
+
+// MessageBoxA owned by another program's window, named by the machine's id
+// that HostWindowId gave in that program: window managers show the box over
+// that window, full screen or not. An id that names no window gives a box of
+// its own, as a null owner does.
+int MessageBoxOverHostWindow(std::uint64_t hostOwner, const char* text, const char* caption, UINT type);
 
 // Why the last MessageBoxA that returned 0 showed no box, in the back-end's
 // words; empty when every box so far was shown.

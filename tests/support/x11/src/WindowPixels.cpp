@@ -60,6 +60,19 @@ Window FindUnder(Display* display, Window parent, std::string_view name, bool vi
   return found;
 }
 
+void CollectUnder(Display* display, Window parent, std::string_view name, std::vector<WindowId>& found) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (Viewable(display, children[i], a) && (HasName(display, children[i], name) || HasUtf8Name(display, children[i], name)))
+      found.push_back(children[i]);
+    CollectUnder(display, children[i], name, found);
+  }
+  if (children != nullptr) XFree(children);
+}
+
 }  // namespace
 
 long WindowPixels::CountNear(std::uint32_t colour, int tolerance) const {
@@ -114,6 +127,12 @@ WindowId Connection::LargestViewableWindow() const {
 
 WindowId Connection::FindViewableWindow(std::string_view name) const {
   return display_ == nullptr ? 0 : FindUnder(display_, DefaultRootWindow(display_), name, true, HasName);
+}
+
+std::vector<WindowId> Connection::ViewableWindows(std::string_view name) const {
+  std::vector<WindowId> found;
+  if (display_ != nullptr) CollectUnder(display_, DefaultRootWindow(display_), name, found);
+  return found;
 }
 
 WindowId Connection::FindWindow(std::string_view name) const {

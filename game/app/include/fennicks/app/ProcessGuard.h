@@ -1,6 +1,7 @@
 // What the game needs from the process it runs in: one instance per user
 // folder, and the terminal's stop signals ending it as the player's Quit does.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace fennicks::game {
@@ -11,6 +12,15 @@ namespace fennicks::game {
 // same folder again is a no-op; another folder's lock replaces it.
 bool TakeInstanceLock(const std::string& folder);
 void ReleaseInstanceLock();
+
+// The holder of the lock names its window (the machine's id of it) in the
+// lock file, so that a second copy's box can be shown over it: a full-screen
+// window hides any box that does not belong to it. Nothing without the lock.
+void RecordInstanceWindow(std::uint64_t hostWindow);
+// The window the lock's holder named in the lock file of `folder`; 0 when
+// none is named or the file holds anything else. Only a number: whether it
+// still names a window is the window layer's to find out.
+std::uint64_t InstanceWindow(const std::string& folder);
 
 // SIGINT and SIGTERM post the quit message: the main loop ends, minimised or
 // not, and the shutdown saves as after the player's Quit.
