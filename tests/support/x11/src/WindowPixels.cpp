@@ -66,8 +66,8 @@ void CollectUnder(Display* display, Window parent, std::string_view name, std::v
   if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a{};
-    if (Viewable(display, children[i], a) && (HasName(display, children[i], name) || HasUtf8Name(display, children[i], name)))
-      found.push_back(children[i]);
+    const bool named = HasName(display, children[i], name) || HasUtf8Name(display, children[i], name);
+    if (named && Viewable(display, children[i], a)) found.push_back(children[i]);
     CollectUnder(display, children[i], name, found);
   }
   if (children != nullptr) XFree(children);
