@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -34,14 +35,28 @@ std::string Describe(const fixture::x11::ScreenArea& a) {
 // that share one display.
 class WindowManagerTest : public ProgramProcessTest {
  protected:
-  // The game on `display`, with a home of its own: the GL driver's caches
-  // and the sound server's settings go there too.
-  std::string OnDisplay(const std::string& display) const {
-    const fs::path home = root_ / "home";
-    fs::create_directories(home);
-    return "DISPLAY=" + display + " HOME=" + home.string() + " XDG_CACHE_HOME=" + (home / ".cache").string() +
-           " XDG_CONFIG_HOME=" + (home / ".config").string();
+  void TearDown() override {
+    i3_.reset();
+    x_.reset();
+    server_.reset();
+    ProgramProcessTest::TearDown();
   }
+  // A private X server with i3 running on it.
+  void StartI3() {
+    server_.emplace();
+    ASSERT_FALSE(server_->Display().empty()) << server_->Why();
+    display_ = server_->Display();
+    x_.emplace(display_.c_str());
+    ASSERT_TRUE(x_->IsOpen());
+    i3_.emplace(root_, display_);
+    ASSERT_TRUE(i3_->Started()) << "i3 could not be started (install the i3-wm package)";
+    ASSERT_TRUE(WaitUntil(20s, [&] { return x_->HasWindowManager(); })) << i3_->Err();
+  }
+
+  std::optional<fixture::x11::Server> server_;
+  std::optional<fixture::x11::Connection> x_;
+  std::optional<I3> i3_;
+  std::string display_;
 };
 
 bool CoversTheScreen(const fixture::x11::ScreenArea& a) {
@@ -53,16 +68,12 @@ bool CoversTheScreen(const fixture::x11::ScreenArea& a) {
 // SDL takes full screen away for it. Back on the game's workspace the window
 // is full screen again (marked so, covering the screen) and the game draws.
 TEST_F(WindowManagerTest, UnderATilingManagerAFullScreenGameIsFullScreenAgainAfterAWorkspaceRoundTrip) {
-  fixture::x11::Server server;
-  ASSERT_FALSE(server.Display().empty()) << server.Why();
-  const std::string display = server.Display();
-  const fixture::x11::Connection x(display.c_str());
-  ASSERT_TRUE(x.IsOpen());
-  I3 i3(root_, display);
-  ASSERT_TRUE(i3.Started()) << "i3 could not be started (install the i3-wm package)";
-  ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << i3.Err();
+  ASSERT_NO_FATAL_FAILURE(StartI3());
+  const fixture::x11::Connection& x = *x_;
+  const std::string& display = display_;
+  I3& i3 = *i3_;
 
-  ProgramRun run(root_, "tiled", 5, false, OnDisplay(display));
+  ProgramRun run(root_, "tiled", 5, false, "DISPLAY=" + display);
   ASSERT_TRUE(Running(run)) << run.Err();
   fixture::x11::WindowPixels shot;
   ASSERT_TRUE(Draws(x, shot, 60s)) << "the game does not draw full screen; last capture " << shot.width << " x "
@@ -129,7 +140,7 @@ TEST_F(WindowManagerTest, UnderTwmAFullScreenGameCoversTheWholeScreen) {
     ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << twm.Err();
 
     fs::remove_all(root_ / "xdg");
-    ProgramRun run(root_, "framed", 5, false, OnDisplay(display));
+    ProgramRun run(root_, "framed", 5, false, "DISPLAY=" + display);
     ASSERT_TRUE(Running(run)) << run.Err();
     fixture::x11::WindowId game = 0;
     ASSERT_TRUE(WaitUntil(60s, [&] { return (game = x.FindViewableWindow("Fennicks")) != 0; }))
@@ -164,16 +175,11 @@ TEST_F(WindowManagerTest, UnderTwmAFullScreenGameCoversTheWholeScreen) {
 // that belong to it), the player reads it on the screen and closes it with
 // Return, and the second copy ends; the first plays on.
 TEST_F(WindowManagerTest, UnderATilingManagerASecondCopysErrorBoxShowsOverTheFullScreenGame) {
-  fixture::x11::Server server;
-  ASSERT_FALSE(server.Display().empty()) << server.Why();
-  const std::string display = server.Display();
-  const fixture::x11::Connection x(display.c_str());
-  ASSERT_TRUE(x.IsOpen());
-  I3 i3(root_, display);
-  ASSERT_TRUE(i3.Started()) << "i3 could not be started (install the i3-wm package)";
-  ASSERT_TRUE(WaitUntil(20s, [&] { return x.HasWindowManager(); })) << i3.Err();
+  ASSERT_NO_FATAL_FAILURE(StartI3());
+  const fixture::x11::Connection& x = *x_;
+  const std::string& display = display_;
 
-  ProgramRun first(root_, "first", 5, false, OnDisplay(display));
+  ProgramRun first(root_, "first", 5, false, "DISPLAY=" + display);
   ASSERT_TRUE(Running(first)) << first.Err();
   fixture::x11::WindowPixels shot;
   ASSERT_TRUE(Draws(x, shot, 60s)) << "the game does not draw full screen";
@@ -184,7 +190,7 @@ TEST_F(WindowManagerTest, UnderATilingManagerASecondCopysErrorBoxShowsOverTheFul
   };
   ASSERT_TRUE(WaitUntil(10s, fullScreen)) << "the first copy is not full screen: " << Describe(place);
 
-  ProgramRun second(root_, "second", 5, false, OnDisplay(display));
+  ProgramRun second(root_, "second", 5, false, "DISPLAY=" + display);
   fixture::x11::WindowId box = 0;
   const bool shown = WaitUntil(30s, [&] {
     for (const fixture::x11::WindowId w : x.ViewableWindows("Fennicks"))
