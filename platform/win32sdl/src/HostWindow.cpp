@@ -5,27 +5,22 @@
 
 #include <cstring>
 
+#include "XErrorTrap.h"
+
 namespace win32sdl {
 namespace {
-
-bool xFailed = false;
-int NoteError(Display*, XErrorEvent*) {
-  xFailed = true;
-  return 0;
-}
 
 // Asked on a connection of our own, with errors noted rather than fatal.
 bool IsTopLevelWindow(Window id) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
-  XSync(display, False);
-  xFailed = false;
-  auto* previous = XSetErrorHandler(&NoteError);
-  XWindowAttributes a{};
-  const bool got = XGetWindowAttributes(display, id, &a) != 0;
-  XSync(display, False);
-  const bool ok = got && !xFailed && a.c_class == InputOutput && id != a.root;
-  XSetErrorHandler(previous);
+  bool ok = false;
+  {
+    XErrorTrap trap(display);
+    XWindowAttributes a{};
+    const bool got = XGetWindowAttributes(display, id, &a) != 0;
+    ok = !trap.Failed() && got && a.c_class == InputOutput && id != a.root;
+  }
   XCloseDisplay(display);
   return ok;
 }

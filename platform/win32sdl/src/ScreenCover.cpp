@@ -7,16 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include "XErrorTrap.h"
+
 namespace win32sdl {
 namespace {
-
-// A manager's check window may be gone (the manager ended): asking about it
-// fails instead of ending the program.
-bool failed = false;
-int NoteFailure(Display*, XErrorEvent*) {
-  failed = true;
-  return 0;
-}
 
 // The 32-bit items of a property, or none.
 template <typename Each>
@@ -48,14 +42,14 @@ bool ManagerKnowsFullScreen(Display* display, Window root) {
   Window manager = 0;
   ForEachItem(display, root, check, XA_WINDOW, [&](unsigned long v) { return (manager = v), false; });
   if (manager == 0) return false;
-  XSync(display, False);
-  failed = false;
-  auto* previous = XSetErrorHandler(NoteFailure);
+  // The check window may be gone (the manager ended).
   Window itself = 0;
-  ForEachItem(display, manager, check, XA_WINDOW, [&](unsigned long v) { return (itself = v), false; });
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (failed || itself != manager) return false;
+  {
+    XErrorTrap trap(display);
+    ForEachItem(display, manager, check, XA_WINDOW, [&](unsigned long v) { return (itself = v), false; });
+    if (trap.Failed()) return false;
+  }
+  if (itself != manager) return false;
   return Lists(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM,
                XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
 }
