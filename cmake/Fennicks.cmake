@@ -61,14 +61,21 @@ function(fennicks_add_test name)
   target_precompile_headers(${name} REUSE_FROM fennicks_test_pch)
   # Test files parse the same engine headers again and again: compile them a few at a time.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Libraries keep caches and settings under the account's home (Mesa its
+  # shaders, the sound server its cookie): folders of the program's own in the
+  # build tree stand in for them.
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   set(props)
   if(ARG_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
   endif()
   if(ARG_EACH)
+    # The discovery script takes one value a property: the GL suites that run
+    # this way keep only a cache.
     if(ARG_ENVIRONMENT)
-      list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+      message(FATAL_ERROR "fennicks_add_test(${name}): EACH takes no ENVIRONMENT")
     endif()
+    list(APPEND props ENVIRONMENT XDG_CACHE_HOME=${home}/cache)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
                          PROPERTIES ${props})
     return()
@@ -79,7 +86,7 @@ function(fennicks_add_test name)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     set(test ${name})
-    set(env ${ARG_ENVIRONMENT})
+    set(env XDG_CACHE_HOME=${home}/cache XDG_CONFIG_HOME=${home}/config ${ARG_ENVIRONMENT})
     if(ARG_SHARDS GREATER 1)
       set(test ${name}.${shard})
       list(APPEND env GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard})
